@@ -1,0 +1,26 @@
+# Compiler settings shared by every target.
+
+set(KORRIN_WARNINGS -Wall -Wextra -Wshadow)
+
+if(KORRIN_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined
+                      -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
+if(WIN32)
+  # Doubles in SSE2 registers: no double rounding through the x87 stack.
+  add_compile_options(-msse2 -mfpmath=sse)
+  # Every Windows program stands alone: no libgcc, libstdc++ or winpthread DLLs.
+  add_link_options(-static)
+endif()
+
+# The plug-in's own code: no exceptions, no RTTI, strict warnings.
+function(korrin_plugin_code target)
+  target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
+  target_compile_options(${target} PRIVATE ${KORRIN_WARNINGS} -Wconversion -Wsign-conversion
+                         -fno-exceptions -fno-rtti)
+  if(KORRIN_WERROR)
+    target_compile_options(${target} PRIVATE -Werror)
+  endif()
+endfunction()

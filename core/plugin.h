@@ -1,0 +1,31 @@
+// The plug-in's entry, its registration and its static tables.
+#pragma once
+
+#include "core/host_types.h"
+#include "core/records.h"
+
+#if defined(_WIN32)
+#define KORRIN_EXPORT __declspec(dllexport)
+#else
+#define KORRIN_EXPORT __attribute__((visibility("default")))
+#endif
+
+// The library's only export: stores the resolver, announces the interface version and
+// registers everything the plug-in offers.
+extern "C" KORRIN_EXPORT void REALPluginMain(korrin::HostResolver resolver);
+
+namespace korrin {
+
+inline constexpr int kGlobalMethodCount = 48;
+
+// The global methods, registered in index order.
+extern const MethodDefinition GlobalMethodTable[kGlobalMethodCount];
+
+// Registers the class, the two class extensions and the global methods, in that order.
+void RegisterPluginItems();
+
+// The plug-in's data block inside `instance` of the class `record` describes: the instance's
+// address plus the data offset word that the host wrote into the record, read at every call.
+void* GetInstanceData(HostObject instance, const ClassDefinition& record);
+
+}  // namespace korrin

@@ -1,0 +1,31 @@
+#include "core/plugin.h"
+
+#include "core/services.h"
+
+namespace korrin {
+
+void RegisterPluginItems() {
+  // No answer of the host is examined: every step is tried whatever the others did.
+  for (const MethodDefinition& row : GlobalMethodTable) {
+    if (row.function != nullptr) services::PluginRegisterMethod(&row);
+  }
+}
+
+void* GetInstanceData(HostObject instance, const ClassDefinition& record) {
+  const volatile Word& offset = record.dataOffset;  // the host may change it at any time
+  return reinterpret_cast<char*>(instance) + offset;
+}
+
+}  // namespace korrin
+
+extern "C" void REALPluginMain(korrin::HostResolver resolver) {
+  korrin::StoredResolver = resolver;
+  if (resolver != nullptr) {
+    // Resolved here alone and not kept: it is needed once per call of the entry.
+    using AnnounceVersion = void (*)(int32_t);
+    if (auto announce = reinterpret_cast<AnnounceVersion>(resolver("RegisterPluginVersion"))) {
+      announce(korrin::kPluginInterfaceVersion);
+    }
+  }
+  korrin::RegisterPluginItems();
+}

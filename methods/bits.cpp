@@ -1,0 +1,111 @@
+// Bit operations. Every argument value has a defined result: shift distances wrap modulo 32,
+// bit numbers outside 0 to 31 name no bit, rotation fields are cut to the word.
+#include "methods/bits.h"
+
+#include <array>
+#include <cstddef>
+
+namespace korrin {
+
+namespace {
+
+// Entry n holds the n lowest bits set, so a field of all 32 bits needs no shift by 32.
+constexpr std::array<uint32_t, 33> LowBitMaskTable = [] {
+  std::array<uint32_t, 33> table{};
+  for (unsigned n = 1; n <= 32; ++n) table[n] = (table[n - 1] << 1) | 1u;
+  return table;
+}();
+static_assert(LowBitMaskTable[0] == 0 && LowBitMaskTable[31] == 0x7FFFFFFFu &&
+              LowBitMaskTable[32] == 0xFFFFFFFFu);
+
+constexpr uint32_t Bits(int32_t value) { return static_cast<uint32_t>(value); }
+constexpr int32_t Integer(uint32_t bits) { return static_cast<int32_t>(bits); }
+
+// The five lowest bits of |count|; 0 for -2147483648.
+constexpr unsigned ShiftDistance(int32_t count) {
+  const uint32_t magnitude = count < 0 ? 0u - Bits(count) : Bits(count);
+  return magnitude & 31u;
+}
+
+constexpr bool NamesBit(int32_t bitNumber) { return Bits(bitNumber) < 32u; }
+
+}  // namespace
+
+int32_t ArithmeticShift(int32_t value, int32_t count) {
+  const unsigned distance = ShiftDistance(count);
+  if (count >= 0) return Integer(Bits(value) << distance);
+  return value >> distance;  // copies bit 31 in
+}
+constexpr char ArithmeticShiftDeclaration[] =
+    "ArithmeticShift(value as Integer, count as Integer) as Integer";
+
+int32_t LogicalShift(int32_t value, int32_t count) {
+  const unsigned distance = ShiftDistance(count);
+  if (count >= 0) return Integer(Bits(value) << distance);
+  return Integer(Bits(value) >> distance);
+}
+constexpr char LogicalShiftDeclaration[] =
+    "LogicalShift(value as Integer, count as Integer) as Integer";
+
+int32_t BitwiseRotate(int32_t value, int32_t count, int32_t offset, int32_t width) {
+  if (count == 0) return value;
+  // Exact arithmetic: no sum, difference or negation below may wrap at 32 bits.
+  int64_t fieldOffset = offset;
+  int64_t fieldWidth = width;
+  if (fieldOffset < 0) {  // drop the part of the field below bit 0
+    fieldWidth += fieldOffset;
+    fieldOffset = 0;
+  }
+  if (fieldOffset + fieldWidth > 32) fieldWidth = 32 - fieldOffset;  // and above bit 31
+  if (fieldWidth <= 1) return value;
+
+  int64_t up = count % fieldWidth;  // rotation toward the top, 0 to width - 1
+  if (up < 0) up += fieldWidth;
+  if (up == 0) return value;
+
+  const auto shift = static_cast<unsigned>(fieldOffset);
+  const auto down = static_cast<unsigned>(fieldWidth - up);  // the same turn toward bit 0
+  const uint32_t bits = Bits(value);
+  const uint32_t field = LowBitMaskTable[static_cast<size_t>(fieldWidth)] << shift;
+  const uint32_t low = bits & (LowBitMaskTable[down] << shift);
+  const uint32_t high = (bits & field) >> down;
+  const uint32_t rotated = ((low << static_cast<unsigned>(up)) | high) & field;
+  return Integer(rotated | (bits & ~field));
+}
+constexpr char BitwiseRotateDeclaration[] =
+    "BitwiseRotate(value as Integer, count as Integer, offset as Integer, width as Integer) as "
+    "Integer";
+
+int32_t BitwiseNot(int32_t value) { return Integer(~Bits(value)); }
+constexpr char BitwiseNotDeclaration[] = "BitwiseNot(value as Integer) as Integer";
+
+int32_t BitVal(int32_t bitNumber) {
+  return NamesBit(bitNumber) ? Integer(1u << Bits(bitNumber)) : 0;
+}
+constexpr char BitValDeclaration[] = "BitVal(bitNumber as Integer) as Integer";
+
+int32_t BitIncl(int32_t value, int32_t bitNumber) {
+  return Integer(Bits(value) | Bits(BitVal(bitNumber)));
+}
+constexpr char BitInclDeclaration[] = "BitIncl(value as Integer, bitNumber as Integer) as Integer";
+
+int32_t BitExcl(int32_t value, int32_t bitNumber) {
+  return Integer(Bits(value) & ~Bits(BitVal(bitNumber)));
+}
+constexpr char BitExclDeclaration[] = "BitExcl(value as Integer, bitNumber as Integer) as Integer";
+
+int32_t BitIsSet(int32_t value, int32_t bitNumber) {
+  return (Bits(value) & Bits(BitVal(bitNumber))) != 0 ? 1 : 0;
+}
+constexpr char BitIsSetDeclaration[] = "BitIsSet(value as Integer, bitNumber as Integer) as Boolean";
+
+int32_t BitwiseDiff(int32_t val1, int32_t val2) { return Integer(Bits(val1) & ~Bits(val2)); }
+constexpr char BitwiseDiffDeclaration[] = "BitwiseDiff(val1 as Integer, val2 as Integer) as Integer";
+
+int32_t BitwiseNOr(int32_t val1, int32_t val2) { return Integer(~(Bits(val1) & Bits(val2))); }
+constexpr char BitwiseNOrDeclaration[] = "BitwiseNOr(val1 as Integer, val2 as Integer) as Integer";
+
+int32_t BitwiseNAnd(int32_t val1, int32_t val2) { return Integer(~(Bits(val1) | Bits(val2))); }
+constexpr char BitwiseNAndDeclaration[] = "BitwiseNAnd(val1 as Integer, val2 as Integer) as Integer";
+
+}  // namespace korrin

@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# Installs everything the builds and tests need on Debian 12, as root. Packages already
+# present are skipped, so a warm machine is quick.
+set -euo pipefail
+
+packages=(
+  cmake ninja-build g++ clang-14 libclang-rt-14-dev
+  googletest libgtest-dev libbenchmark-dev
+  g++-mingw-w64-i686 binutils-mingw-w64-i686
+  wine wine32:i386
+)
+
+if ! dpkg --print-foreign-architectures | grep -qx i386; then
+  dpkg --add-architecture i386
+  need_update=1
+fi
+
+missing=()
+for package in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$package")
+  fi
+done
+
+if ((${#missing[@]} > 0)); then
+  echo "setup: installing ${missing[*]}"
+  apt-get update -q
+  DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
+elif [[ -n "${need_update:-}" ]]; then
+  apt-get update -q
+fi
+
+# The Wine prefix, made once; later Windows programs start in well under a second.
+export WINEDEBUG=-all
+if [[ ! -d "${WINEPREFIX:-$HOME/.wine}/drive_c" ]]; then
+  echo "setup: creating the Wine prefix"
+  wineboot --init >/dev/null 2>&1 || true
+  wineserver -w || true
+fi
+echo "setup: done"

@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Sets up the machine, builds both configurations and runs every test: the native build
+# (ASan + UBSan, fake platform) and the 32-bit Windows build under Wine (the real DLL).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+bash scripts/setup.sh
+jobs=$(nproc)
+
+echo "== native =="
+cmake --preset native >/dev/null
+cmake --build --preset native -j "$jobs"
+ctest --preset native -j "$jobs"
+
+echo "== win32 (under Wine) =="
+cmake --preset win32 >/dev/null
+cmake --build --preset win32 -j "$jobs"
+export WINEDEBUG=-all
+wineserver -p  # one persistent server for every test program
+ctest --preset win32 -j "$jobs"
