@@ -2,19 +2,21 @@
 // functions and their declaration texts; this table only orders them.
 #include "core/plugin.h"
 #include "methods/bits.h"
+#include "methods/hexstring.h"
+#include "methods/strings.h"
 
 namespace korrin {
 
 #define KORRIN_ROW(name) {KORRIN_FUNCTION(name), 0, name##Declaration}
 
 KORRIN_CONSTINIT const MethodDefinition GlobalMethodTable[kGlobalMethodCount] = {
-    {},  // 0 Hexstring
-    {},  // 1 StringToMemoryBlock
-    {},  // 2 MemoryBlockToString
-    {},  // 3 MemoryBlockToString with a length
-    {},  // 4 CloneString
-    {},  // 5 CloneMemoryBlock
-    {},  // 6 CloneMemoryBlock with a length
+    KORRIN_ROW(Hexstring),                      // 0
+    KORRIN_ROW(StringToMemoryBlock),            // 1
+    KORRIN_ROW(MemoryBlockToString),            // 2
+    KORRIN_ROW(MemoryBlockToStringWithLength),  // 3
+    KORRIN_ROW(CloneString),                    // 4
+    KORRIN_ROW(CloneMemoryBlock),               // 5
+    KORRIN_ROW(CloneMemoryBlockWithLength),     // 6
     {},  // 7 ReturnErrPtr
     {},  // 8 ReturnOutPtr
     {},  // 9 ReturnInPtr
@@ -29,8 +31,8 @@ KORRIN_CONSTINIT const MethodDefinition GlobalMethodTable[kGlobalMethodCount] = 
     KORRIN_ROW(BitwiseDiff),      // 18
     KORRIN_ROW(BitwiseNOr),       // 19
     KORRIN_ROW(BitwiseNAnd),      // 20
-    {},  // 21 GetStringEncoding
-    {},  // 22 SetStringEncoding
+    KORRIN_ROW(GetStringEncoding),  // 21
+    KORRIN_ROW(SetStringEncoding),  // 22
     {},  // 23 CosH
     {},  // 24 SinH
     {},  // 25 TanH

@@ -16,11 +16,12 @@ using host::Host;
 using host::LogEntry;
 
 // Rows of the global method table that are built so far.
-constexpr int kRowsBuilt = 11;
+constexpr int kRowsBuilt = 20;
 
 std::vector<std::string> BuiltDeclarations() {
   std::vector<std::string> rows;
-  for (int row = 10; row <= 20; ++row) rows.emplace_back(host::kGlobalDeclarations[row]);
+  for (int row = 0; row <= 6; ++row) rows.emplace_back(host::kGlobalDeclarations[row]);
+  for (int row = 10; row <= 22; ++row) rows.emplace_back(host::kGlobalDeclarations[row]);
   return rows;
 }
 
