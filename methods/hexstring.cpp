@@ -19,8 +19,13 @@ ByteText TextOf(HostString s) { return {HostStringText(s), HostStringLength(s)};
 HostString Hexstring(HostString input, int32_t hexlen, int32_t linelen, HostString linestart,
                      HostString lineend, HostString spacer, HostString filler) {
   if (input == nullptr || hexlen <= 0 || linelen <= 0) return nullptr;
-  const HexDumpLayout layout{TextOf(input),  hexlen,         linelen,       TextOf(linestart),
-                             TextOf(lineend), TextOf(spacer), TextOf(filler)};
+  const HexDumpLayout layout{.input = TextOf(input),
+                             .hexlen = hexlen,
+                             .linelen = linelen,
+                             .linestart = TextOf(linestart),
+                             .lineend = TextOf(lineend),
+                             .spacer = TextOf(spacer),
+                             .filler = TextOf(filler)};
   const int64_t length = HexDumpLength(layout);
   if (length <= 0) return nullptr;  // no line at all, or too long for a host string
 

@@ -69,8 +69,7 @@ HostMemoryBlock CloneMemoryBlock(HostMemoryBlock s) {
   const int32_t size = services::memoryBlockGetSize(s);
   return NewBlockFrom(data, size, size);
 }
-constexpr char CloneMemoryBlockDeclaration[] =
-    "CloneMemoryBlock(s as memoryblock) as memoryblock";
+constexpr char CloneMemoryBlockDeclaration[] = "CloneMemoryBlock(s as memoryblock) as memoryblock";
 
 HostMemoryBlock CloneMemoryBlockWithLength(HostMemoryBlock s, int32_t len) {
   if (s == nullptr || len < 0) return nullptr;

@@ -3,6 +3,7 @@
 // the plug-in's file afresh, so its service bindings start empty.
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -16,12 +17,13 @@ using host::Host;
 using host::LogEntry;
 
 // Rows of the global method table that are built so far.
-constexpr int kRowsBuilt = 20;
+constexpr int kBuiltRows[] = {0,  1,  2,  3,  4,  5,  6,  10, 11, 12,
+                              13, 14, 15, 16, 17, 18, 19, 20, 21, 22};
+constexpr int kRowsBuilt = static_cast<int>(std::size(kBuiltRows));
 
 std::vector<std::string> BuiltDeclarations() {
   std::vector<std::string> rows;
-  for (int row = 0; row <= 6; ++row) rows.emplace_back(host::kGlobalDeclarations[row]);
-  for (int row = 10; row <= 22; ++row) rows.emplace_back(host::kGlobalDeclarations[row]);
+  for (int row : kBuiltRows) rows.emplace_back(host::kGlobalDeclarations[row]);
   return rows;
 }
 
@@ -68,7 +70,8 @@ TEST(Registration, MethodRecordsWordByWord) {
     EXPECT_EQ(m.words[1], 0u) << m.declaration;       // not used: 0
     EXPECT_NE(m.words[2], 0u) << m.declaration;       // declaration text
     if (i > 0) {  // rows of one contiguous table, 3 words apart
-      EXPECT_EQ(m.record - methods[i - 1].record, 3 * sizeof(void*)) << m.declaration;
+      const auto rowsApart = static_cast<size_t>(kBuiltRows[i] - kBuiltRows[i - 1]);
+      EXPECT_EQ(m.record - methods[i - 1].record, rowsApart * 3 * sizeof(void*)) << m.declaration;
     }
   }
 }
