@@ -2,6 +2,7 @@
 // functions and their declaration texts; this table only orders them.
 #include "core/plugin.h"
 #include "methods/bits.h"
+#include "methods/lock_count.h"
 
 namespace korrin {
 
@@ -53,9 +54,9 @@ KORRIN_CONSTINIT const MethodDefinition GlobalMethodTable[kGlobalMethodCount] = 
     {},  // 42 GetDoubleClickInterval
     {},  // 43 NewFolderItemFSSpec
     {},  // 44 NewFolderItemFSRef
-    {},  // 45 GetStringLockCount
-    {},  // 46 GetPictureLockCount
-    {},  // 47 GetMemoryBlockLockCount
+    {KORRIN_FUNCTION(LockCount), 0, GetStringLockCountDeclaration},       // 45
+    {KORRIN_FUNCTION(LockCount), 0, GetPictureLockCountDeclaration},      // 46
+    {KORRIN_FUNCTION(LockCount), 0, GetMemoryBlockLockCountDeclaration},  // 47
 };
 
 #undef KORRIN_ROW
