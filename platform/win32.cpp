@@ -2,6 +2,10 @@
 #include <windows.h>
 #include <mmsystem.h>
 
+// <windows.h> maps this name to its ANSI or wide form; in platform.h it names the platform
+// operation.
+#undef GetDiskFreeSpaceEx
+
 #include "platform/platform.h"
 
 namespace korrin::platform {
