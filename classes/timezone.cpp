@@ -17,9 +17,12 @@ constexpr int64_t kSecondsPerMinute = 60;
 // or any code the platform doesn't define.
 constexpr int32_t SeasonalBias(uint32_t resultCode, const platform::TimeZoneBiases& biases) {
   switch (resultCode) {
-    case platform::kTimeZoneIdStandard: return biases.standardBias;
-    case platform::kTimeZoneIdDaylight: return biases.daylightBias;
-    default: return 0;
+    case platform::kTimeZoneIdStandard:
+      return biases.standardBias;
+    case platform::kTimeZoneIdDaylight:
+      return biases.daylightBias;
+    default:
+      return 0;
   }
 }
 
@@ -60,9 +63,7 @@ void TimeZoneConstructor(HostObject instance) {
 
 double TimeZoneLatitudeGetter(HostObject instance) { return LoadTimeZoneData(instance).latitude; }
 
-double TimeZoneLongitudeGetter(HostObject instance) {
-  return LoadTimeZoneData(instance).longitude;
-}
+double TimeZoneLongitudeGetter(HostObject instance) { return LoadTimeZoneData(instance).longitude; }
 
 // ---- Records ------------------------------------------------------------------------------
 

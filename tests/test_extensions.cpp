@@ -78,16 +78,16 @@ constexpr std::uint64_t kTiB = std::uint64_t{1} << 40;
 
 const VolumeCase kVolumeCases[] = {
     {0, 0, 0.0},
-    {1023, 0, 1023.0},                                // less than one KB is dropped
+    {1023, 0, 1023.0},  // less than one KB is dropped
     {1024, 1, 1024.0},
-    {1073741824, 1048576, 1073741824.0},              // 1 GiB
-    {5000000000, 4882812, 5000000000.0},              // remainder of 512 bytes dropped
-    {2 * kTiB - 1024, 2147483647, 2199023254528.0},   // the largest KB count an Integer holds
+    {1073741824, 1048576, 1073741824.0},             // 1 GiB
+    {5000000000, 4882812, 5000000000.0},             // remainder of 512 bytes dropped
+    {2 * kTiB - 1024, 2147483647, 2199023254528.0},  // the largest KB count an Integer holds
     {2 * kTiB - 1, 2147483647, 2199023255551.0},
-    {2 * kTiB, 2147483647, 2199023255552.0},          // 2^31 KB: too large, never negative
-    {4 * kTiB, 2147483647, 4398046511104.0},          // low 32 bits of the KB count are 0
-    {4 * kTiB + 1024, 2147483647, 4398046512128.0},   // low 32 bits would read as 1
-    {8 * kTiB - 1024, 2147483647, 8796093021184.0},   // low 32 bits would read as -1
+    {2 * kTiB, 2147483647, 2199023255552.0},         // 2^31 KB: too large, never negative
+    {4 * kTiB, 2147483647, 4398046511104.0},         // low 32 bits of the KB count are 0
+    {4 * kTiB + 1024, 2147483647, 4398046512128.0},  // low 32 bits would read as 1
+    {8 * kTiB - 1024, 2147483647, 8796093021184.0},  // low 32 bits would read as -1
     {(std::uint64_t{1} << 53) + 1, 2147483647, 9007199254740992.0},  // rounded to nearest
     {~std::uint64_t{0}, 2147483647, 18446744073709551616.0},
 };
@@ -270,7 +270,7 @@ TEST_F(ExtensionsTest, EqualComparesPathsByteForByte) {
     bool equal;
   };
   const Case cases[] = {
-      {"C:\\Data\\notes.txt", "C:\\Data\\notes.txt", true},  // two items, one path
+      {"C:\\Data\\notes.txt", "C:\\Data\\notes.txt", true},   // two items, one path
       {"C:\\Data\\notes.txt", "c:\\data\\NOTES.TXT", false},  // letter case counts
       {"C:\\Data", "C:\\Data\\", false},                      // no normalising
       {"C:\\Data\\..\\Data", "C:\\Data", false},
@@ -391,8 +391,8 @@ TEST(LockCount, WrapsAsA32BitInteger) {
     std::uint32_t word;
     std::int32_t count;
   };
-  const Case cases[] = {{0, -1}, {1, 0}, {0x7FFFFFFF, 0x7FFFFFFE}, {0x80000000u, 0x7FFFFFFF},
-                        {0xFFFFFFFFu, -2}};
+  const Case cases[] = {
+      {0, -1}, {1, 0}, {0x7FFFFFFF, 0x7FFFFFFE}, {0x80000000u, 0x7FFFFFFF}, {0xFFFFFFFFu, -2}};
   for (const Case& c : cases) {
     alignas(8) unsigned char record[4 * sizeof(void*)];
     std::memset(record, 0x5A, sizeof record);  // the host's words, above the count

@@ -77,7 +77,9 @@ const SettingsCase kSettingsCases[] = {
     {"Newfoundland: half an hour west", kTimeZoneIdStandard, {210, 0, -60}, {-12600, -3, -30}},
     {"US Eastern, summer", kTimeZoneIdDaylight, {300, 0, -60}, {-14400, -4, 0}},
     {"GMT", kTimeZoneIdUnknown, {0, 0, 0}, {0, 0, 0}},
-    {"no seasonal bias without daylight saving", kTimeZoneIdUnknown, {-330, -60, -60},
+    {"no seasonal bias without daylight saving",
+     kTimeZoneIdUnknown,
+     {-330, -60, -60},
      {19800, 5, 30}},
     {"Marquesas", kTimeZoneIdUnknown, {570, 0, -60}, {-34200, -9, -30}},
     {"Nepal", kTimeZoneIdStandard, {-345, 0, -60}, {20700, 5, 45}},
@@ -166,9 +168,9 @@ TEST_F(TimeZoneTest, DataFoundAtTheHostsOffsetAndItsLaterChange) {
     korrin::TimeZoneData written;
     std::memcpy(&written, reinterpret_cast<const void*>(data), sizeof written);
     const Offset read = Read(zone);
-    EXPECT_EQ((Offset{written.gmtDeltaTotalSeconds, written.gmtDeltaHours,
-                      written.gmtDeltaMinutes}),
-              read);
+    EXPECT_EQ(
+        (Offset{written.gmtDeltaTotalSeconds, written.gmtDeltaHours, written.gmtDeltaMinutes}),
+        read);
 #if !defined(_WIN32)
     EXPECT_EQ(read, (Offset{19800, 5, 30}));  // nonzero: the constructor wrote at this offset
 #endif
