@@ -152,7 +152,9 @@ TEST(FailureInjection, EveryServiceWithdrawn) {
       const Value result = Call(h, target);
       const std::string what = Describe(target) + " without " + service;
       for (const char* fallible : kFallibleServices) {
-        if (service == fallible) EXPECT_TRUE(IsFailureValue(result)) << what;
+        if (service == fallible) {
+          EXPECT_TRUE(IsFailureValue(result)) << what;
+        }
       }
       ExpectClean(h, what);
     }
