@@ -47,18 +47,18 @@ TEST_F(BitsTest, TwoArgumentMethods) {
       {"BitwiseNAnd", 12, 10, -15},  // NOT (a OR b)
   };
   for (const TwoArgCase& c : cases) {
-    EXPECT_EQ(host().Call<int32_t>(c.method, c.a, c.b), c.expected)
+    EXPECT_EQ(host.Call<int32_t>(c.method, c.a, c.b), c.expected)
         << c.method << "(" << c.a << ", " << c.b << ")";
   }
 }
 
 TEST_F(BitsTest, OneArgumentMethods) {
-  EXPECT_EQ(host().Call<int32_t>("BitVal", 0), 1);
-  EXPECT_EQ(host().Call<int32_t>("BitVal", 31), INT32_MIN);
-  EXPECT_EQ(host().Call<int32_t>("BitVal", 32), 0);
-  EXPECT_EQ(host().Call<int32_t>("BitVal", -1), 0);
-  EXPECT_EQ(host().Call<int32_t>("BitwiseNot", 0), -1);
-  EXPECT_EQ(host().Call<int32_t>("BitwiseNot", 5), -6);
+  EXPECT_EQ(host.Call<int32_t>("BitVal", 0), 1);
+  EXPECT_EQ(host.Call<int32_t>("BitVal", 31), INT32_MIN);
+  EXPECT_EQ(host.Call<int32_t>("BitVal", 32), 0);
+  EXPECT_EQ(host.Call<int32_t>("BitVal", -1), 0);
+  EXPECT_EQ(host.Call<int32_t>("BitwiseNot", 0), -1);
+  EXPECT_EQ(host.Call<int32_t>("BitwiseNot", 5), -6);
 }
 
 TEST_F(BitsTest, BitIsSetAnswersOneOrZero) {
@@ -68,7 +68,7 @@ TEST_F(BitsTest, BitIsSetAnswersOneOrZero) {
   } cases[] = {{-1, 31, true}, {4, 2, true}, {4, 1, false}, {-1, 32, false}, {-1, -1, false},
                {INT32_MIN, 31, true}, {1, 0, true}};
   for (const auto& c : cases) {
-    EXPECT_EQ(host().Call<bool>("BitIsSet", c.value, c.bit), c.expected)
+    EXPECT_EQ(host.Call<bool>("BitIsSet", c.value, c.bit), c.expected)
         << "BitIsSet(" << c.value << ", " << c.bit << ")";
   }
 }
@@ -106,7 +106,7 @@ TEST_F(BitsTest, RotateInsideAField) {
       {0x00000001, 2147483647, 0, 32, 0x80000000},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(host().Call<int32_t>("BitwiseRotate", I(c.value), c.count, c.offset, c.width),
+    EXPECT_EQ(host.Call<int32_t>("BitwiseRotate", I(c.value), c.count, c.offset, c.width),
               I(c.expected))
         << std::hex << "BitwiseRotate(0x" << c.value << ", " << std::dec << c.count << ", "
         << c.offset << ", " << c.width << ")";
@@ -134,7 +134,7 @@ TEST_F(BitsTest, RotateAgreesWithBitByBitModel) {
             expected = (expected & ~(1u << to)) | (bit << to);
           }
         }
-        ASSERT_EQ(host().Call<int32_t>("BitwiseRotate", I(value), count, offset, width),
+        ASSERT_EQ(host.Call<int32_t>("BitwiseRotate", I(value), count, offset, width),
                   I(expected))
             << "count " << count << ", offset " << offset << ", width " << width;
       }

@@ -1,0 +1,410 @@
+// The stand-in host: plays the REALbasic host's part for a plug-in, strictly, so that tests,
+// benchmarks and the korrin-host tool can load a plug-in, see what it registers and call it
+// exactly as the host would.
+//
+// What it does, from the host's side:
+//   - a resolver serving the host services by name, counting every request, with names a test
+//     can withdraw, and an ordered log of every request and every service call;
+//   - host objects laid out as the host lays them out (word 0 of every object is its reference
+//     count), with their bytes flush against inaccessible guard pages;
+//   - strict accounting: every object is tracked from birth to death; leaks, double releases,
+//     use of dead or wrong-kind handles and results that break the ownership rules are recorded;
+//   - a registry decoded from the raw words of the plug-in's records, with declarations parsed;
+//   - typed calls of registered methods, checked against their declarations.
+//
+// Records are sequences of machine words: word i sits at byte i * sizeof(void*). A 32-bit field
+// is the low 32 bits of its word.
+//
+// Service callbacks never throw: they record an error and answer nil or 0. The test-facing API
+// throws std::logic_error (or std::invalid_argument) when the test itself asks for something
+// impossible, such as a method that was never registered.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <optional>
+#include <span>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "declaration.h"
+
+namespace host {
+
+using Address = std::uintptr_t;
+using Resolver = void* (*)(const char* name);
+using PluginEntry = void (*)(Resolver resolver);
+
+// Handles of host objects, as they travel between host and plug-in; 0 is nil.
+struct String {
+  Address addr = 0;
+  friend bool operator==(const String&, const String&) = default;
+};
+struct MemoryBlock {
+  Address addr = 0;
+  friend bool operator==(const MemoryBlock&, const MemoryBlock&) = default;
+};
+struct FolderItem {
+  Address addr = 0;
+  friend bool operator==(const FolderItem&, const FolderItem&) = default;
+};
+struct Picture {
+  Address addr = 0;
+  friend bool operator==(const Picture&, const Picture&) = default;
+};
+struct Object {  // any host object
+  Address addr = 0;
+  friend bool operator==(const Object&, const Object&) = default;
+};
+struct Instance {  // an instance of a class the plug-in registered
+  Address addr = 0;
+  friend bool operator==(const Instance&, const Instance&) = default;
+};
+
+struct LogEntry {
+  enum Kind { Resolve, Call } kind;
+  std::string name;
+  // Call: the arguments in order, as raw values. Handles and pointers are their addresses;
+  // 32-bit integers are sign-extended, so static_cast<std::int32_t>(arg) gives them back.
+  std::vector<std::uint64_t> args;
+  // Call: what the service answered (address or sign-extended integer; 0 for none).
+  // Resolve: the entry point handed out, 0 when the name was not served.
+  std::uint64_t result = 0;
+};
+
+struct DecodedMethod {
+  Address record = 0;          // address of the MethodDefinition row
+  std::vector<Address> words;  // its 3 words
+  Address function = 0;        // word 0
+  std::string declaration;     // the text word 2 points to
+  // Parsed from the declaration; empty when it does not parse (see `parsed`).
+  std::string name;
+  std::vector<std::pair<std::string, std::string>> params;  // (name, type lower-cased)
+  std::string result;                                       // lower-cased, "" for none
+  bool parsed = false;
+};
+
+struct DecodedProperty {
+  Address record = 0;          // address of the PropertyDefinition row
+  std::vector<Address> words;  // its 10 words
+  std::string name, type;      // type as registered (not lower-cased)
+  std::intptr_t getter = 0;    // word 4: -1, or the getter's address
+  std::int32_t parameter = 0;  // word 6: offset in the instance data when getter is -1
+};
+
+struct DecodedClass {
+  Address record = 0;
+  bool extension = false;      // registered through PluginRegisterClassExtension
+  std::vector<Address> words;  // the 18 words as registered (word 4 before this host wrote it)
+  std::int32_t version = 0;
+  std::string name;
+  std::int32_t dataSize = 0;
+  Address constructor = 0;
+  std::vector<DecodedProperty> properties;
+  std::vector<DecodedMethod> methods;
+  std::int32_t dataOffset = 0;  // the value this host wrote into word 4 (extensions: as found)
+};
+
+// Argument and result values of the dynamic calls (for tools and fuzzers that only learn the
+// types at run time). std::monostate is "no value".
+using Value = std::variant<std::monostate, std::int32_t, double, bool, String, MemoryBlock,
+                           FolderItem, Picture, Object, Instance>;
+
+enum class ObjectKind { None, String, MemoryBlock, FolderItem, Picture, Object, Instance };
+
+namespace detail {
+
+// How a C++ type of the test crosses to a registered function, and which declared type it
+// stands for.
+template <class T>
+struct Marshal {
+  static constexpr bool kSupported = false;
+};
+template <>
+struct Marshal<void> {
+  static constexpr bool kSupported = true;
+  static constexpr std::string_view kType = "";
+  static constexpr ObjectKind kKind = ObjectKind::None;
+};
+template <>
+struct Marshal<std::int32_t> {
+  static constexpr bool kSupported = true;
+  static constexpr std::string_view kType = "integer";
+  static constexpr ObjectKind kKind = ObjectKind::None;
+  using Raw = std::int32_t;
+  static Raw ToRaw(std::int32_t v) { return v; }
+  static Address AddressOf(std::int32_t) { return 0; }
+};
+template <>
+struct Marshal<double> {
+  static constexpr bool kSupported = true;
+  static constexpr std::string_view kType = "double";
+  static constexpr ObjectKind kKind = ObjectKind::None;
+  using Raw = double;
+  static Raw ToRaw(double v) { return v; }
+  static Address AddressOf(double) { return 0; }
+};
+template <>
+struct Marshal<bool> {
+  static constexpr bool kSupported = true;
+  static constexpr std::string_view kType = "boolean";
+  static constexpr ObjectKind kKind = ObjectKind::None;
+  using Raw = bool;
+  static Raw ToRaw(bool v) { return v; }
+  static Address AddressOf(bool) { return 0; }
+};
+
+template <class H, ObjectKind K, const char* Name>
+struct MarshalHandle {
+  static constexpr bool kSupported = true;
+  static constexpr std::string_view kType = Name;
+  static constexpr ObjectKind kKind = K;
+  using Raw = void*;
+  static Raw ToRaw(H h) { return reinterpret_cast<void*>(h.addr); }
+  static Address AddressOf(H h) { return h.addr; }
+};
+inline constexpr char kStringType[] = "string";
+inline constexpr char kMemoryBlockType[] = "memoryblock";
+inline constexpr char kFolderItemType[] = "folderitem";
+inline constexpr char kPictureType[] = "picture";
+inline constexpr char kObjectType[] = "object";
+inline constexpr char kInstanceType[] = "(instance)";  // any class the plug-in registered
+template <>
+struct Marshal<String> : MarshalHandle<String, ObjectKind::String, kStringType> {};
+template <>
+struct Marshal<MemoryBlock> : MarshalHandle<MemoryBlock, ObjectKind::MemoryBlock, kMemoryBlockType> {};
+template <>
+struct Marshal<FolderItem> : MarshalHandle<FolderItem, ObjectKind::FolderItem, kFolderItemType> {};
+template <>
+struct Marshal<Picture> : MarshalHandle<Picture, ObjectKind::Picture, kPictureType> {};
+template <>
+struct Marshal<Object> : MarshalHandle<Object, ObjectKind::Object, kObjectType> {};
+template <>
+struct Marshal<Instance> : MarshalHandle<Instance, ObjectKind::Instance, kInstanceType> {};
+
+template <class T>
+inline constexpr bool kIsHandle = Marshal<T>::kSupported && Marshal<T>::kKind != ObjectKind::None;
+
+struct ArgSpec {
+  std::string_view type;  // declared type it stands for
+  ObjectKind kind = ObjectKind::None;
+  Address handle = 0;
+};
+
+template <class T>
+ArgSpec SpecOf(const T& v) {
+  return ArgSpec{Marshal<T>::kType, Marshal<T>::kKind, Marshal<T>::AddressOf(v)};
+}
+
+// Turns a code address into a function pointer without a cast between object and function
+// pointer types.
+template <class F>
+F FunctionAt(Address address) {
+  static_assert(sizeof(F) == sizeof(Address));
+  F f;
+  std::memcpy(&f, &address, sizeof f);
+  return f;
+}
+
+}  // namespace detail
+
+class Host {
+ public:
+  // The host's default encoding code for a string it makes itself (REALBuildString,
+  // REALpathFromFolderItem); deliberately not 0, so a missing encoding stamp shows.
+  static constexpr std::int32_t kNewStringEncoding = 0x08000100;
+  // The data offset written into a class record at PluginRegisterClass.
+  static constexpr std::int32_t kDefaultDataOffset = static_cast<std::int32_t>(5 * sizeof(void*));
+
+  // Becomes the current host, the one Resolve serves. One host at a time: a second one throws.
+  Host();
+  ~Host();
+  Host(const Host&) = delete;
+  Host& operator=(const Host&) = delete;
+
+  // The resolver handed to the plug-in.
+  static void* Resolve(const char* name);
+  // Names of every service this host offers.
+  static const std::vector<std::string>& ServiceNames();
+
+  // --- resolver -----------------------------------------------------------------------------
+  void Withdraw(const std::string& service);  // resolves to null from now on
+  void Restore(const std::string& service);
+  void WithdrawAll();  // the resolver knows no name at all
+  void RestoreAll();
+  int RequestCount(const std::string& service) const;  // times the resolver was asked for it
+  const std::vector<LogEntry>& Log() const;
+  void ClearLog();
+  std::vector<LogEntry> Calls(const std::string& service) const;  // Call entries of one service
+  // The k-th call (1-based, counted from now) of "REALBuildString", "newMemoryBlock",
+  // "REALpathFromFolderItem" or "StringGetCString" answers nil and creates nothing; 0 disarms.
+  void FailNth(const std::string& service, int k);
+
+  // --- loading ------------------------------------------------------------------------------
+  void Load(PluginEntry entry);  // entry(&Host::Resolve), recording what gets registered
+  // Loads a plug-in library (LoadLibraryA on Windows, dlopen elsewhere), finds REALPluginMain
+  // and Loads it. The library stays loaded for the host's lifetime.
+  bool LoadLibraryFile(const std::string& path, std::string* error);
+
+  // --- registry -----------------------------------------------------------------------------
+  std::optional<std::int32_t> AnnouncedVersion() const;  // last RegisterPluginVersion value
+  int VersionAnnouncements() const;
+  const std::vector<DecodedClass>& Classes() const;  // classes and extensions, in order
+  const std::vector<DecodedMethod>& GlobalMethods() const;
+  // Every registered method of that name (case-insensitive), in registration order: global ones
+  // for an empty class name, else the methods of the classes and extensions of that name.
+  std::vector<const DecodedMethod*> FindMethods(std::string_view cls, std::string_view name) const;
+  const DecodedClass* FindClass(std::string_view name) const;  // last registration of that name
+
+  // --- objects ------------------------------------------------------------------------------
+  // Made for the test, which holds `refs` references (at least 1); CheckAccounting and the
+  // host's end drop them.
+  String NewString(std::string_view bytes, std::int32_t encoding = 0, int refs = 1);
+  MemoryBlock NewMemoryBlock(std::string_view bytes, int refs = 1);
+  FolderItem NewFolderItem(std::optional<std::string> path, int refs = 1);  // nullopt: no path
+  Picture NewPicture(int refs = 1);
+  Object NewObject(int refs = 1);
+  // header + the class's data size, the data at the class's current data offset, all zeroed;
+  // then the constructor runs. The test holds one reference.
+  Instance NewInstance(const std::string& className);
+  // Writes a new value into the class record's data offset word; later instances use it.
+  // The offset must leave the reference count word alone (at least one word).
+  void SetDataOffset(const std::string& className, std::int32_t offset);
+
+  // --- inspection ---------------------------------------------------------------------------
+  // Nil reads as empty (and encoding 0); a dead or foreign handle throws std::logic_error.
+  std::string Bytes(String s) const;
+  std::int32_t Encoding(String s) const;
+  std::string Bytes(MemoryBlock m) const;
+  std::int32_t Size(MemoryBlock m) const;
+  std::optional<std::string> Path(FolderItem f) const;
+  std::int32_t RefCount(Address obj) const;  // 0 once freed; throws for a foreign address
+  bool IsLive(Address obj) const;
+  std::vector<std::string> Errors() const;  // every fault recorded so far
+  // Checks every live object's record, drops the test's references (those it made and the
+  // results it was handed), lists what is still referenced as leaks, frees it, and returns
+  // leaks and all recorded errors; the error list then starts afresh. Empty means clean.
+  std::vector<std::string> CheckAccounting();
+
+  // --- typed calls --------------------------------------------------------------------------
+  // C++ <-> declared type: std::int32_t integer, double double, bool boolean, String string,
+  // MemoryBlock memoryblock, FolderItem folderitem, Picture picture, Object object, void for
+  // no result. Throws std::logic_error for an unknown name, no overload with those parameter
+  // types, or a result type other than declared.
+  template <class R, class... A>
+  R Call(std::string_view name, A... args);
+  // A method of a class extension (or registered class); the receiver comes first: FolderItem
+  // for "folderitem", any handle for "object", Instance for a registered class.
+  template <class R, class Receiver, class... A>
+  R CallMethod(std::string_view cls, std::string_view name, Receiver receiver, A... args);
+  // Getter word -1: read by the host from the instance data at the parameter offset; else the
+  // getter is called with the instance.
+  template <class R>
+  R Property(Instance inst, std::string_view name);
+  Address InstanceData(Instance inst) const;  // inst + the data offset in effect when made
+
+  // --- dynamic calls ------------------------------------------------------------------------
+  // The same checks and accounting as Call, with types known only at run time (x86 ABIs).
+  // `receiver` is ignored for a global method.
+  Value CallDynamic(const DecodedMethod& method, std::span<const Value> args,
+                    const Value& receiver = {});
+
+ private:
+  struct Impl;
+  struct PropertyPlan {
+    bool direct = false;  // read from the instance data
+    bool readable = false;
+    Address address = 0;  // data address (direct) or getter
+  };
+
+  const DecodedMethod& PrepareCall(std::string_view cls, std::string_view name,
+                                   const detail::ArgSpec* args, std::size_t count,
+                                   std::string_view result, bool hasReceiver);
+  PropertyPlan PrepareProperty(Instance inst, std::string_view name, std::string_view type,
+                               std::size_t width);
+  // Ends the call begun by PrepareCall / PrepareProperty; for object results it checks and
+  // takes the result and returns its address.
+  Address FinishCall(ObjectKind resultKind, Address result);
+  bool BooleanResult(std::uint8_t byte);
+  void NoteDirectBoolean(std::uint8_t byte);
+
+  template <class R, class... Raw>
+  R Invoke(Address function, Raw... raw);
+
+  std::unique_ptr<Impl> impl_;
+  static Host* current_;
+};
+
+// ---------------------------------------------------------------------------------------------
+
+template <class R, class... Raw>
+R Host::Invoke(Address function, Raw... raw) {
+  if constexpr (std::is_void_v<R>) {
+    detail::FunctionAt<void (*)(Raw...)>(function)(raw...);
+    FinishCall(ObjectKind::None, 0);
+  } else if constexpr (std::is_same_v<R, bool>) {
+    // The host reads a boolean result as one byte.
+    const std::uint8_t byte = detail::FunctionAt<std::uint8_t (*)(Raw...)>(function)(raw...);
+    const bool value = BooleanResult(byte);
+    FinishCall(ObjectKind::None, 0);
+    return value;
+  } else if constexpr (detail::kIsHandle<R>) {
+    void* p = detail::FunctionAt<void* (*)(Raw...)>(function)(raw...);
+    return R{FinishCall(detail::Marshal<R>::kKind, reinterpret_cast<Address>(p))};
+  } else {
+    const R value = detail::FunctionAt<R (*)(Raw...)>(function)(raw...);
+    FinishCall(ObjectKind::None, 0);
+    return value;
+  }
+}
+
+template <class R, class... A>
+R Host::Call(std::string_view name, A... args) {
+  static_assert(detail::Marshal<R>::kSupported, "no host type for this C++ result type");
+  static_assert((detail::Marshal<A>::kSupported && ...), "no host type for an argument type");
+  const detail::ArgSpec specs[] = {detail::SpecOf(args)..., detail::ArgSpec{}};
+  const DecodedMethod& method =
+      PrepareCall({}, name, specs, sizeof...(A), detail::Marshal<R>::kType, false);
+  return Invoke<R>(method.function, detail::Marshal<A>::ToRaw(args)...);
+}
+
+template <class R, class Receiver, class... A>
+R Host::CallMethod(std::string_view cls, std::string_view name, Receiver receiver, A... args) {
+  static_assert(detail::Marshal<R>::kSupported, "no host type for this C++ result type");
+  static_assert(detail::kIsHandle<Receiver>, "the receiver must be a handle");
+  static_assert((detail::Marshal<A>::kSupported && ...), "no host type for an argument type");
+  const detail::ArgSpec specs[] = {detail::SpecOf(receiver), detail::SpecOf(args)...};
+  const DecodedMethod& method =
+      PrepareCall(cls, name, specs, 1 + sizeof...(A), detail::Marshal<R>::kType, true);
+  return Invoke<R>(method.function, detail::Marshal<Receiver>::ToRaw(receiver),
+                   detail::Marshal<A>::ToRaw(args)...);
+}
+
+template <class R>
+R Host::Property(Instance inst, std::string_view name) {
+  static_assert(detail::Marshal<R>::kSupported && !std::is_void_v<R>,
+                "no host type for this C++ property type");
+  using Raw = std::conditional_t<detail::kIsHandle<R>, Address,
+                                 std::conditional_t<std::is_same_v<R, bool>, std::uint8_t, R>>;
+  const PropertyPlan plan = PrepareProperty(inst, name, detail::Marshal<R>::kType, sizeof(Raw));
+  if (!plan.direct) return Invoke<R>(plan.address, reinterpret_cast<void*>(inst.addr));
+  if (!plan.readable) return R{};
+  Raw raw;
+  std::memcpy(&raw, reinterpret_cast<const void*>(plan.address), sizeof raw);
+  if constexpr (std::is_same_v<R, bool>) {
+    NoteDirectBoolean(raw);
+    return raw != 0;
+  } else if constexpr (detail::kIsHandle<R>) {
+    return R{raw};
+  } else {
+    return raw;
+  }
+}
+
+}  // namespace host
