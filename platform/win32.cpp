@@ -2,6 +2,10 @@
 #include <windows.h>
 #include <mmsystem.h>
 
+// <windows.h> maps GetObject to GetObjectA; without this the definition below would take
+// that name and leave platform::GetObject undefined.
+#undef GetObject
+
 #include "platform/platform.h"
 
 namespace korrin::platform {

@@ -16,12 +16,21 @@ using host::Host;
 using host::LogEntry;
 
 // Rows of the global method table that are built so far.
-constexpr int kRowsBuilt = 11;
+constexpr int kRowsBuilt = 36;
+constexpr int kBuiltRowRanges[][2] = {{7, 20}, {23, 44}};  // first and last row of each run
+
+std::vector<int> BuiltRows() {
+  std::vector<int> rows;
+  for (const auto& range : kBuiltRowRanges) {
+    for (int row = range[0]; row <= range[1]; ++row) rows.push_back(row);
+  }
+  return rows;
+}
 
 std::vector<std::string> BuiltDeclarations() {
-  std::vector<std::string> rows;
-  for (int row = 10; row <= 20; ++row) rows.emplace_back(host::kGlobalDeclarations[row]);
-  return rows;
+  std::vector<std::string> declarations;
+  for (int row : BuiltRows()) declarations.emplace_back(host::kGlobalDeclarations[row]);
+  return declarations;
 }
 
 std::vector<std::string> RegisteredDeclarations(const Host& h) {
@@ -59,6 +68,7 @@ TEST(Registration, MethodRecordsWordByWord) {
   host::LoadPluginFile(h);
   const auto& methods = h.GlobalMethods();
   ASSERT_EQ(methods.size(), static_cast<size_t>(kRowsBuilt));
+  const std::vector<int> rows = BuiltRows();
   for (size_t i = 0; i < methods.size(); ++i) {
     const auto& m = methods[i];
     ASSERT_EQ(m.words.size(), 3u);
@@ -67,7 +77,8 @@ TEST(Registration, MethodRecordsWordByWord) {
     EXPECT_EQ(m.words[1], 0u) << m.declaration;       // not used: 0
     EXPECT_NE(m.words[2], 0u) << m.declaration;       // declaration text
     if (i > 0) {  // rows of one contiguous table, 3 words apart
-      EXPECT_EQ(m.record - methods[i - 1].record, 3 * sizeof(void*)) << m.declaration;
+      const auto rowsApart = static_cast<size_t>(rows[i] - rows[i - 1]);
+      EXPECT_EQ(m.record - methods[i - 1].record, rowsApart * 3 * sizeof(void*)) << m.declaration;
     }
   }
 }
