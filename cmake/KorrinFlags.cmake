@@ -6,6 +6,16 @@ if(KORRIN_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined
                       -fno-omit-frame-pointer)
   add_link_options(-fsanitize=address,undefined)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    # Host and plug-in call each other through addresses handed across the binary interface,
+    # with C++ types that differ but are the same on the wire (void* and a record pointer).
+    add_compile_options(-fno-sanitize=function)
+  endif()
+endif()
+
+if(KORRIN_FUZZERS)
+  # Coverage for libFuzzer in every library the fuzz targets link.
+  add_compile_options(-fsanitize=fuzzer-no-link)
 endif()
 
 if(WIN32)
