@@ -121,7 +121,7 @@ constexpr char DoubleToExtendedStrDeclaration[] =
 
 // ---- Classification ----------------------------------------------------------------------
 
-bool IsNAN(double value) { return ClassOf(value) == DoubleClass::NaN; }
+bool IsNAN(double value) { return HoldsNaN(value); }
 constexpr char IsNANDeclaration[] = "IsNAN(value as double) as boolean";
 
 bool IsFinite(double value) {

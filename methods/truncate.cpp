@@ -1,5 +1,7 @@
 #include "methods/truncate.h"
 
+#include <xmmintrin.h>  // the SSE control and status word
+
 #include <cfenv>
 
 namespace korrin {
@@ -16,13 +18,17 @@ std::optional<int64_t> TruncateTowardZero(double value) {
 }
 
 double ProductToNearest(double a, double b) {
-  const int callerMode = std::fegetround();
-  if (callerMode == FE_TONEAREST) return a * b;
-  std::fesetround(FE_TONEAREST);
-  // The volatile operand and result pin the multiplication between the two mode changes.
+  // A caller may give the x87 unit and SSE different modes. The C library's environment
+  // keeps the x87 one everywhere, but mingw-w64's leaves SSE's out: that word is kept here.
+  std::fenv_t caller;
+  std::fegetenv(&caller);
+  const unsigned callerSse = _mm_getcsr();
+  std::fesetround(FE_TONEAREST);  // both units
+  // The volatile operand and result pin the multiplication between the changes.
   volatile double operand = a;
   volatile double product = operand * b;
-  std::fesetround(callerMode);
+  std::fesetenv(&caller);
+  _mm_setcsr(callerSse);  // modes and exception flags, as they were
   return product;
 }
 

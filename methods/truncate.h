@@ -13,7 +13,7 @@ namespace korrin {
 std::optional<int64_t> TruncateTowardZero(double value);
 
 // `a` × `b` rounded to the nearest double, ties to even, whatever rounding mode the caller
-// has set; that mode is in force again on return.
+// has set; the caller's floating-point environment is in force again on return.
 double ProductToNearest(double a, double b);
 
 }  // namespace korrin

@@ -17,6 +17,8 @@
 #include "methods/system.h"
 #include "methods/truncate.h"
 
+#include <xmmintrin.h>  // the SSE control word
+
 #if defined(_WIN32)
 #include <windows.h>
 #include <mmsystem.h>
@@ -40,6 +42,14 @@ struct RoundingMode {
   RoundingMode(const RoundingMode&) = delete;
   RoundingMode& operator=(const RoundingMode&) = delete;
 };
+
+// The x87 control word; its rounding control is bits 10 and 11.
+uint16_t X87ControlWord() {
+  uint16_t word;
+  asm volatile("fnstcw %0" : "=m"(word));
+  return word;
+}
+void SetX87ControlWord(uint16_t word) { asm volatile("fldcw %0" : : "m"(word)); }
 
 class SystemTest : public host::HostTest {};
 
@@ -99,6 +109,27 @@ TEST(ProductToNearest, RoundsToNearestWhateverTheCallersMode) {
       EXPECT_EQ(std::fegetround(), mode);
     }
   }
+}
+
+// A caller may give the x87 unit and SSE different rounding modes; both come back as they
+// were, and the product is still rounded to nearest.
+TEST(ProductToNearest, KeepsX87AndSseModesThatDiffer) {
+  const uint16_t x87 = X87ControlWord();
+  const unsigned sse = _mm_getcsr();
+  const uint16_t x87TowardZero = static_cast<uint16_t>(x87 | 0x0C00);
+  const unsigned sseUpward = (sse & ~0x6000u) | 0x4000u;
+  SetX87ControlWord(x87TowardZero);
+  _mm_setcsr(sseUpward);
+  const double nine = korrin::ProductToNearest(0.009, 1000.0);
+  const double tenths = korrin::ProductToNearest(-0.1, 3.0);
+  const uint16_t x87After = X87ControlWord();
+  const unsigned sseAfter = _mm_getcsr();
+  SetX87ControlWord(x87);
+  _mm_setcsr(sse);
+  EXPECT_EQ(nine, 9.0);
+  EXPECT_EQ(tenths, -0.30000000000000004);
+  EXPECT_EQ(x87After, x87TowardZero);
+  EXPECT_EQ(sseAfter & ~0x3Fu, sseUpward & ~0x3Fu);  // the control bits, not the flags
 }
 
 // ---- Procedures and their addresses ---------------------------------------------------------
