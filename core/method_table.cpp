@@ -2,6 +2,7 @@
 // functions and their declaration texts; this table only orders them.
 #include "core/plugin.h"
 #include "methods/bits.h"
+#include "methods/lock_count.h"
 #include "methods/numeric.h"
 #include "methods/system.h"
 
@@ -55,9 +56,9 @@ KORRIN_CONSTINIT const MethodDefinition GlobalMethodTable[kGlobalMethodCount] = 
     KORRIN_ROW(GetDoubleClickInterval),  // 42
     KORRIN_ROW(NewFolderItemFSSpec),     // 43
     KORRIN_ROW(NewFolderItemFSRef),      // 44
-    {},  // 45 GetStringLockCount
-    {},  // 46 GetPictureLockCount
-    {},  // 47 GetMemoryBlockLockCount
+    {KORRIN_FUNCTION(LockCount), 0, GetStringLockCountDeclaration},       // 45
+    {KORRIN_FUNCTION(LockCount), 0, GetPictureLockCountDeclaration},      // 46
+    {KORRIN_FUNCTION(LockCount), 0, GetMemoryBlockLockCountDeclaration},  // 47
 };
 
 #undef KORRIN_ROW

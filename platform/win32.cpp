@@ -2,8 +2,9 @@
 #include <windows.h>
 #include <mmsystem.h>
 
-// <windows.h> maps GetObject to GetObjectA; without this the definition below would take
-// that name and leave platform::GetObject undefined.
+// <windows.h> maps these names to their ANSI or wide forms; in platform.h they name the
+// platform operations.
+#undef GetDiskFreeSpaceEx
 #undef GetObject
 
 #include "platform/platform.h"
