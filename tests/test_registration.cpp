@@ -81,7 +81,7 @@ TEST(Registration, SequenceSeenByARecordingHost) {
   EXPECT_EQ(classRecords, (std::vector<std::uint64_t>{classes[0].record, classes[1].record,
                                                       classes[2].record}));
   EXPECT_EQ(RegisteredDeclarations(h), BuiltDeclarations());
-  EXPECT_EQ(h.GlobalMethods().front().declaration, host::kGlobalDeclarations[10]);
+  EXPECT_EQ(h.GlobalMethods().front().declaration, host::kGlobalDeclarations[7]);
   EXPECT_EQ(h.GlobalMethods().back().declaration, host::kGlobalDeclarations[47]);
   EXPECT_EQ(h.AnnouncedVersion(), 5);
   EXPECT_EQ(h.VersionAnnouncements(), 1);
