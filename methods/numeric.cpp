@@ -112,12 +112,10 @@ constexpr char ATanHDeclaration[] = "ATanH(value as double) as double";
 // ---- Fixed answers -----------------------------------------------------------------------
 
 double ExtendedStrToDouble(HostString) { return std::bit_cast<double>(kExtendedQuietNaN); }
-constexpr char ExtendedStrToDoubleDeclaration[] =
-    "ExtendedStrToDouble(value as string) as double";
+constexpr char ExtendedStrToDoubleDeclaration[] = "ExtendedStrToDouble(value as string) as double";
 
 HostString DoubleToExtendedStr(double) { return nullptr; }
-constexpr char DoubleToExtendedStrDeclaration[] =
-    "DoubleToExtendedStr(value as double) as string";
+constexpr char DoubleToExtendedStrDeclaration[] = "DoubleToExtendedStr(value as double) as string";
 
 // ---- Classification ----------------------------------------------------------------------
 

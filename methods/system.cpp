@@ -44,7 +44,7 @@ constexpr double kUnreadableVolume = -1.0;
 uint32_t LevelFromPercent(double percent) {
   // Scaling by a power of two is exact, so no rounding mode can change the product.
   const double product = percent * kLevelsPerUnit;
-  if (std::isnan(product) || product <= 0.0) return 0;  // -infinity and -0.0 included
+  if (std::isnan(product) || product <= 0.0) return 0;                // -infinity and -0.0 included
   if (product >= static_cast<double>(kFullLevel)) return kFullLevel;  // +infinity too
   return static_cast<uint32_t>(TruncateTowardZero(product).value_or(0));
 }
@@ -128,9 +128,9 @@ HostString SystemFont() {
   if (platform::GetObject(font, static_cast<int32_t>(sizeof record), &record) == 0) return nullptr;
   // A face name that fills its 32 bytes has no NUL: it ends with the field.
   const void* end = std::memchr(record.faceName, '\0', sizeof record.faceName);
-  const size_t length = end == nullptr ? sizeof record.faceName
-                                       : static_cast<size_t>(static_cast<const char*>(end) -
-                                                             record.faceName);
+  const size_t length = end == nullptr
+                            ? sizeof record.faceName
+                            : static_cast<size_t>(static_cast<const char*>(end) - record.faceName);
   return MakeHostStringFromBytes(record.faceName, static_cast<int32_t>(length), 0);  // "" → nil
 }
 constexpr char SystemFontDeclaration[] = "SystemFont as string";

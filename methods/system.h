@@ -29,7 +29,7 @@ void HideCursor();
 void ObscureCursor();  // does nothing
 void FlashMenuBar();   // does nothing
 HostString SystemFont();
-int32_t GetDoubleClickInterval();  // ticks of 1/60 s
+int32_t GetDoubleClickInterval();                            // ticks of 1/60 s
 HostFolderItem NewFolderItemFSSpec(HostMemoryBlock fsspec);  // nil
 HostFolderItem NewFolderItemFSRef(HostMemoryBlock fsref);    // nil
 

@@ -2,6 +2,7 @@
 // the exact counts, volume words and cursor calls; under Wine the real DLL meets the real
 // Win32, and the test reads the reference values from Win32 itself.
 #include <gtest/gtest.h>
+#include <xmmintrin.h>  // the SSE control word
 
 #include <cfenv>
 #include <cmath>
@@ -17,11 +18,11 @@
 #include "methods/system.h"
 #include "methods/truncate.h"
 
-#include <xmmintrin.h>  // the SSE control word
-
 #if defined(_WIN32)
+// clang-format off
 #include <windows.h>
-#include <mmsystem.h>
+#include <mmsystem.h>  // after <windows.h>, which it needs
+// clang-format on
 #else
 #include "tests/support/fake_platform.h"
 #endif
@@ -95,11 +96,11 @@ TEST(ProductToNearest, RoundsToNearestWhateverTheCallersMode) {
   const struct {
     double a, b, expected;
   } cases[] = {
-      {0.009, 1000.0, 9.0},                   // 8.99999999999999932 exactly
-      {0.1, 3.0, 0.30000000000000004},        // up from 0.300000000000000016653
+      {0.009, 1000.0, 9.0},             // 8.99999999999999932 exactly
+      {0.1, 3.0, 0.30000000000000004},  // up from 0.300000000000000016653
       {-0.1, 3.0, -0.30000000000000004},
       {1.5, 1000.0, 1500.0},
-      {1e308, 10.0, kInf},                    // overflow rounds to infinity
+      {1e308, 10.0, kInf},  // overflow rounds to infinity
   };
   for (int mode : kRoundingModes) {
     RoundingMode scope(mode);
@@ -153,14 +154,13 @@ TEST_F(SystemTest, ProcedureAddressesAreDistinctAndStable) {
     Procedure procedure;  // this program's own copy, for the native build
     int32_t forOneTwoThree, forOthers;
   };
-  const Expected procedures[] = {{err, &korrin::ErrProc, 3, -9},
-                                 {out, &korrin::OutProc, 3, -9},
-                                 {in, &korrin::InProc, 0, 0}};
+  const Expected procedures[] = {
+      {err, &korrin::ErrProc, 3, -9}, {out, &korrin::OutProc, 3, -9}, {in, &korrin::InProc, 0, 0}};
   for (const Expected& p : procedures) {
 #if defined(_WIN32)
     // The DLL's own procedure, called at the address it handed out, as outside code would.
-    const auto procedure = reinterpret_cast<Procedure>(
-        static_cast<uintptr_t>(static_cast<uint32_t>(p.address)));
+    const auto procedure =
+        reinterpret_cast<Procedure>(static_cast<uintptr_t>(static_cast<uint32_t>(p.address)));
 #else
     // A 64-bit address doesn't fit the host's Integer: the low 32 bits come out.
     EXPECT_EQ(static_cast<uint32_t>(p.address),
@@ -209,7 +209,7 @@ TEST_F(SystemTest, DelayWaitsWholeMilliseconds) {
       {0.0, 0},
       {-0.0, 0},
       {2147483.648, 2147483648u},
-      {4294967.294, 4294967294u},     // the longest wait asked for exactly
+      {4294967.294, 4294967294u},  // the longest wait asked for exactly
       // A negative time waits 0 ms instead of a count whose low bits could mean anything.
       {-0.001, 0},
       {-0.0009, 0},
@@ -232,7 +232,8 @@ TEST_F(SystemTest, DelayWaitsWholeMilliseconds) {
   for (const auto& c : cases) {
     Platform().sleeps.clear();
     host.Call<void>("Delay", c.time);
-    EXPECT_EQ(Platform().sleeps, std::vector<uint32_t>{c.milliseconds}) << "Delay(" << c.time << ")";
+    EXPECT_EQ(Platform().sleeps, std::vector<uint32_t>{c.milliseconds})
+        << "Delay(" << c.time << ")";
   }
 }
 
@@ -283,7 +284,8 @@ TEST_F(SystemTest, SetVolumeFormsTheClampedWord) {
     ASSERT_EQ(Platform().setVolumeCalls.size(), 1u) << c.percent;
     EXPECT_EQ(Platform().setVolumeCalls[0].device, 0u);
     EXPECT_EQ(Platform().setVolumeCalls[0].word, c.word)
-        << std::hex << "SetVolume(" << c.percent << ") gave 0x" << Platform().setVolumeCalls[0].word;
+        << std::hex << "SetVolume(" << c.percent << ") gave 0x"
+        << Platform().setVolumeCalls[0].word;
   }
 }
 
@@ -305,11 +307,9 @@ TEST_F(SystemTest, GetVolumeReadsTheLeftChannel) {
     uint32_t word;
     double level;
   } cases[] = {
-      {0x12345678, 86.0},  // 0x5678 >> 8
-      {0x0000FFFF, 255.0},
-      {0xFFFF0000, 0.0},   // the right channel plays no part
-      {0x000000FF, 0.0},
-      {0x00000100, 1.0},
+      {0x12345678, 86.0},                      // 0x5678 >> 8
+      {0x0000FFFF, 255.0}, {0xFFFF0000, 0.0},  // the right channel plays no part
+      {0x000000FF, 0.0},   {0x00000100, 1.0},
   };
   for (const auto& c : cases) {
     Platform().deviceVolumeWord = c.word;
@@ -380,7 +380,12 @@ TEST_F(SystemTest, DoubleClickIntervalInTicks) {
     uint32_t milliseconds;
     int32_t ticks;
   } cases[] = {
-      {500, 30}, {16, 0}, {17, 1}, {0, 0}, {1000, 60}, {1, 0},
+      {500, 30},
+      {16, 0},
+      {17, 1},
+      {0, 0},
+      {1000, 60},
+      {1, 0},
       {71582788, 4294967},  // 4294967280: the largest product below 2^32
       {71582789, 0},        // 4294967340 wraps to 44
       {0xFFFFFFFF, 4294967},
