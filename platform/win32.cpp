@@ -2,9 +2,10 @@
 #include <windows.h>
 #include <mmsystem.h>
 
-// <windows.h> maps this name to its ANSI or wide form; in platform.h it names the platform
-// operation.
+// <windows.h> maps these names to their ANSI or wide forms; in platform.h they name the
+// platform operations.
 #undef GetDiskFreeSpaceEx
+#undef GetObject
 
 #include "platform/platform.h"
 

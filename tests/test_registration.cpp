@@ -19,12 +19,12 @@ using host::Host;
 using host::LogEntry;
 
 // Rows of the global method table that are built so far.
-constexpr int kRowsBuilt = 14;
+constexpr int kRowsBuilt = 39;
 
 std::vector<std::string> BuiltDeclarations() {
   std::vector<std::string> rows;
-  for (int row = 10; row <= 20; ++row) rows.emplace_back(host::kGlobalDeclarations[row]);
-  for (int row = 45; row <= 47; ++row) rows.emplace_back(host::kGlobalDeclarations[row]);
+  for (int row = 7; row <= 20; ++row) rows.emplace_back(host::kGlobalDeclarations[row]);
+  for (int row = 23; row <= 47; ++row) rows.emplace_back(host::kGlobalDeclarations[row]);
   return rows;
 }
 
@@ -81,7 +81,7 @@ TEST(Registration, SequenceSeenByARecordingHost) {
   EXPECT_EQ(classRecords, (std::vector<std::uint64_t>{classes[0].record, classes[1].record,
                                                       classes[2].record}));
   EXPECT_EQ(RegisteredDeclarations(h), BuiltDeclarations());
-  EXPECT_EQ(h.GlobalMethods().front().declaration, host::kGlobalDeclarations[10]);
+  EXPECT_EQ(h.GlobalMethods().front().declaration, host::kGlobalDeclarations[7]);
   EXPECT_EQ(h.GlobalMethods().back().declaration, host::kGlobalDeclarations[47]);
   EXPECT_EQ(h.AnnouncedVersion(), 5);
   EXPECT_EQ(h.VersionAnnouncements(), 1);
