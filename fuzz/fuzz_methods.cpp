@@ -156,6 +156,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!TooLarge(target, args)) h.CallDynamic(*target.method, args, receiver);
 
   const std::vector<std::string> faults = h.CheckAccounting();
+  h.ClearLog();  // one host serves every run: keep its log from growing
   if (!faults.empty()) {
     std::fprintf(stderr, "%s: the stand-in host found:\n", target.method->declaration.c_str());
     for (const std::string& f : faults) std::fprintf(stderr, "  %s\n", f.c_str());
