@@ -13,11 +13,6 @@ if(KORRIN_SANITIZE)
   endif()
 endif()
 
-if(KORRIN_FUZZERS)
-  # Coverage for libFuzzer in every library the fuzz targets link.
-  add_compile_options(-fsanitize=fuzzer-no-link)
-endif()
-
 if(WIN32)
   # Doubles in SSE2 registers: no double rounding through the x87 stack.
   add_compile_options(-msse2 -mfpmath=sse)
@@ -30,6 +25,10 @@ function(korrin_plugin_code target)
   target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
   target_compile_options(${target} PRIVATE ${KORRIN_WARNINGS} -Wconversion -Wsign-conversion
                          -fno-exceptions -fno-rtti)
+  if(KORRIN_FUZZERS)
+    # libFuzzer's coverage comes from the plug-in's code alone, not from the host's checks.
+    target_compile_options(${target} PRIVATE -fsanitize=fuzzer-no-link)
+  endif()
   if(KORRIN_WERROR)
     target_compile_options(${target} PRIVATE -Werror)
   endif()

@@ -1113,8 +1113,12 @@ std::vector<std::string> Host::Errors() const { return impl_->errors; }
 std::vector<std::string> Host::CheckAccounting() {
   Impl& h = *impl_;
   if (h.scope.active) throw std::logic_error("CheckAccounting while " + h.scope.what + " runs");
+  // Only what can still matter: live objects, and freed ones the test still holds. The
+  // quarantined dead stay behind for later double-release checks.
   std::vector<HostObj*> all;
-  for (auto& [address, o] : h.objects) all.push_back(o.get());
+  for (auto& [address, o] : h.objects) {
+    if (o->live || o->testRefs > 0) all.push_back(o.get());
+  }
   std::sort(all.begin(), all.end(),
             [](const HostObj* a, const HostObj* b) { return a->serial < b->serial; });
 
