@@ -6,6 +6,11 @@ if(KORRIN_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined
                       -fno-omit-frame-pointer)
   add_link_options(-fsanitize=address,undefined)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    # Host and plug-in call each other through addresses handed across the binary interface,
+    # with C++ types that differ but are the same on the wire (void* and a record pointer).
+    add_compile_options(-fno-sanitize=function)
+  endif()
 endif()
 
 if(WIN32)
@@ -20,6 +25,10 @@ function(korrin_plugin_code target)
   target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
   target_compile_options(${target} PRIVATE ${KORRIN_WARNINGS} -Wconversion -Wsign-conversion
                          -fno-exceptions -fno-rtti)
+  if(KORRIN_FUZZERS)
+    # libFuzzer's coverage comes from the plug-in's code alone, not from the host's checks.
+    target_compile_options(${target} PRIVATE -fsanitize=fuzzer-no-link)
+  endif()
   if(KORRIN_WERROR)
     target_compile_options(${target} PRIVATE -Werror)
   endif()

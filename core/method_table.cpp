@@ -2,6 +2,9 @@
 // functions and their declaration texts; this table only orders them.
 #include "core/plugin.h"
 #include "methods/bits.h"
+#include "methods/lock_count.h"
+#include "methods/numeric.h"
+#include "methods/system.h"
 
 namespace korrin {
 
@@ -15,9 +18,9 @@ KORRIN_CONSTINIT const MethodDefinition GlobalMethodTable[kGlobalMethodCount] = 
     {},  // 4 CloneString
     {},  // 5 CloneMemoryBlock
     {},  // 6 CloneMemoryBlock with a length
-    {},  // 7 ReturnErrPtr
-    {},  // 8 ReturnOutPtr
-    {},  // 9 ReturnInPtr
+    KORRIN_ROW(ReturnErrPtr),            // 7
+    KORRIN_ROW(ReturnOutPtr),            // 8
+    KORRIN_ROW(ReturnInPtr),             // 9
     KORRIN_ROW(ArithmeticShift),  // 10
     KORRIN_ROW(LogicalShift),     // 11
     KORRIN_ROW(BitwiseRotate),    // 12
@@ -31,31 +34,31 @@ KORRIN_CONSTINIT const MethodDefinition GlobalMethodTable[kGlobalMethodCount] = 
     KORRIN_ROW(BitwiseNAnd),      // 20
     {},  // 21 GetStringEncoding
     {},  // 22 SetStringEncoding
-    {},  // 23 CosH
-    {},  // 24 SinH
-    {},  // 25 TanH
-    {},  // 26 ACosH
-    {},  // 27 ASinH
-    {},  // 28 ATanH
-    {},  // 29 ExtendedStrToDouble
-    {},  // 30 DoubleToExtendedStr
-    {},  // 31 IsNAN
-    {},  // 32 IsFinite
-    {},  // 33 Fac
-    {},  // 34 Delay
-    {},  // 35 SetVolume
-    {},  // 36 GetVolume
-    {},  // 37 ShowCursor
-    {},  // 38 HideCursor
-    {},  // 39 ObscureCursor
-    {},  // 40 FlashMenuBar
-    {},  // 41 SystemFont
-    {},  // 42 GetDoubleClickInterval
-    {},  // 43 NewFolderItemFSSpec
-    {},  // 44 NewFolderItemFSRef
-    {},  // 45 GetStringLockCount
-    {},  // 46 GetPictureLockCount
-    {},  // 47 GetMemoryBlockLockCount
+    KORRIN_ROW(CosH),                    // 23
+    KORRIN_ROW(SinH),                    // 24
+    KORRIN_ROW(TanH),                    // 25
+    KORRIN_ROW(ACosH),                   // 26
+    KORRIN_ROW(ASinH),                   // 27
+    KORRIN_ROW(ATanH),                   // 28
+    KORRIN_ROW(ExtendedStrToDouble),     // 29
+    KORRIN_ROW(DoubleToExtendedStr),     // 30
+    KORRIN_ROW(IsNAN),                   // 31
+    KORRIN_ROW(IsFinite),                // 32
+    KORRIN_ROW(Fac),                     // 33
+    KORRIN_ROW(Delay),                   // 34
+    KORRIN_ROW(SetVolume),               // 35
+    KORRIN_ROW(GetVolume),               // 36
+    KORRIN_ROW(ShowCursor),              // 37
+    KORRIN_ROW(HideCursor),              // 38
+    KORRIN_ROW(ObscureCursor),           // 39
+    KORRIN_ROW(FlashMenuBar),            // 40
+    KORRIN_ROW(SystemFont),              // 41
+    KORRIN_ROW(GetDoubleClickInterval),  // 42
+    KORRIN_ROW(NewFolderItemFSSpec),     // 43
+    KORRIN_ROW(NewFolderItemFSRef),      // 44
+    {KORRIN_FUNCTION(LockCount), 0, GetStringLockCountDeclaration},       // 45
+    {KORRIN_FUNCTION(LockCount), 0, GetPictureLockCountDeclaration},      // 46
+    {KORRIN_FUNCTION(LockCount), 0, GetMemoryBlockLockCountDeclaration},  // 47
 };
 
 #undef KORRIN_ROW

@@ -1,11 +1,16 @@
 #include "core/plugin.h"
 
+#include "classes/extensions.h"
+#include "classes/timezone.h"
 #include "core/services.h"
 
 namespace korrin {
 
 void RegisterPluginItems() {
   // No answer of the host is examined: every step is tried whatever the others did.
+  services::PluginRegisterClass(&TimeZoneClass);
+  services::PluginRegisterClassExtension(&FolderItemExtension);
+  services::PluginRegisterClassExtension(&ObjectExtension);
   for (const MethodDefinition& row : GlobalMethodTable) {
     if (row.function != nullptr) services::PluginRegisterMethod(&row);
   }

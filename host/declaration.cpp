@@ -7,9 +7,7 @@ namespace host {
 namespace {
 
 bool IsSpace(char c) { return c == ' ' || c == '\t'; }
-bool IsIdentStart(char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
-}
+bool IsIdentStart(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; }
 bool IsIdentChar(char c) { return IsIdentStart(c) || (c >= '0' && c <= '9'); }
 
 // Tokens are identifiers and the single characters ( ) ,
@@ -100,16 +98,19 @@ std::optional<Declaration> ParseDeclaration(std::string_view text, std::string* 
       for (;;) {
         const std::string_view param = lex.Next();
         if (!IsIdentifier(param)) return fail("expected a parameter name");
-        if (!IsAs(lex.Next())) return fail("expected 'as' after parameter '" + std::string(param) + "'");
+        if (!IsAs(lex.Next()))
+          return fail("expected 'as' after parameter '" + std::string(param) + "'");
         std::string type;
-        if (!readType(type)) return fail("expected the type of parameter '" + std::string(param) + "'");
+        if (!readType(type))
+          return fail("expected the type of parameter '" + std::string(param) + "'");
         for (const auto& [existing, unused] : decl.params)
           if (EqualsIgnoringCase(existing, param))
             return fail("parameter '" + std::string(param) + "' appears twice");
         decl.params.emplace_back(std::string(param), std::move(type));
         const std::string_view sep = lex.Next();
         if (sep == ")") break;
-        if (sep != ",") return fail("expected ',' or ')' after parameter '" + std::string(param) + "'");
+        if (sep != ",")
+          return fail("expected ',' or ')' after parameter '" + std::string(param) + "'");
       }
     }
   }

@@ -47,7 +47,8 @@ bool Protect(void* base, std::size_t bytes, Access access) {
   if (bytes == 0) return true;
 #ifdef _WIN32
   DWORD old = 0;
-  return VirtualProtect(base, bytes, access == Access::None ? PAGE_NOACCESS : PAGE_READONLY, &old) != 0;
+  return VirtualProtect(base, bytes, access == Access::None ? PAGE_NOACCESS : PAGE_READONLY,
+                        &old) != 0;
 #else
   return mprotect(base, bytes, access == Access::None ? PROT_NONE : PROT_READ) == 0;
 #endif

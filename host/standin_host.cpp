@@ -31,15 +31,15 @@ constexpr std::size_t kQuarantineObjects = 512;
 constexpr std::size_t kQuarantineBytes = std::size_t{64} << 20;
 
 // Words the host keeps in its records for itself: one tag per kind of object.
-constexpr Address kTagString = 0x53747247, kTagMemoryBlock = 0x4d656d42, kTagFolderItem = 0x466f6c64,
-                  kTagPicture = 0x50696374, kTagObject = 0x4f626a65;
+constexpr Address kTagString = 0x53747247, kTagMemoryBlock = 0x4d656d42,
+                  kTagFolderItem = 0x466f6c64, kTagPicture = 0x50696374, kTagObject = 0x4f626a65;
 constexpr unsigned char kStorageHeader = 0x7f;  // storage byte 0, the host's own
 
 const std::vector<std::string> kServices = {
-    "RegisterPluginVersion", "PluginRegisterClass",  "PluginRegisterClassExtension",
-    "PluginRegisterMethod",  "StringGetCString",     "REALBuildString",
+    "RegisterPluginVersion", "PluginRegisterClass",    "PluginRegisterClassExtension",
+    "PluginRegisterMethod",  "StringGetCString",       "REALBuildString",
     "REALUnlockString",      "REALpathFromFolderItem", "newMemoryBlock",
-    "memoryBlockGetPtr",     "memoryBlockGetSize",   "REALGetStringEncoding",
+    "memoryBlockGetPtr",     "memoryBlockGetSize",     "REALGetStringEncoding",
     "REALSetStringEncoding"};
 const std::set<std::string, std::less<>> kFailable = {"REALBuildString", "newMemoryBlock",
                                                       "REALpathFromFolderItem", "StringGetCString"};
@@ -54,7 +54,9 @@ void WriteWord(Address base, std::size_t i, Address value) {
 }
 std::int32_t Low32(Address w) { return static_cast<std::int32_t>(static_cast<std::uint32_t>(w)); }
 Address WordOf(std::int32_t v) { return static_cast<Address>(static_cast<std::intptr_t>(v)); }
-std::uint64_t RawInt(std::int32_t v) { return static_cast<std::uint64_t>(static_cast<std::int64_t>(v)); }
+std::uint64_t RawInt(std::int32_t v) {
+  return static_cast<std::uint64_t>(static_cast<std::int64_t>(v));
+}
 std::uint64_t RawPtr(const void* p) { return reinterpret_cast<std::uintptr_t>(p); }
 Address AddressOf(const void* p) { return reinterpret_cast<Address>(p); }
 
@@ -102,13 +104,20 @@ std::optional<std::string> ReadText(Address p) {
 
 const char* KindName(ObjectKind kind) {
   switch (kind) {
-    case ObjectKind::String: return "string";
-    case ObjectKind::MemoryBlock: return "memory block";
-    case ObjectKind::FolderItem: return "folder item";
-    case ObjectKind::Picture: return "picture";
-    case ObjectKind::Object: return "object";
-    case ObjectKind::Instance: return "instance";
-    case ObjectKind::None: break;
+    case ObjectKind::String:
+      return "string";
+    case ObjectKind::MemoryBlock:
+      return "memory block";
+    case ObjectKind::FolderItem:
+      return "folder item";
+    case ObjectKind::Picture:
+      return "picture";
+    case ObjectKind::Object:
+      return "object";
+    case ObjectKind::Instance:
+      return "instance";
+    case ObjectKind::None:
+      break;
   }
   return "value";
 }
@@ -136,11 +145,11 @@ struct HostObj {
   std::unique_ptr<Address[]> record;  // non-instances
   std::vector<Address> expected;      // what the host last wrote into each record word
   detail::GuardedRegion storage, cstring, block, instanceMemory;
-  std::string text;            // string
-  std::int32_t encoding = 0;   // string
-  std::int32_t size = 0;       // memory block
+  std::string text;                 // string
+  std::int32_t encoding = 0;        // string
+  std::int32_t size = 0;            // memory block
   std::optional<std::string> path;  // folder item
-  std::string className;       // instance
+  std::string className;            // instance
   std::int32_t dataOffset = 0, dataSize = 0;
 
   std::size_t Footprint() const {
@@ -179,7 +188,7 @@ struct Host::Impl {
   } scope;
   std::string lastProperty;
 
-  // --- errors and descriptions ---------------------------------------------------------------
+  // --- errors and descriptions ---
   void Error(std::string message) {
     if (scope.active) message = "during " + scope.what + ": " + message;
     errors.push_back(std::move(message));
@@ -189,15 +198,22 @@ struct Host::Impl {
     std::string d = o.kind == ObjectKind::Instance ? o.className + " instance" : KindName(o.kind);
     d += " " + Hex(o.addr);
     switch (o.kind) {
-      case ObjectKind::String: d += " " + Quote(o.text); break;
-      case ObjectKind::MemoryBlock: d += " of " + std::to_string(o.size) + " bytes"; break;
-      case ObjectKind::FolderItem: d += o.path ? " " + Quote(*o.path) : " without a path"; break;
-      default: break;
+      case ObjectKind::String:
+        d += " " + Quote(o.text);
+        break;
+      case ObjectKind::MemoryBlock:
+        d += " of " + std::to_string(o.size) + " bytes";
+        break;
+      case ObjectKind::FolderItem:
+        d += o.path ? " " + Quote(*o.path) : " without a path";
+        break;
+      default:
+        break;
     }
     return d + " (made by " + o.origin + ")";
   }
 
-  // --- object life ---------------------------------------------------------------------------
+  // --- object life ---
   HostObj& Create(ObjectKind kind, std::string origin, std::int32_t refs, Address tag) {
     Evict();
     auto o = std::make_unique<HostObj>();
@@ -213,8 +229,10 @@ struct Host::Impl {
       SetWord(*o, kind == ObjectKind::String ? 2 : 1, tag);
     }
     HostObj& ref = *o;
-    if (kind != ObjectKind::Instance) objects[ref.addr] = std::move(o);
-    else pendingInstance = std::move(o);
+    if (kind != ObjectKind::Instance)
+      objects[ref.addr] = std::move(o);
+    else
+      pendingInstance = std::move(o);
     return ref;
   }
   std::unique_ptr<HostObj> pendingInstance;  // an instance is filed once its address is known
@@ -373,7 +391,7 @@ struct Host::Impl {
     return log.size() - 1;
   }
 
-  // --- call scopes -----------------------------------------------------------------------------
+  // --- call scopes ---
   void BeginScope(std::string what) {
     if (scope.active)
       throw std::logic_error("cannot start " + what + " while " + scope.what + " is running");
@@ -412,7 +430,7 @@ struct Host::Impl {
     return result;
   }
 
-  // --- registry ------------------------------------------------------------------------------
+  // --- registry ---
   bool IsTypeName(const std::string& lowered) const {
     if (IsKnownType(lowered)) return true;
     for (const DecodedClass& c : classes)
@@ -483,7 +501,8 @@ struct Host::Impl {
     c.name = name.value_or("");
     const std::string where = std::string(service) + " " + c.name;
     c.dataSize = Low32(c.words[3]);
-    if (c.dataSize < 0) Error(where + ": negative instance data size " + std::to_string(c.dataSize));
+    if (c.dataSize < 0)
+      Error(where + ": negative instance data size " + std::to_string(c.dataSize));
     c.constructor = c.words[5];
     const std::int32_t propertyCount = Low32(c.words[8]);
     if (ListUsable(c.words[7], propertyCount, where + ": property")) {
@@ -500,15 +519,17 @@ struct Host::Impl {
         p.type = ptype.value_or("");
         p.getter = static_cast<std::intptr_t>(p.words[4]);
         p.parameter = Low32(p.words[6]);
-        if (p.getter == 0) Error(at + " (" + p.name + "): the getter word is neither -1 nor a function");
+        if (p.getter == 0)
+          Error(at + " (" + p.name + "): the getter word is neither -1 nor a function");
         c.properties.push_back(std::move(p));
       }
     }
     const std::int32_t methodCount = Low32(c.words[10]);
     if (ListUsable(c.words[9], methodCount, where + ": method")) {
       for (std::int32_t i = 0; i < methodCount; ++i)
-        c.methods.push_back(DecodeMethod(c.words[9] + static_cast<Address>(i) * kMethodWords * kWord,
-                                         where + " method " + std::to_string(i)));
+        c.methods.push_back(
+            DecodeMethod(c.words[9] + static_cast<Address>(i) * kMethodWords * kWord,
+                         where + " method " + std::to_string(i)));
     }
     if (extension) {
       c.dataOffset = Low32(c.words[4]);
@@ -545,7 +566,7 @@ struct Host::Impl {
     for (const DecodedMethod& m : methods) methodsIntact(m, m.declaration);
   }
 
-  // --- services --------------------------------------------------------------------------------
+  // --- services ---
   static Impl* Current() { return Host::current_ ? Host::current_->impl_.get() : nullptr; }
 
   template <class T, class F>
@@ -601,21 +622,22 @@ struct Host::Impl {
   }
 
   static const char* StringGetCString(void* s) {
-    return Serve("StringGetCString", static_cast<const char*>(nullptr), [&](Impl& h) -> const char* {
-      const std::size_t entry = h.LogCall("StringGetCString", {RawPtr(s)});
-      if (h.ShouldFail("StringGetCString")) return nullptr;
-      HostObj* o = h.Expect("StringGetCString", AddressOf(s), ObjectKind::String, true);
-      if (!o) return nullptr;
-      if (!o->cstring.valid()) {
-        detail::GuardedRegion text = detail::GuardedRegion::Allocate(o->text.size() + 1);
-        if (!text.valid()) return nullptr;
-        std::memcpy(text.data(), o->text.data(), o->text.size());
-        text.MakeReadOnly();
-        o->cstring = std::move(text);
-      }
-      h.log[entry].result = RawPtr(o->cstring.data());
-      return reinterpret_cast<const char*>(o->cstring.data());
-    });
+    return Serve(
+        "StringGetCString", static_cast<const char*>(nullptr), [&](Impl& h) -> const char* {
+          const std::size_t entry = h.LogCall("StringGetCString", {RawPtr(s)});
+          if (h.ShouldFail("StringGetCString")) return nullptr;
+          HostObj* o = h.Expect("StringGetCString", AddressOf(s), ObjectKind::String, true);
+          if (!o) return nullptr;
+          if (!o->cstring.valid()) {
+            detail::GuardedRegion text = detail::GuardedRegion::Allocate(o->text.size() + 1);
+            if (!text.valid()) return nullptr;
+            std::memcpy(text.data(), o->text.data(), o->text.size());
+            text.MakeReadOnly();
+            o->cstring = std::move(text);
+          }
+          h.log[entry].result = RawPtr(o->cstring.data());
+          return reinterpret_cast<const char*>(o->cstring.data());
+        });
   }
 
   static void* REALBuildString(const char* bytes, std::int32_t length) {
@@ -630,8 +652,9 @@ struct Host::Impl {
         h.Error("REALBuildString: null bytes with length " + std::to_string(length));
         return nullptr;
       }
-      HostObj* o = h.MakeString(std::string_view(bytes ? bytes : "", static_cast<std::size_t>(length)),
-                                kNewStringEncoding, h.Origin("REALBuildString"), 1);
+      HostObj* o =
+          h.MakeString(std::string_view(bytes ? bytes : "", static_cast<std::size_t>(length)),
+                       kNewStringEncoding, h.Origin("REALBuildString"), 1);
       if (!o) return nullptr;
       h.log[entry].result = o->addr;
       return reinterpret_cast<void*>(o->addr);
@@ -656,7 +679,8 @@ struct Host::Impl {
     return Serve("REALpathFromFolderItem", static_cast<void*>(nullptr), [&](Impl& h) -> void* {
       const std::size_t entry = h.LogCall("REALpathFromFolderItem", {RawPtr(f)});
       if (h.ShouldFail("REALpathFromFolderItem")) return nullptr;
-      HostObj* item = h.Expect("REALpathFromFolderItem", AddressOf(f), ObjectKind::FolderItem, true);
+      HostObj* item =
+          h.Expect("REALpathFromFolderItem", AddressOf(f), ObjectKind::FolderItem, true);
       if (!item || !item->path) return nullptr;
       const std::string path = *item->path;
       HostObj* o = h.MakeString(path, kNewStringEncoding, h.Origin("REALpathFromFolderItem"), 1);
@@ -738,7 +762,7 @@ struct Host::Impl {
     return it == kEntries.end() ? 0 : it->second;
   }
 
-  // --- calls -----------------------------------------------------------------------------------
+  // --- calls ---
   const DecodedClass& ClassOrThrow(std::string_view cls) const {
     for (auto it = classes.rbegin(); it != classes.rend(); ++it)
       if (EqualsIgnoringCase(it->name, cls)) return *it;
@@ -770,13 +794,19 @@ struct Host::Impl {
       wanted = ObjectKind::Instance;
     } else {
       const std::string name = ToLower(c.name);
-      if (name == "folderitem") wanted = ObjectKind::FolderItem;
-      else if (name == "string") wanted = ObjectKind::String;
-      else if (name == "memoryblock") wanted = ObjectKind::MemoryBlock;
-      else if (name == "picture") wanted = ObjectKind::Picture;
+      if (name == "folderitem")
+        wanted = ObjectKind::FolderItem;
+      else if (name == "string")
+        wanted = ObjectKind::String;
+      else if (name == "memoryblock")
+        wanted = ObjectKind::MemoryBlock;
+      else if (name == "picture")
+        wanted = ObjectKind::Picture;
     }
-    if (wanted != ObjectKind::Object && receiver.kind != wanted && receiver.kind != ObjectKind::Object)
-      throw std::logic_error("the receiver of a " + c.name + " method must be a " + KindName(wanted));
+    if (wanted != ObjectKind::Object && receiver.kind != wanted &&
+        receiver.kind != ObjectKind::Object)
+      throw std::logic_error("the receiver of a " + c.name + " method must be a " +
+                             KindName(wanted));
     CheckArgument(receiver, "the receiver");
     if (receiver.handle == 0) return;
     const HostObj& o = *Find(receiver.handle);
@@ -860,8 +890,10 @@ void Host::FailNth(const std::string& service, int k) {
   if (!kFailable.count(service))
     throw std::invalid_argument("FailNth: " + service + " cannot be made to fail");
   if (k < 0) throw std::invalid_argument("FailNth: k must be 1 or more (0 disarms)");
-  if (k == 0) impl_->failAt.erase(service);
-  else impl_->failAt[service] = k;
+  if (k == 0)
+    impl_->failAt.erase(service);
+  else
+    impl_->failAt[service] = k;
 }
 
 void Host::Load(PluginEntry entry) {
@@ -907,7 +939,8 @@ int Host::VersionAnnouncements() const { return impl_->versionCount; }
 const std::vector<DecodedClass>& Host::Classes() const { return impl_->classes; }
 const std::vector<DecodedMethod>& Host::GlobalMethods() const { return impl_->methods; }
 
-std::vector<const DecodedMethod*> Host::FindMethods(std::string_view cls, std::string_view name) const {
+std::vector<const DecodedMethod*> Host::FindMethods(std::string_view cls,
+                                                    std::string_view name) const {
   std::vector<const DecodedMethod*> out;
   auto collect = [&](const std::vector<DecodedMethod>& list) {
     for (const DecodedMethod& m : list)
@@ -1013,7 +1046,8 @@ void Host::SetDataOffset(const std::string& className, std::int32_t offset) {
   if (!c || c->extension)
     throw std::logic_error("SetDataOffset: no class named " + className + " is registered");
   if (offset < static_cast<std::int32_t>(kWord))
-    throw std::invalid_argument("SetDataOffset: the data must not overlap the reference count word");
+    throw std::invalid_argument(
+        "SetDataOffset: the data must not overlap the reference count word");
   impl_->WriteDataOffset(c->record, offset);
 }
 
@@ -1062,14 +1096,31 @@ bool Host::IsLive(Address obj) const {
   return o && o->live;
 }
 
+int Host::LiveObjectCount() const {
+  int live = 0;
+  for (const auto& [address, o] : impl_->objects) live += o->live ? 1 : 0;
+  return live;
+}
+
+std::string Host::Describe(Address obj) const {
+  const HostObj* o = impl_->Find(obj);
+  if (!o) return Hex(obj) + " (not an object of this host)";
+  return impl_->Describe(*o) + (o->live ? "" : ", freed");
+}
+
 std::vector<std::string> Host::Errors() const { return impl_->errors; }
 
 std::vector<std::string> Host::CheckAccounting() {
   Impl& h = *impl_;
   if (h.scope.active) throw std::logic_error("CheckAccounting while " + h.scope.what + " runs");
+  // Only what can still matter: live objects, and freed ones the test still holds. The
+  // quarantined dead stay behind for later double-release checks.
   std::vector<HostObj*> all;
-  for (auto& [address, o] : h.objects) all.push_back(o.get());
-  std::sort(all.begin(), all.end(), [](const HostObj* a, const HostObj* b) { return a->serial < b->serial; });
+  for (auto& [address, o] : h.objects) {
+    if (o->live || o->testRefs > 0) all.push_back(o.get());
+  }
+  std::sort(all.begin(), all.end(),
+            [](const HostObj* a, const HostObj* b) { return a->serial < b->serial; });
 
   for (HostObj* o : all) h.CheckRecord(*o);
   h.CheckRegisteredRecords();
@@ -1099,11 +1150,12 @@ std::vector<std::string> Host::CheckAccounting() {
 }
 
 Address Host::InstanceData(Instance inst) const {
-  const HostObj& o = LiveOrThrow(impl_->Find(inst.addr), inst.addr, ObjectKind::Instance, "InstanceData");
+  const HostObj& o =
+      LiveOrThrow(impl_->Find(inst.addr), inst.addr, ObjectKind::Instance, "InstanceData");
   return o.addr + static_cast<Address>(o.dataOffset);
 }
 
-// --- typed calls --------------------------------------------------------------------------------
+// --- typed calls ---
 
 const DecodedMethod& Host::PrepareCall(std::string_view cls, std::string_view name,
                                        const detail::ArgSpec* args, std::size_t count,
@@ -1123,11 +1175,14 @@ const DecodedMethod& Host::PrepareCall(std::string_view cls, std::string_view na
     for (std::size_t i = 0; i < m->params.size(); ++i)
       same = same && h.TypeMatches(m->params[i].second, args[first + i]);
     if (!same) continue;
-    const detail::ArgSpec asResult{result, result == detail::kInstanceType ? ObjectKind::Instance
-                                                                            : ObjectKind::None, 0};
-    const bool resultMatches = result.empty() ? m->result.empty() : h.TypeMatches(m->result, asResult);
-    if (resultMatches) chosen = m;
-    else otherResult = m;
+    const detail::ArgSpec asResult{
+        result, result == detail::kInstanceType ? ObjectKind::Instance : ObjectKind::None, 0};
+    const bool resultMatches =
+        result.empty() ? m->result.empty() : h.TypeMatches(m->result, asResult);
+    if (resultMatches)
+      chosen = m;
+    else
+      otherResult = m;
   }
   if (!chosen) {
     std::string known;
@@ -1139,7 +1194,8 @@ const DecodedMethod& Host::PrepareCall(std::string_view cls, std::string_view na
       throw std::logic_error(display + " is declared " + Impl::Signature(*otherResult) +
                              ": its result is not " +
                              (result.empty() ? std::string("empty") : std::string(result)));
-    throw std::logic_error("no overload of " + display + " takes (" + given + "); registered:" + known);
+    throw std::logic_error("no overload of " + display + " takes (" + given +
+                           "); registered:" + known);
   }
   if (owner) h.CheckReceiver(*owner, args[0]);
   for (std::size_t i = first; i < count; ++i)
@@ -1171,7 +1227,8 @@ Host::PropertyPlan Host::PrepareProperty(Instance inst, std::string_view name,
     return PropertyPlan{false, true, static_cast<Address>(p->getter)};
   }
   h.CheckRecord(*h.Find(inst.addr));
-  if (p->parameter < 0 || static_cast<std::size_t>(p->parameter) + width > static_cast<std::size_t>(o.dataSize)) {
+  if (p->parameter < 0 ||
+      static_cast<std::size_t>(p->parameter) + width > static_cast<std::size_t>(o.dataSize)) {
     h.Error(h.lastProperty + ": offset " + std::to_string(p->parameter) + " (" +
             std::to_string(width) + " bytes) lies outside the " + std::to_string(o.dataSize) +
             " bytes of instance data");
@@ -1186,7 +1243,8 @@ Address Host::FinishCall(ObjectKind resultKind, Address result) {
 
 bool Host::BooleanResult(std::uint8_t byte) {
   if (byte > 1)
-    impl_->Error("returned the byte " + std::to_string(byte) + " as a boolean: only 0 and 1 are booleans");
+    impl_->Error("returned the byte " + std::to_string(byte) +
+                 " as a boolean: only 0 and 1 are booleans");
   return byte != 0;
 }
 
@@ -1196,7 +1254,7 @@ void Host::NoteDirectBoolean(std::uint8_t byte) {
                  ": only 0 and 1 are booleans");
 }
 
-// --- dynamic calls ------------------------------------------------------------------------------
+// --- dynamic calls ---
 
 namespace {
 
@@ -1204,8 +1262,10 @@ detail::ArgSpec SpecOfValue(const Value& v) {
   return std::visit(
       [](const auto& x) -> detail::ArgSpec {
         using T = std::decay_t<decltype(x)>;
-        if constexpr (std::is_same_v<T, std::monostate>) return detail::ArgSpec{};
-        else return detail::SpecOf(x);
+        if constexpr (std::is_same_v<T, std::monostate>)
+          return detail::ArgSpec{};
+        else
+          return detail::SpecOf(x);
       },
       v);
 }
@@ -1271,7 +1331,8 @@ struct Frame {
 template <class R, class G, class D, class S>
 struct FrameCaller;
 template <class R, std::size_t... G, std::size_t... D, std::size_t... S>
-struct FrameCaller<R, std::index_sequence<G...>, std::index_sequence<D...>, std::index_sequence<S...>> {
+struct FrameCaller<R, std::index_sequence<G...>, std::index_sequence<D...>,
+                   std::index_sequence<S...>> {
   static R Call(Address fn, const Frame& f) {
     using F = R (*)(decltype((void)G, std::uint64_t{})..., decltype((void)D, double{})...,
                     decltype((void)S, std::uint64_t{})...);
@@ -1299,18 +1360,24 @@ bool Push(Frame& frame, const Value& v) {
   return std::visit(
       [&](const auto& x) -> bool {
         using T = std::decay_t<decltype(x)>;
-        if constexpr (std::is_same_v<T, std::monostate>) return false;
-        else if constexpr (std::is_same_v<T, double>) return frame.Real(x);
-        else if constexpr (std::is_same_v<T, bool>) return frame.Integer(x ? 1 : 0);
-        else if constexpr (std::is_same_v<T, std::int32_t>) return frame.Integer(RawInt(x));
-        else return frame.Integer(x.addr);
+        if constexpr (std::is_same_v<T, std::monostate>)
+          return false;
+        else if constexpr (std::is_same_v<T, double>)
+          return frame.Real(x);
+        else if constexpr (std::is_same_v<T, bool>)
+          return frame.Integer(x ? 1 : 0);
+        else if constexpr (std::is_same_v<T, std::int32_t>)
+          return frame.Integer(RawInt(x));
+        else
+          return frame.Integer(x.addr);
       },
       v);
 }
 
 }  // namespace
 
-Value Host::CallDynamic(const DecodedMethod& method, std::span<const Value> args, const Value& receiver) {
+Value Host::CallDynamic(const DecodedMethod& method, std::span<const Value> args,
+                        const Value& receiver) {
   if (!kDynamicCalls) throw std::logic_error("dynamic calls are not supported on this platform");
   Impl& h = *impl_;
   const DecodedClass* owner = nullptr;
@@ -1320,7 +1387,8 @@ Value Host::CallDynamic(const DecodedMethod& method, std::span<const Value> args
     for (const DecodedMethod& m : c.methods)
       if (&m == &method) known = true, owner = &c;
   if (!known) throw std::logic_error("CallDynamic: not a method registered with this host");
-  if (!method.parsed) throw std::logic_error("CallDynamic: " + method.declaration + " does not parse");
+  if (!method.parsed)
+    throw std::logic_error("CallDynamic: " + method.declaration + " does not parse");
   const std::string display = owner ? owner->name + "." + method.name : method.name;
   if (args.size() != method.params.size())
     throw std::logic_error(display + " takes " + std::to_string(method.params.size()) +
@@ -1341,16 +1409,22 @@ Value Host::CallDynamic(const DecodedMethod& method, std::span<const Value> args
     Push(frame, receiver);
   }
   for (const Value& v : args)
-    if (!Push(frame, v)) throw std::logic_error(display + ": too many arguments for a dynamic call");
+    if (!Push(frame, v))
+      throw std::logic_error(display + ": too many arguments for a dynamic call");
   if (!method.function) throw std::logic_error(display + " has no function to call");
 
   const std::string& result = method.result;
   ObjectKind kind = ObjectKind::None;
-  if (result == "string") kind = ObjectKind::String;
-  else if (result == "memoryblock") kind = ObjectKind::MemoryBlock;
-  else if (result == "folderitem") kind = ObjectKind::FolderItem;
-  else if (result == "picture") kind = ObjectKind::Picture;
-  else if (result == "object") kind = ObjectKind::Object;
+  if (result == "string")
+    kind = ObjectKind::String;
+  else if (result == "memoryblock")
+    kind = ObjectKind::MemoryBlock;
+  else if (result == "folderitem")
+    kind = ObjectKind::FolderItem;
+  else if (result == "picture")
+    kind = ObjectKind::Picture;
+  else if (result == "object")
+    kind = ObjectKind::Object;
   else if (!result.empty() && result != "integer" && result != "double" && result != "boolean")
     kind = ObjectKind::Instance;
 
@@ -1378,12 +1452,18 @@ Value Host::CallDynamic(const DecodedMethod& method, std::span<const Value> args
   }
   const Address a = h.EndScope(kind, AddressOf(CallFrame<void*>(fn, frame)));
   switch (kind) {
-    case ObjectKind::String: return String{a};
-    case ObjectKind::MemoryBlock: return MemoryBlock{a};
-    case ObjectKind::FolderItem: return FolderItem{a};
-    case ObjectKind::Picture: return Picture{a};
-    case ObjectKind::Instance: return Instance{a};
-    default: return Object{a};
+    case ObjectKind::String:
+      return String{a};
+    case ObjectKind::MemoryBlock:
+      return MemoryBlock{a};
+    case ObjectKind::FolderItem:
+      return FolderItem{a};
+    case ObjectKind::Picture:
+      return Picture{a};
+    case ObjectKind::Instance:
+      return Instance{a};
+    default:
+      return Object{a};
   }
 }
 

@@ -178,7 +178,8 @@ inline constexpr char kInstanceType[] = "(instance)";  // any class the plug-in 
 template <>
 struct Marshal<String> : MarshalHandle<String, ObjectKind::String, kStringType> {};
 template <>
-struct Marshal<MemoryBlock> : MarshalHandle<MemoryBlock, ObjectKind::MemoryBlock, kMemoryBlockType> {};
+struct Marshal<MemoryBlock>
+    : MarshalHandle<MemoryBlock, ObjectKind::MemoryBlock, kMemoryBlockType> {};
 template <>
 struct Marshal<FolderItem> : MarshalHandle<FolderItem, ObjectKind::FolderItem, kFolderItemType> {};
 template <>
@@ -189,7 +190,7 @@ template <>
 struct Marshal<Instance> : MarshalHandle<Instance, ObjectKind::Instance, kInstanceType> {};
 
 template <class T>
-inline constexpr bool kIsHandle = Marshal<T>::kSupported && Marshal<T>::kKind != ObjectKind::None;
+inline constexpr bool kIsHandle = Marshal<T>::kSupported&& Marshal<T>::kKind != ObjectKind::None;
 
 struct ArgSpec {
   std::string_view type;  // declared type it stands for
@@ -228,12 +229,14 @@ class Host {
   Host(const Host&) = delete;
   Host& operator=(const Host&) = delete;
 
-  // The resolver handed to the plug-in.
+  // The resolver handed to the plug-in. The entry points it hands out serve whichever host is
+  // current when they are called, so a plug-in that kept them from an earlier host (its
+  // bindings are filled once) goes on working with the next one, without asking again.
   static void* Resolve(const char* name);
   // Names of every service this host offers.
   static const std::vector<std::string>& ServiceNames();
 
-  // --- resolver -----------------------------------------------------------------------------
+  // --- resolver ---
   void Withdraw(const std::string& service);  // resolves to null from now on
   void Restore(const std::string& service);
   void WithdrawAll();  // the resolver knows no name at all
@@ -246,23 +249,25 @@ class Host {
   // "REALpathFromFolderItem" or "StringGetCString" answers nil and creates nothing; 0 disarms.
   void FailNth(const std::string& service, int k);
 
-  // --- loading ------------------------------------------------------------------------------
+  // --- loading ---
   void Load(PluginEntry entry);  // entry(&Host::Resolve), recording what gets registered
   // Loads a plug-in library (LoadLibraryA on Windows, dlopen elsewhere), finds REALPluginMain
   // and Loads it. The library stays loaded for the host's lifetime.
   bool LoadLibraryFile(const std::string& path, std::string* error);
 
-  // --- registry -----------------------------------------------------------------------------
+  // --- registry ---
   std::optional<std::int32_t> AnnouncedVersion() const;  // last RegisterPluginVersion value
   int VersionAnnouncements() const;
   const std::vector<DecodedClass>& Classes() const;  // classes and extensions, in order
   const std::vector<DecodedMethod>& GlobalMethods() const;
   // Every registered method of that name (case-insensitive), in registration order: global ones
   // for an empty class name, else the methods of the classes and extensions of that name.
+  // The pointers (like references into Classes() and GlobalMethods()) hold until the next
+  // registration.
   std::vector<const DecodedMethod*> FindMethods(std::string_view cls, std::string_view name) const;
   const DecodedClass* FindClass(std::string_view name) const;  // last registration of that name
 
-  // --- objects ------------------------------------------------------------------------------
+  // --- objects ---
   // Made for the test, which holds `refs` references (at least 1); CheckAccounting and the
   // host's end drop them.
   String NewString(std::string_view bytes, std::int32_t encoding = 0, int refs = 1);
@@ -277,7 +282,7 @@ class Host {
   // The offset must leave the reference count word alone (at least one word).
   void SetDataOffset(const std::string& className, std::int32_t offset);
 
-  // --- inspection ---------------------------------------------------------------------------
+  // --- inspection ---
   // Nil reads as empty (and encoding 0); a dead or foreign handle throws std::logic_error.
   std::string Bytes(String s) const;
   std::int32_t Encoding(String s) const;
@@ -286,13 +291,16 @@ class Host {
   std::optional<std::string> Path(FolderItem f) const;
   std::int32_t RefCount(Address obj) const;  // 0 once freed; throws for a foreign address
   bool IsLive(Address obj) const;
+  int LiveObjectCount() const;  // objects of any kind not yet freed, the test's included
+  // "string 0x... \"abc\" (made by REALBuildString during Hexstring)" and the like.
+  std::string Describe(Address obj) const;
   std::vector<std::string> Errors() const;  // every fault recorded so far
   // Checks every live object's record, drops the test's references (those it made and the
   // results it was handed), lists what is still referenced as leaks, frees it, and returns
   // leaks and all recorded errors; the error list then starts afresh. Empty means clean.
   std::vector<std::string> CheckAccounting();
 
-  // --- typed calls --------------------------------------------------------------------------
+  // --- typed calls ---
   // C++ <-> declared type: std::int32_t integer, double double, bool boolean, String string,
   // MemoryBlock memoryblock, FolderItem folderitem, Picture picture, Object object, void for
   // no result. Throws std::logic_error for an unknown name, no overload with those parameter
@@ -309,7 +317,7 @@ class Host {
   R Property(Instance inst, std::string_view name);
   Address InstanceData(Instance inst) const;  // inst + the data offset in effect when made
 
-  // --- dynamic calls ------------------------------------------------------------------------
+  // --- dynamic calls ---
   // The same checks and accounting as Call, with types known only at run time (x86 ABIs).
   // `receiver` is ignored for a global method.
   Value CallDynamic(const DecodedMethod& method, std::span<const Value> args,

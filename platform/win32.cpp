@@ -2,6 +2,11 @@
 #include <windows.h>
 #include <mmsystem.h>
 
+// <windows.h> maps these names to their ANSI or wide forms; in platform.h they name the
+// platform operations.
+#undef GetDiskFreeSpaceEx
+#undef GetObject
+
 #include "platform/platform.h"
 
 namespace korrin::platform {

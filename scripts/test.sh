@@ -18,3 +18,8 @@ cmake --build --preset win32 -j "$jobs"
 export WINEDEBUG=-all
 wineserver -p  # one persistent server for every test program
 ctest --preset win32 -j "$jobs"
+
+echo "== fuzzers (clang, libFuzzer + ASan + UBSan), bounded runs from the checked-in seeds =="
+cmake --preset fuzz >/dev/null
+cmake --build --preset fuzz -j "$jobs"
+bash scripts/fuzz.sh "${KORRIN_FUZZ_SECONDS:-45}"

@@ -3,9 +3,12 @@
 // the plug-in's file afresh, so its service bindings start empty.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "core/plugin.h"
 #include "host/testing.h"
 #include "tests/support/declarations.h"
 #include "tests/support/plugin_under_test.h"
@@ -16,12 +19,22 @@ using host::Host;
 using host::LogEntry;
 
 // Rows of the global method table that are built so far.
-constexpr int kRowsBuilt = 11;
+constexpr int kRowsBuilt = 39;
 
 std::vector<std::string> BuiltDeclarations() {
   std::vector<std::string> rows;
-  for (int row = 10; row <= 20; ++row) rows.emplace_back(host::kGlobalDeclarations[row]);
+  for (int row = 7; row <= 20; ++row) rows.emplace_back(host::kGlobalDeclarations[row]);
+  for (int row = 23; row <= 47; ++row) rows.emplace_back(host::kGlobalDeclarations[row]);
   return rows;
+}
+
+// The row of the global method table that registers `declaration`.
+size_t TableRow(const std::string& declaration) {
+  for (size_t row = 0; row < 48; ++row) {
+    if (declaration == host::kGlobalDeclarations[row]) return row;
+  }
+  ADD_FAILURE() << "no row registers " << declaration;
+  return 0;
 }
 
 std::vector<std::string> RegisteredDeclarations(const Host& h) {
@@ -43,13 +56,33 @@ TEST(Registration, SequenceSeenByARecordingHost) {
   EXPECT_EQ(log[1].name, "RegisterPluginVersion");
   EXPECT_EQ(log[1].args, std::vector<std::uint64_t>{5});
 
-  // Then the methods, in row order, each registration one call.
+  // Then the class, the two extensions and the methods in row order, each registration one
+  // call.
   std::vector<std::string> calls;
+  std::vector<std::uint64_t> classRecords;
   for (size_t i = 2; i < log.size(); ++i) {
-    if (log[i].kind == LogEntry::Call) calls.push_back(log[i].name);
+    if (log[i].kind != LogEntry::Call) continue;
+    calls.push_back(log[i].name);
+    if (log[i].name != "PluginRegisterMethod") classRecords.push_back(log[i].args.at(0));
   }
-  EXPECT_EQ(calls, std::vector<std::string>(kRowsBuilt, "PluginRegisterMethod"));
+  std::vector<std::string> expected = {"PluginRegisterClass", "PluginRegisterClassExtension",
+                                       "PluginRegisterClassExtension"};
+  expected.insert(expected.end(), kRowsBuilt, "PluginRegisterMethod");
+  EXPECT_EQ(calls, expected);
+
+  const auto& classes = h.Classes();
+  ASSERT_EQ(classes.size(), 3u);
+  EXPECT_EQ(classes[0].name, "TimeZone");
+  EXPECT_FALSE(classes[0].extension);
+  EXPECT_EQ(classes[1].name, "folderitem");
+  EXPECT_TRUE(classes[1].extension);
+  EXPECT_EQ(classes[2].name, "object");
+  EXPECT_TRUE(classes[2].extension);
+  EXPECT_EQ(classRecords, (std::vector<std::uint64_t>{classes[0].record, classes[1].record,
+                                                      classes[2].record}));
   EXPECT_EQ(RegisteredDeclarations(h), BuiltDeclarations());
+  EXPECT_EQ(h.GlobalMethods().front().declaration, host::kGlobalDeclarations[7]);
+  EXPECT_EQ(h.GlobalMethods().back().declaration, host::kGlobalDeclarations[47]);
   EXPECT_EQ(h.AnnouncedVersion(), 5);
   EXPECT_EQ(h.VersionAnnouncements(), 1);
 }
@@ -66,9 +99,10 @@ TEST(Registration, MethodRecordsWordByWord) {
     EXPECT_EQ(m.words[0], m.function);
     EXPECT_EQ(m.words[1], 0u) << m.declaration;       // not used: 0
     EXPECT_NE(m.words[2], 0u) << m.declaration;       // declaration text
-    if (i > 0) {  // rows of one contiguous table, 3 words apart
-      EXPECT_EQ(m.record - methods[i - 1].record, 3 * sizeof(void*)) << m.declaration;
-    }
+    // Rows of one contiguous table, 3 words each, the unbuilt rows between them included.
+    EXPECT_EQ(m.record - methods[0].record,
+              3 * sizeof(void*) * (TableRow(m.declaration) - TableRow(methods[0].declaration)))
+        << m.declaration;
   }
 }
 
@@ -87,6 +121,16 @@ TEST(Registration, BindingAskedAtEveryCallWhileUnresolved) {
   EXPECT_EQ(h.RequestCount("PluginRegisterMethod"), kRowsBuilt);
   EXPECT_TRUE(h.GlobalMethods().empty());
   EXPECT_EQ(h.AnnouncedVersion(), 5);
+}
+
+TEST(Registration, ExtensionsUnresolvedTheRestStillRegistered) {
+  Host h;
+  h.Withdraw("PluginRegisterClassExtension");
+  host::LoadPluginFile(h);
+  EXPECT_EQ(h.RequestCount("PluginRegisterClassExtension"), 2);  // once per extension
+  ASSERT_EQ(h.Classes().size(), 1u);
+  EXPECT_EQ(h.Classes()[0].name, "TimeZone");
+  EXPECT_EQ(RegisteredDeclarations(h), BuiltDeclarations());
 }
 
 TEST(Registration, ResolverThatKnowsNoName) {
@@ -114,8 +158,164 @@ TEST(Registration, SecondCallRegistersAgainAndKeepsBindings) {
   host::LoadPluginFile(h);  // the same loaded module: its entry is called a second time
   EXPECT_EQ(h.VersionAnnouncements(), 2);
   EXPECT_EQ(h.GlobalMethods().size(), static_cast<size_t>(2 * kRowsBuilt));
+  ASSERT_EQ(h.Classes().size(), 6u);
+  for (size_t i = 0; i < 3; ++i) EXPECT_EQ(h.Classes()[i + 3].record, h.Classes()[i].record);
   EXPECT_EQ(h.RequestCount("PluginRegisterMethod"), 1);   // the binding is kept
   EXPECT_EQ(h.RequestCount("RegisterPluginVersion"), 2);  // resolved directly every time
+}
+
+// ---- The class records ----------------------------------------------------------------------
+
+constexpr host::Address kAllBits = ~host::Address{0};  // a word of -1
+
+// What a class record holds besides the addresses of its name, lists and constructor.
+struct ClassWords {
+  const char* name;
+  bool extension;
+  std::int32_t dataSize;
+  bool constructor;
+  size_t propertyCount;
+  size_t methodCount;
+};
+
+TEST(Registration, ClassRecordsWordByWord) {
+  Host h;
+  host::LoadPluginFile(h);
+  const ClassWords expected[] = {
+      {"TimeZone", false, 32, true, 6, 0},
+      {"folderitem", true, 0, false, 0, 8},
+      {"object", true, 0, false, 0, 1},
+  };
+  const auto& classes = h.Classes();
+  ASSERT_EQ(classes.size(), 3u);
+  for (size_t i = 0; i < 3; ++i) {
+    const host::DecodedClass& c = classes[i];
+    const ClassWords& e = expected[i];
+    SCOPED_TRACE(e.name);
+    ASSERT_EQ(c.words.size(), 18u);
+    EXPECT_EQ(c.extension, e.extension);
+    EXPECT_EQ(c.words[0], 5u);  // format version
+    EXPECT_NE(c.words[1], 0u);
+    EXPECT_EQ(c.name, e.name);
+    EXPECT_EQ(c.words[2], 0u);
+    EXPECT_EQ(c.words[3], static_cast<host::Address>(e.dataSize));
+    EXPECT_EQ(c.words[4], 0u);  // the data offset word as the plug-in stores it
+    EXPECT_EQ(c.words[5] != 0, e.constructor);
+    EXPECT_EQ(c.words[5], c.constructor);
+    EXPECT_EQ(c.words[6], 0u);
+    EXPECT_EQ(c.words[8], e.propertyCount);
+    ASSERT_EQ(c.properties.size(), e.propertyCount);
+    EXPECT_EQ(c.words[7], e.propertyCount == 0 ? 0 : c.properties[0].record);
+    EXPECT_EQ(c.words[10], e.methodCount);
+    ASSERT_EQ(c.methods.size(), e.methodCount);
+    EXPECT_EQ(c.words[9], e.methodCount == 0 ? 0 : c.methods[0].record);
+    for (size_t w = 11; w < 18; ++w) EXPECT_EQ(c.words[w], 0u) << "word " << w;
+  }
+  // The host wrote its data offset into the TimeZone record; the extensions carry none.
+  EXPECT_EQ(classes[0].dataOffset, Host::kDefaultDataOffset);
+}
+
+TEST(Registration, TimeZonePropertyRows) {
+  Host h;
+  host::LoadPluginFile(h);
+  struct Row {
+    const char* name;
+    const char* type;
+    bool hostReads;
+    std::int32_t parameter;
+  };
+  const Row expected[] = {
+      {"GmtDeltaTotalseconds", "Integer", true, 0}, {"GmtDeltaSeconds", "Integer", true, 4},
+      {"GmtDeltaMinutes", "Integer", true, 8},      {"GmtDeltaHours", "Integer", true, 12},
+      {"Latitude", "Double", false, 0},             {"Longitude", "Double", false, 0},
+  };
+  const host::DecodedClass* zone = h.FindClass("TimeZone");
+  ASSERT_NE(zone, nullptr);
+  ASSERT_EQ(zone->properties.size(), 6u);
+  std::set<host::Address> getters;
+  for (size_t i = 0; i < 6; ++i) {
+    const host::DecodedProperty& p = zone->properties[i];
+    SCOPED_TRACE(expected[i].name);
+    ASSERT_EQ(p.words.size(), 10u);
+    EXPECT_EQ(p.name, expected[i].name);
+    EXPECT_EQ(p.type, expected[i].type);
+    for (size_t w : {0u, 3u, 5u, 7u, 8u, 9u}) EXPECT_EQ(p.words[w], 0u) << "word " << w;
+    EXPECT_EQ(p.words[6], static_cast<host::Address>(expected[i].parameter));
+    if (expected[i].hostReads) {
+      EXPECT_EQ(p.words[4], kAllBits);
+    } else {
+      EXPECT_NE(p.words[4], 0u);
+      EXPECT_NE(p.words[4], kAllBits);
+      EXPECT_NE(p.words[4], zone->constructor);
+      getters.insert(p.words[4]);
+    }
+    if (i > 0) {
+      EXPECT_EQ(p.record - zone->properties[i - 1].record, 10 * sizeof(void*));
+    }
+  }
+  EXPECT_EQ(getters.size(), 2u);  // Latitude and Longitude have a getter each
+}
+
+TEST(Registration, ExtensionMethodRows) {
+  Host h;
+  host::LoadPluginFile(h);
+  const std::vector<std::string> folderItemDeclarations = {
+      "VolumeSizeKB as Integer",
+      "VolumeSize as Double",
+      "VolumeFreeSizeKB as Integer",
+      "VolumeFreeSize as Double",
+      "equal(item as folderitem) as boolean",
+      "FSSpec as memoryblock",
+      "FSRef as memoryblock",
+      "Root as folderitem",
+  };
+  const host::DecodedClass* folderItem = h.FindClass("folderitem");
+  const host::DecodedClass* object = h.FindClass("object");
+  ASSERT_NE(folderItem, nullptr);
+  ASSERT_NE(object, nullptr);
+
+  std::vector<std::string> declarations;
+  std::set<host::Address> functions;
+  for (size_t i = 0; i < folderItem->methods.size(); ++i) {
+    const host::DecodedMethod& m = folderItem->methods[i];
+    ASSERT_EQ(m.words.size(), 3u);
+    EXPECT_NE(m.words[0], 0u) << m.declaration;
+    EXPECT_EQ(m.words[1], 0u) << m.declaration;
+    EXPECT_TRUE(m.parsed) << m.declaration;
+    if (i > 0) {
+      EXPECT_EQ(m.record - folderItem->methods[i - 1].record, 3 * sizeof(void*));
+    }
+    declarations.push_back(m.declaration);
+    functions.insert(m.function);
+  }
+  EXPECT_EQ(declarations, folderItemDeclarations);
+  EXPECT_EQ(functions.size(), 8u);  // eight functions
+
+  ASSERT_EQ(object->methods.size(), 1u);
+  const host::DecodedMethod& referenceCount = object->methods[0];
+  EXPECT_EQ(referenceCount.declaration, "ReferenceCount as Integer");
+  EXPECT_EQ(referenceCount.words[1], 0u);
+  // ReferenceCount and the three lock-count rows are one function.
+  for (const auto& row : h.GlobalMethods()) {
+    if (row.name.find("LockCount") != std::string::npos) {
+      EXPECT_EQ(row.function, referenceCount.function) << row.declaration;
+    }
+  }
+  EXPECT_EQ(functions.count(referenceCount.function), 0u);
+}
+
+// ---- GetInstanceData -------------------------------------------------------------------------
+
+TEST(GetInstanceData, AddsTheDataOffsetWordReadAtEveryCall) {
+  korrin::ClassDefinition record{};
+  alignas(8) unsigned char instance[64] = {};
+  const auto object = reinterpret_cast<korrin::HostObject>(instance);
+  record.dataOffset = 8;
+  EXPECT_EQ(korrin::GetInstanceData(object, record), instance + 8);
+  record.dataOffset = 20;  // the host changes the word: the next call sees it
+  EXPECT_EQ(korrin::GetInstanceData(object, record), instance + 20);
+  record.dataOffset = 8;
+  EXPECT_EQ(korrin::GetInstanceData(object, record), instance + 8);
 }
 
 }  // namespace

@@ -1,0 +1,142 @@
+// Numeric functions. All of them are pure: no host service, no state.
+//
+// The hyperbolic functions hand their argument to the C library. cosh, sinh and tanh come
+// from the msvcrt.dll of whatever Windows runs the plug-in, the inverses from the runtime
+// linked into the DLL; the behaviour at the edges of the domains is promised to users, so
+// each function settles those edges itself before it asks the library. The answers it gives
+// there are the correctly rounded ones, so a library that keeps them too sees no difference.
+#include "methods/numeric.h"
+
+#include <bit>
+#include <cmath>
+#include <limits>
+
+namespace korrin {
+
+namespace {
+
+// ---- Classes of a double, read from its bit fields ----------------------------------------
+
+enum class DoubleClass { NaN, Infinite, Zero, Subnormal, Normal };
+
+constexpr uint64_t kExponentField = 0x7FF0000000000000u;  // bits 52 to 62
+constexpr uint64_t kFractionField = 0x000FFFFFFFFFFFFFu;  // bits 0 to 51
+
+// No floating-point comparison: a signalling NaN is classified like a quiet one and raises
+// nothing. The sign bit plays no part.
+constexpr DoubleClass ClassOf(double value) {
+  const uint64_t bits = std::bit_cast<uint64_t>(value);
+  const uint64_t exponent = bits & kExponentField;
+  const uint64_t fraction = bits & kFractionField;
+  if (exponent == kExponentField) return fraction != 0 ? DoubleClass::NaN : DoubleClass::Infinite;
+  if (exponent == 0) return fraction != 0 ? DoubleClass::Subnormal : DoubleClass::Zero;
+  return DoubleClass::Normal;
+}
+
+static_assert(ClassOf(std::numeric_limits<double>::quiet_NaN()) == DoubleClass::NaN);
+static_assert(ClassOf(-std::numeric_limits<double>::infinity()) == DoubleClass::Infinite);
+static_assert(ClassOf(-0.0) == DoubleClass::Zero);
+static_assert(ClassOf(std::numeric_limits<double>::denorm_min()) == DoubleClass::Subnormal);
+static_assert(ClassOf(std::numeric_limits<double>::max()) == DoubleClass::Normal);
+
+constexpr bool HoldsNaN(double value) { return ClassOf(value) == DoubleClass::NaN; }
+
+constexpr double kInfinity = std::numeric_limits<double>::infinity();
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+// Below this magnitude asinh(x) and atanh(x) round to x itself.
+constexpr double kTinyArgument = 0x1p-52;
+// From this magnitude on cosh and sinh exceed the largest double (they do so from about
+// 710.476).
+constexpr double kOverflowArgument = 711.0;
+// From this magnitude on tanh rounds to exactly 1 (it does so from about 19.06).
+constexpr double kSaturationArgument = 22.0;
+
+// ExtendedStrToDouble's answer: the single-precision quiet NaN 0x7FFFFFFF widened to double.
+constexpr uint64_t kExtendedQuietNaN = 0x7FFFFFFFE0000000u;
+
+// 58! is the largest factorial the method gives, although doubles reach up to 170!.
+constexpr int32_t kLargestFactorialArgument = 58;
+
+}  // namespace
+
+// ---- Hyperbolic functions ----------------------------------------------------------------
+
+double CosH(double value) {
+  if (HoldsNaN(value)) return value;
+  if (std::fabs(value) >= kOverflowArgument) return kInfinity;  // the infinities included
+  return std::cosh(value);
+}
+constexpr char CosHDeclaration[] = "CosH(value as double) as double";
+
+double SinH(double value) {
+  if (HoldsNaN(value)) return value;
+  if (std::fabs(value) >= kOverflowArgument) return std::copysign(kInfinity, value);
+  return std::sinh(value);
+}
+constexpr char SinHDeclaration[] = "SinH(value as double) as double";
+
+double TanH(double value) {
+  if (HoldsNaN(value)) return value;
+  if (std::fabs(value) >= kSaturationArgument) return std::copysign(1.0, value);
+  return std::tanh(value);
+}
+constexpr char TanHDeclaration[] = "TanH(value as double) as double";
+
+double ACosH(double value) {
+  if (HoldsNaN(value)) return value;
+  if (value < 1.0) return kNaN;
+  if (value == 1.0) return 0.0;
+  if (value == kInfinity) return kInfinity;
+  return std::acosh(value);
+}
+constexpr char ACosHDeclaration[] = "ACosH(value as double) as double";
+
+double ASinH(double value) {
+  if (HoldsNaN(value)) return value;
+  if (std::fabs(value) < kTinyArgument) return value;  // sign included, -0.0 too
+  return std::asinh(value);
+}
+constexpr char ASinHDeclaration[] = "ASinH(value as double) as double";
+
+double ATanH(double value) {
+  if (HoldsNaN(value)) return value;
+  const double magnitude = std::fabs(value);
+  if (magnitude < kTinyArgument) return value;
+  if (magnitude > 1.0) return kNaN;
+  if (magnitude == 1.0) return std::copysign(kInfinity, value);
+  return std::atanh(value);
+}
+constexpr char ATanHDeclaration[] = "ATanH(value as double) as double";
+
+// ---- Fixed answers -----------------------------------------------------------------------
+
+double ExtendedStrToDouble(HostString) { return std::bit_cast<double>(kExtendedQuietNaN); }
+constexpr char ExtendedStrToDoubleDeclaration[] = "ExtendedStrToDouble(value as string) as double";
+
+HostString DoubleToExtendedStr(double) { return nullptr; }
+constexpr char DoubleToExtendedStrDeclaration[] = "DoubleToExtendedStr(value as double) as string";
+
+// ---- Classification ----------------------------------------------------------------------
+
+bool IsNAN(double value) { return HoldsNaN(value); }
+constexpr char IsNANDeclaration[] = "IsNAN(value as double) as boolean";
+
+bool IsFinite(double value) {
+  const DoubleClass kind = ClassOf(value);
+  return kind != DoubleClass::NaN && kind != DoubleClass::Infinite;
+}
+constexpr char IsFiniteDeclaration[] = "IsFinite(value as double) as boolean";
+
+// ---- Factorial ---------------------------------------------------------------------------
+
+// Multiplies in ascending order: exact up to 22!, then the rounding that this order gives.
+double Fac(int32_t value) {
+  if (value < 0 || value > kLargestFactorialArgument) return 0.0;
+  double product = 1.0;
+  for (int32_t factor = 1; factor <= value; ++factor) product *= static_cast<double>(factor);
+  return product;
+}
+constexpr char FacDeclaration[] = "Fac(value as integer) as double";
+
+}  // namespace korrin
