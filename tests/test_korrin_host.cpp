@@ -74,7 +74,8 @@ Result RunTool(const std::vector<std::string>& args) {
     line += ' ';
     line += QuoteArgument(a);
   }
-  const fs::path outFile = Scratch("korrin_host_test_out.txt"), errFile = Scratch("korrin_host_test_err.txt");
+  const fs::path outFile = Scratch("korrin_host_test_out.txt"),
+                 errFile = Scratch("korrin_host_test_err.txt");
   SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
   auto open = [&](const fs::path& p) {
     return CreateFileA(p.string().c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS,
@@ -116,7 +117,8 @@ Result RunTool(const std::vector<std::string>& args) {
   std::vector<char*> argv{const_cast<char*>(tool.c_str())};
   for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
-  const fs::path outFile = Scratch("korrin_host_test_out.txt"), errFile = Scratch("korrin_host_test_err.txt");
+  const fs::path outFile = Scratch("korrin_host_test_out.txt"),
+                 errFile = Scratch("korrin_host_test_err.txt");
   posix_spawn_file_actions_t files;
   posix_spawn_file_actions_init(&files);
   posix_spawn_file_actions_addopen(&files, 1, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -190,16 +192,18 @@ TEST(KorrinHostList, ShowsEveryRegistrationInOrder) {
                          (p.getter == -1 ? "offset " + std::to_string(p.parameter) : "getter"));
     for (const host::DecodedMethod& m : c.methods) expected.push_back("  method " + m.declaration);
   }
-  for (const host::DecodedMethod& m : reg.h.GlobalMethods()) expected.push_back("global method " + m.declaration);
+  for (const host::DecodedMethod& m : reg.h.GlobalMethods())
+    expected.push_back("global method " + m.declaration);
   std::size_t at = 1;
   for (const std::string& e : expected) {
     while (at < lines.size() && lines[at].rfind(e, 0) != 0) ++at;
     ASSERT_LT(at, lines.size()) << "missing or out of order: " << e << "\n" << r.out;
   }
   const std::size_t methods = reg.h.GlobalMethods().size();
-  EXPECT_EQ(lines.back(), std::to_string(classes) + (classes == 1 ? " class, " : " classes, ") +
-                              std::to_string(extensions) + (extensions == 1 ? " extension, " : " extensions, ") +
-                              std::to_string(methods) + (methods == 1 ? " global method" : " global methods"));
+  EXPECT_EQ(lines.back(),
+            std::to_string(classes) + (classes == 1 ? " class, " : " classes, ") +
+                std::to_string(extensions) + (extensions == 1 ? " extension, " : " extensions, ") +
+                std::to_string(methods) + (methods == 1 ? " global method" : " global methods"));
 }
 
 TEST(KorrinHostList, MarksBrokenRecordsAndExitsWithTheFaults) {
@@ -209,7 +213,8 @@ TEST(KorrinHostList, MarksBrokenRecordsAndExitsWithTheFaults) {
   for (const char* line : {
            ": interface version 4",
            "class GADGET: version 5, 0 bytes of instance data, 0 properties, 0 methods",
-           "class Gadget: version 5, 8 bytes of instance data, constructor, 5 properties, 0 methods",
+           "class Gadget: version 5, 8 bytes of instance data, constructor, 5 properties, 0 "
+           "methods",
            "  property Weight as Double, offset 4",
            "  property Label as String, no getter",
            "class (no name): version 4",
@@ -243,7 +248,8 @@ TEST(KorrinHostCheck, NamesEveryFaultOfTheMalformedPlugin) {
   const char* faults[] = {
       "announces interface version 4; the records korrin-host reads are those of version 5",
       "class Gadget is registered twice",
-      "class Gadget property Weight: the 8 bytes at offset 4 lie outside the 8 bytes of instance data",
+      "class Gadget property Weight: the 8 bytes at offset 4 lie outside the 8 bytes of instance "
+      "data",
       "Gadget property 2: no known type",
       "Gadget property 3 (Label): the getter word is neither -1 nor a function",
       "class Gadget property COUNT appears twice, at places 0 and 4",
@@ -275,7 +281,8 @@ TEST(KorrinHostCheck, APlugInThatDoesNothing) {
   const Result r = RunTool(args);
   EXPECT_EQ(r.code, 1) << Show(args, r);
   EXPECT_TRUE(Contains(r.out, "fault: announces no interface version")) << Show(args, r);
-  EXPECT_TRUE(Contains(r.out, "fault: registers no class, no extension and no global method")) << Show(args, r);
+  EXPECT_TRUE(Contains(r.out, "fault: registers no class, no extension and no global method"))
+      << Show(args, r);
 }
 
 // --- call ----------------------------------------------------------------------------------------
@@ -305,65 +312,72 @@ void ExpectCalls(const std::string& plugin, const std::vector<CallCase>& cases) 
 
 TEST(KorrinHostCall, BitOperations) {
   ExpectCalls(kPlugin, {
-      {{"BitwiseRotate", "0xF1", "1", "0", "8"},
-       {"BitwiseRotate(value as Integer, count as Integer, offset as Integer, width as Integer) as Integer",
-        "= 227 (0x000000E3)"}},
-      {{"LogicalShift", "-16", "-2"}, {"= 1073741820 (0x3FFFFFFC)"}},
-      {{"bitwisenor", "12", "10"}, {"= -9 (0xFFFFFFF7)"}},
-      {{"BitIsSet", "4", "2"}, {"= true"}},
-      {{"BitIsSet", "4", "0b1"}, {"= false"}},
-      {{"BitwiseNot", "0xFFFFFFFF"}, {"= 0 (0x00000000)"}},
-      {{"BitwiseNot", "-2147483648"}, {"= 2147483647 (0x7FFFFFFF)"}},
-  });
+                           {{"BitwiseRotate", "0xF1", "1", "0", "8"},
+                            {"BitwiseRotate(value as Integer, count as Integer, offset as Integer, "
+                             "width as Integer) as Integer",
+                             "= 227 (0x000000E3)"}},
+                           {{"LogicalShift", "-16", "-2"}, {"= 1073741820 (0x3FFFFFFC)"}},
+                           {{"bitwisenor", "12", "10"}, {"= -9 (0xFFFFFFF7)"}},
+                           {{"BitIsSet", "4", "2"}, {"= true"}},
+                           {{"BitIsSet", "4", "0b1"}, {"= false"}},
+                           {{"BitwiseNot", "0xFFFFFFFF"}, {"= 0 (0x00000000)"}},
+                           {{"BitwiseNot", "-2147483648"}, {"= 2147483647 (0x7FFFFFFF)"}},
+                       });
 }
 
 // Words reach the plug-in byte for byte: empty ones, blanks, quotes, wildcards, escapes.
 TEST(KorrinHostCall, StringsSurviveTheTrip) {
-  ExpectCalls(kMalformed, {
-      {{"Echo", ""}, {"= \"\" (0 bytes, encoding 0)"}},
-      {{"Echo", " "}, {"= \" \" (1 byte, encoding 0)"}},
-      {{"Echo", "a  b"}, {"= \"a  b\" (4 bytes, encoding 0)"}},
-      {{"Echo", "*"}, {"= \"*\" (1 byte, encoding 0)"}},
-      {{"Echo", "q\"uote"}, {"= \"q\\\"uote\" (6 bytes, encoding 0)"}},
-      {{"Echo", "\\\\"}, {"= \"\\\\\" (1 byte, encoding 0)"}},
-      {{"Echo", "a\\tb\\x80\\0"}, {"= \"a\\tb\\x80\\0\" (5 bytes, encoding 0)"}},
-      {{"Echo", "nil"}, {"= nil"}},
-      {{"Echo", "\"nil\""}, {"= \"nil\" (3 bytes, encoding 0)"}},
-      {{"Echo", "\"\""}, {"= \"\" (0 bytes, encoding 0)"}},
-      {{"--encoding", "0x08000100", "Echo", "x"}, {"= \"x\" (1 byte, encoding 134217984 (0x08000100))"}},
-      {{"Echo", "--", "--on"}, {"= \"--on\" (4 bytes, encoding 0)"}},
-  });
+  ExpectCalls(kMalformed,
+              {
+                  {{"Echo", ""}, {"= \"\" (0 bytes, encoding 0)"}},
+                  {{"Echo", " "}, {"= \" \" (1 byte, encoding 0)"}},
+                  {{"Echo", "a  b"}, {"= \"a  b\" (4 bytes, encoding 0)"}},
+                  {{"Echo", "*"}, {"= \"*\" (1 byte, encoding 0)"}},
+                  {{"Echo", "q\"uote"}, {"= \"q\\\"uote\" (6 bytes, encoding 0)"}},
+                  {{"Echo", "\\\\"}, {"= \"\\\\\" (1 byte, encoding 0)"}},
+                  {{"Echo", "a\\tb\\x80\\0"}, {"= \"a\\tb\\x80\\0\" (5 bytes, encoding 0)"}},
+                  {{"Echo", "nil"}, {"= nil"}},
+                  {{"Echo", "\"nil\""}, {"= \"nil\" (3 bytes, encoding 0)"}},
+                  {{"Echo", "\"\""}, {"= \"\" (0 bytes, encoding 0)"}},
+                  {{"--encoding", "0x08000100", "Echo", "x"},
+                   {"= \"x\" (1 byte, encoding 134217984 (0x08000100))"}},
+                  {{"Echo", "--", "--on"}, {"= \"--on\" (4 bytes, encoding 0)"}},
+              });
 }
 
 TEST(KorrinHostCall, OtherTypes) {
-  ExpectCalls(kMalformed, {
-      {{"Same", "-0.0"}, {"Same(x as double) as double", "= -0 (bits 0x8000000000000000)"}},
-      {{"Same", "0.1"}, {"= 0.10000000000000001 (bits 0x3FB999999999999A)"}},
-      {{"Same", "0x1.8p3"}, {"= 12 (bits 0x4028000000000000)"}},
-      {{"Same", "-inf"}, {"= -inf (bits 0xFFF0000000000000)"}},
-      {{"Same", "nan"}, {"= nan (bits 0x7FF8000000000000)"}},
-      {{"Same", "bits:0x7FF8000000000123"}, {"= nan (bits 0x7FF8000000000123)"}},
-      {{"Not", "true"}, {"= false"}},
-      {{"Not", "0"}, {"= true"}},
-      {{"Reverse", "01 02 03"}, {"= memoryblock of 3 bytes: 03 02 01"}},
-      {{"Reverse", ""}, {"= memoryblock of 0 bytes"}},
-      {{"Reverse", "nil"}, {"= nil"}},
-      {{"Fill", "00 00", "0x41"}, {"= no result", "m is now memoryblock of 2 bytes: 41 41"}},
-      {{"Twice", "21"}, {"= 42 (0x0000002A)"}},  // the first of two same overloads
-      {{"Answer"}, {"= 42 (0x0000002A)"}},
-  });
+  ExpectCalls(
+      kMalformed,
+      {
+          {{"Same", "-0.0"}, {"Same(x as double) as double", "= -0 (bits 0x8000000000000000)"}},
+          {{"Same", "0.1"}, {"= 0.10000000000000001 (bits 0x3FB999999999999A)"}},
+          {{"Same", "0x1.8p3"}, {"= 12 (bits 0x4028000000000000)"}},
+          {{"Same", "-inf"}, {"= -inf (bits 0xFFF0000000000000)"}},
+          {{"Same", "nan"}, {"= nan (bits 0x7FF8000000000000)"}},
+          {{"Same", "bits:0x7FF8000000000123"}, {"= nan (bits 0x7FF8000000000123)"}},
+          {{"Not", "true"}, {"= false"}},
+          {{"Not", "0"}, {"= true"}},
+          {{"Reverse", "01 02 03"}, {"= memoryblock of 3 bytes: 03 02 01"}},
+          {{"Reverse", ""}, {"= memoryblock of 0 bytes"}},
+          {{"Reverse", "nil"}, {"= nil"}},
+          {{"Fill", "00 00", "0x41"}, {"= no result", "m is now memoryblock of 2 bytes: 41 41"}},
+          {{"Twice", "21"}, {"= 42 (0x0000002A)"}},  // the first of two same overloads
+          {{"Answer"}, {"= 42 (0x0000002A)"}},
+      });
 }
 
 TEST(KorrinHostCall, MethodsOnAReceiver) {
-  ExpectCalls(kMalformed, {
-      {{"folderitem.PathLength", "--on", "C:\\a b\\c"}, {"folderitem.PathLength as integer", "= 8 (0x00000008)"}},
-      {{"PathLength", "--on=abc"}, {"= 3 (0x00000003)"}},
-      {{"--on", "", "PathLength"}, {"= 0 (0x00000000)"}},
-      {{"PathLength", "--on", "nil"}, {"= -1 (0xFFFFFFFF)"}},
-      {{"Refs", "--on", "new"}, {"object.Refs as integer", "= 1 (0x00000001)"}},
-      {{"Refs", "--on", "string:abc", "--refs", "3"}, {"= 3 (0x00000003)"}},
-      {{"object.Refs", "--on", "Gadget:new"}, {"= 1 (0x00000001)"}},
-  });
+  ExpectCalls(kMalformed,
+              {
+                  {{"folderitem.PathLength", "--on", "C:\\a b\\c"},
+                   {"folderitem.PathLength as integer", "= 8 (0x00000008)"}},
+                  {{"PathLength", "--on=abc"}, {"= 3 (0x00000003)"}},
+                  {{"--on", "", "PathLength"}, {"= 0 (0x00000000)"}},
+                  {{"PathLength", "--on", "nil"}, {"= -1 (0xFFFFFFFF)"}},
+                  {{"Refs", "--on", "new"}, {"object.Refs as integer", "= 1 (0x00000001)"}},
+                  {{"Refs", "--on", "string:abc", "--refs", "3"}, {"= 3 (0x00000003)"}},
+                  {{"object.Refs", "--on", "Gadget:new"}, {"= 1 (0x00000001)"}},
+              });
 }
 
 // The host's accounting after the call: a plug-in that mishandles an object is told so.
@@ -394,7 +408,8 @@ TEST(KorrinHostCall, ACrashIsReportedNotHung) {
   EXPECT_TRUE(Contains(r.out, "Crash as integer")) << "the declaration comes out before the call";
 #if defined(_WIN32)
   EXPECT_EQ(r.code, 4) << Show(args, r);
-  EXPECT_TRUE(Contains(r.err, "korrin-host: the plug-in crashed during the call of Crash")) << Show(args, r);
+  EXPECT_TRUE(Contains(r.err, "korrin-host: the plug-in crashed during the call of Crash"))
+      << Show(args, r);
 #endif
 }
 
@@ -413,13 +428,15 @@ TEST(KorrinHostNew, ConstructsAndReadsEveryProperty) {
   const std::vector<std::string> args = {"new", kMalformed, "gadget"};
   const Result r = RunTool(args);
   EXPECT_EQ(r.code, 1) << "Weight lies outside the data\n" << Show(args, r);
-  for (const char* line : {"Gadget: a new instance, 8 bytes of instance data at offset ",
-                           "  Count as Integer (offset 0) = 7 (0x00000007)",
-                           "  Weight as Double (offset 4) = unreadable: its 8 bytes at offset 4 lie outside",
-                           "  Label as String (no getter) = unreadable: no getter to call",
-                           "  data +0000: 07 00 00 00 00 00 00 00"})
+  for (const char* line :
+       {"Gadget: a new instance, 8 bytes of instance data at offset ",
+        "  Count as Integer (offset 0) = 7 (0x00000007)",
+        "  Weight as Double (offset 4) = unreadable: its 8 bytes at offset 4 lie outside",
+        "  Label as String (no getter) = unreadable: no getter to call",
+        "  data +0000: 07 00 00 00 00 00 00 00"})
     EXPECT_TRUE(Contains(r.out, line)) << line << "\n" << Show(args, r);
-  EXPECT_TRUE(Contains(r.err, "Gadget.Weight: offset 4 (8 bytes) lies outside the 8 bytes")) << Show(args, r);
+  EXPECT_TRUE(Contains(r.err, "Gadget.Weight: offset 4 (8 bytes) lies outside the 8 bytes"))
+      << Show(args, r);
 }
 
 TEST(KorrinHostNew, EveryClassOfThePlugin) {
@@ -434,7 +451,8 @@ TEST(KorrinHostNew, EveryClassOfThePlugin) {
   }
 }
 
-// --- the plug-in's other families, once registered -------------------------------------------------
+// --- the plug-in's other families, once registered
+// -------------------------------------------------
 
 TEST(KorrinHostCall, FamiliesOfThePlugin) {
   Registered reg;
@@ -452,7 +470,9 @@ TEST(KorrinHostBadInput, MessageAndExitCodeNeverACrash) {
   const fs::path text = Scratch("korrin_host_test_text.dll");
   std::ofstream(text, std::ios::binary) << "not a library at all\n";
   const fs::path fakeImage = Scratch("korrin_host_test_image.dll");
-  std::ofstream(fakeImage, std::ios::binary) << "MZ\x90" << std::string(200, '\0') << "\x7f" "ELF";
+  std::ofstream(fakeImage, std::ios::binary) << "MZ\x90" << std::string(200, '\0')
+                                             << "\x7f"
+                                                "ELF";
   const fs::path missing = Scratch("korrin_host_test_missing.dll");
   fs::remove(missing);
 
@@ -481,7 +501,9 @@ TEST(KorrinHostBadInput, MessageAndExitCodeNeverACrash) {
       {{"call", kPlugin, "BitVal", "2147483648"}, 2, "out of range"},
       {{"call", kPlugin, "BitVal", "-0x80000001"}, 2, "out of range"},
       {{"call", kPlugin, "BitVal", ""}, 2, "has no digits"},
-      {{"call", kPlugin, "BitVal", "1", "--on", "x"}, 2, "no class or extension has a method named BitVal"},
+      {{"call", kPlugin, "BitVal", "1", "--on", "x"},
+       2,
+       "no class or extension has a method named BitVal"},
       {{"call", kMalformed, "Same", "1e999"}, 2, "outside the range of a double"},
       {{"call", kMalformed, "Echo", "a\\q"}, 2, "unknown escape \\q"},
       {{"call", kMalformed, "Reverse", "0g"}, 2, "'g' is not a hex digit"},
@@ -491,10 +513,14 @@ TEST(KorrinHostBadInput, MessageAndExitCodeNeverACrash) {
       {{"call", kMalformed, "Broken", "1"}, 2, "no global method named Broken"},
       {{"call", kMalformed, "PathLength"}, 2, "give its receiver with --on"},
       {{"call", kMalformed, "folderitem.PathLength"}, 2, "give its receiver with --on"},
-      {{"call", kMalformed, "window.PathLength", "--on", "x"}, 2, "no class or extension named window"},
+      {{"call", kMalformed, "window.PathLength", "--on", "x"},
+       2,
+       "no class or extension named window"},
       {{"call", kMalformed, "Refs", "--on", "integer:5"}, 2, "--on: "},
       {{"new", kMalformed}, 2, "new: name the class"},
-      {{"new", kMalformed, "Nope"}, 2, "no class named Nope is registered; classes: GADGET, Gadget"},
+      {{"new", kMalformed, "Nope"},
+       2,
+       "no class named Nope is registered; classes: GADGET, Gadget"},
       {{"new", kMalformed, "folderitem"}, 2, "folderitem is a class extension"},
       {{"new", kPlugin, "Gadget"}, 2, "no class named Gadget is registered"},
       {{"list", kPlugin, "--on", "x"}, 2, "--on belongs to call"},
@@ -513,9 +539,10 @@ TEST(KorrinHostHelp, DescribesTheCommandsAndTypes) {
   const Result r = RunTool({"--help"});
   EXPECT_EQ(r.code, 0);
   EXPECT_EQ(r.err, "");
-  for (const char* part : {"korrin-host list PLUGIN", "korrin-host call PLUGIN NAME [ARG...]",
-                           "korrin-host new PLUGIN CLASS", "korrin-host check PLUGIN", "--on WORD",
-                           "integer", "double", "string", "memoryblock", "folderitem", "exit codes"})
+  for (const char* part :
+       {"korrin-host list PLUGIN", "korrin-host call PLUGIN NAME [ARG...]",
+        "korrin-host new PLUGIN CLASS", "korrin-host check PLUGIN", "--on WORD", "integer",
+        "double", "string", "memoryblock", "folderitem", "exit codes"})
     EXPECT_TRUE(Contains(r.out, part)) << part;
 }
 

@@ -28,22 +28,34 @@ TEST(KorrinHostWords, Integers) {
     const char* word;
     std::int32_t value;
   } cases[] = {
-      {"0", 0},           {"-0", 0},          {"+7", 7},          {"007", 7},
-      {"2147483647", 2147483647},             {"-2147483648", kMin},
-      {"0xF1", 241},      {"0XfF", 255},      {"&hE3", 227},      {"-0x10", -16},
-      {"0xFFFFFFFF", -1}, {"0x80000000", kMin}, {"-0x80000000", kMin},
-      {"0b101", 5},       {"&B11", 3},        {"0b11111111111111111111111111111111", -1},
+      {"0", 0},
+      {"-0", 0},
+      {"+7", 7},
+      {"007", 7},
+      {"2147483647", 2147483647},
+      {"-2147483648", kMin},
+      {"0xF1", 241},
+      {"0XfF", 255},
+      {"&hE3", 227},
+      {"-0x10", -16},
+      {"0xFFFFFFFF", -1},
+      {"0x80000000", kMin},
+      {"-0x80000000", kMin},
+      {"0b101", 5},
+      {"&B11", 3},
+      {"0b11111111111111111111111111111111", -1},
   };
   for (const auto& c : cases) {
     std::string why;
-    EXPECT_EQ(ParseInteger(c.word, &why), std::optional<std::int32_t>(c.value)) << c.word << ": " << why;
+    EXPECT_EQ(ParseInteger(c.word, &why), std::optional<std::int32_t>(c.value))
+        << c.word << ": " << why;
   }
 }
 
 TEST(KorrinHostWords, IntegersRefused) {
-  for (const char* word : {"", "-", "+", "0x", "&h", "2147483648", "-2147483649", "0x100000000",
-                           "-0x80000001", "99999999999999999999999", "12a", " 1", "1 ", "1.0",
-                           "0b2", "0xg", "--1", "1e3"}) {
+  for (const char* word :
+       {"", "-", "+", "0x", "&h", "2147483648", "-2147483649", "0x100000000", "-0x80000001",
+        "99999999999999999999999", "12a", " 1", "1 ", "1.0", "0b2", "0xg", "--1", "1e3"}) {
     std::string why;
     EXPECT_FALSE(ParseInteger(word, &why).has_value()) << "'" << word << "'";
     EXPECT_FALSE(why.empty()) << "'" << word << "' is refused without a reason";
@@ -59,7 +71,8 @@ TEST(KorrinHostWords, PrintedIntegersReadBack) {
   const struct {
     std::int32_t value;
     const char* text;
-  } printed[] = {{227, "227 (0x000000E3)"}, {-1, "-1 (0xFFFFFFFF)"}, {kMin, "-2147483648 (0x80000000)"}};
+  } printed[] = {
+      {227, "227 (0x000000E3)"}, {-1, "-1 (0xFFFFFFFF)"}, {kMin, "-2147483648 (0x80000000)"}};
   for (const auto& p : printed) EXPECT_EQ(FormatInteger(p.value), p.text);
   for (std::int32_t v : values) {
     const std::string text = FormatInteger(v);
@@ -74,15 +87,24 @@ TEST(KorrinHostWords, Doubles) {
     const char* word;
     std::uint64_t bits;
   } cases[] = {
-      {"1.5", 0x3FF8000000000000},      {"-0.0", 0x8000000000000000},
-      {"0", 0},                         {"+2", 0x4000000000000000},
-      {".5", 0x3FE0000000000000},       {"1e308", 0x7FE1CCF385EBC8A0},
-      {"4.9e-324", 1},                  {"0.1", 0x3FB999999999999A},
-      {"nan", 0x7FF8000000000000},      {"NaN", 0x7FF8000000000000},
-      {"-nan", 0xFFF8000000000000},     {"inf", 0x7FF0000000000000},
-      {"-Infinity", 0xFFF0000000000000}, {"0x1.8p3", 0x4028000000000000},
-      {"-0x1p-1074", 0x8000000000000001}, {"0X10", 0x4030000000000000},
-      {"bits:0x7FF0000000000001", 0x7FF0000000000001}, {"bits:0x1", 1},
+      {"1.5", 0x3FF8000000000000},
+      {"-0.0", 0x8000000000000000},
+      {"0", 0},
+      {"+2", 0x4000000000000000},
+      {".5", 0x3FE0000000000000},
+      {"1e308", 0x7FE1CCF385EBC8A0},
+      {"4.9e-324", 1},
+      {"0.1", 0x3FB999999999999A},
+      {"nan", 0x7FF8000000000000},
+      {"NaN", 0x7FF8000000000000},
+      {"-nan", 0xFFF8000000000000},
+      {"inf", 0x7FF0000000000000},
+      {"-Infinity", 0xFFF0000000000000},
+      {"0x1.8p3", 0x4028000000000000},
+      {"-0x1p-1074", 0x8000000000000001},
+      {"0X10", 0x4030000000000000},
+      {"bits:0x7FF0000000000001", 0x7FF0000000000001},
+      {"bits:0x1", 1},
   };
   for (const auto& c : cases) {
     std::string why;
@@ -93,9 +115,9 @@ TEST(KorrinHostWords, Doubles) {
 }
 
 TEST(KorrinHostWords, DoublesRefused) {
-  for (const char* word : {"", "+", "-", "--1", "+-1", "1e999", "-1e999", "2e-324", "0x",
-                           "0xp1", "abc", "1.5x", " 1", "1,5", "nanx", "bits:7FF",
-                           "bits:0x", "bits:0x12345678901234567", "bits:0xZ"}) {
+  for (const char* word :
+       {"", "+", "-", "--1", "+-1", "1e999", "-1e999", "2e-324", "0x", "0xp1", "abc", "1.5x", " 1",
+        "1,5", "nanx", "bits:7FF", "bits:0x", "bits:0x12345678901234567", "bits:0xZ"}) {
     std::string why;
     EXPECT_FALSE(ParseDouble(word, &why).has_value()) << "'" << word << "'";
     EXPECT_FALSE(why.empty()) << "'" << word << "'";
@@ -174,12 +196,16 @@ TEST(KorrinHostWords, HexBytes) {
     const char* word;
     std::string bytes;
   } cases[] = {
-      {"41 42 43", "ABC"}, {"414243", "ABC"}, {"41:42-43,44", "ABCD"}, {"", ""},
+      {"41 42 43", "ABC"},
+      {"414243", "ABC"},
+      {"41:42-43,44", "ABCD"},
+      {"", ""},
       {"  ff\t00 ", std::string("\xff\0", 2)},
   };
   for (const auto& c : cases) {
     std::string why;
-    EXPECT_EQ(ParseHexBytes(c.word, &why), std::optional<std::string>(c.bytes)) << c.word << ": " << why;
+    EXPECT_EQ(ParseHexBytes(c.word, &why), std::optional<std::string>(c.bytes))
+        << c.word << ": " << why;
   }
   for (const char* word : {"4", "41 4", "4 1", "0g", "0x41", "41;42"}) {
     std::string why;
@@ -193,7 +219,8 @@ TEST(KorrinHostWords, HexBytes) {
 // Words made into the host's objects, as arguments of each declared type.
 class KorrinHostValues : public host::BareHostTest {
  protected:
-  std::optional<host::Value> Make(const char* type, const char* word, tool::ArgumentOptions o = {}) {
+  std::optional<host::Value> Make(const char* type, const char* word,
+                                  tool::ArgumentOptions o = {}) {
     std::string why;
     std::optional<host::Value> v = tool::MakeValue(host, type, word, o, &why);
     if (!v) last_why = why;
@@ -222,9 +249,12 @@ TEST_F(KorrinHostValues, OtherObjects) {
   EXPECT_EQ(host.Bytes(m), std::string("\0\xff", 2));
   EXPECT_EQ(std::get<host::MemoryBlock>(*Make("memoryblock", "nil")).addr, 0u);
 
-  const host::FolderItem f = std::get<host::FolderItem>(*Make("folderitem", R"(C:\new folder\x.txt)"));
-  EXPECT_EQ(host.Path(f), std::optional<std::string>(R"(C:\new folder\x.txt)")) << "paths take no escapes";
-  EXPECT_EQ(host.Path(std::get<host::FolderItem>(*Make("folderitem", R"("nil")"))), std::optional<std::string>("nil"));
+  const host::FolderItem f =
+      std::get<host::FolderItem>(*Make("folderitem", R"(C:\new folder\x.txt)"));
+  EXPECT_EQ(host.Path(f), std::optional<std::string>(R"(C:\new folder\x.txt)"))
+      << "paths take no escapes";
+  EXPECT_EQ(host.Path(std::get<host::FolderItem>(*Make("folderitem", R"("nil")"))),
+            std::optional<std::string>("nil"));
 
   EXPECT_NE(std::get<host::Picture>(*Make("picture", "new")).addr, 0u);
   EXPECT_EQ(std::get<host::Picture>(*Make("picture", "nil")).addr, 0u);
@@ -243,9 +273,9 @@ TEST_F(KorrinHostValues, WordsThatMakeNothing) {
     const char* type;
     const char* word;
   } cases[] = {
-      {"picture", "yes"},     {"object", "abc"},       {"object", "integer:5"},
+      {"picture", "yes"},       {"object", "abc"},        {"object", "integer:5"},
       {"object", "object:new"}, {"object", "string:\\q"}, {"TimeZone", "new"},
-      {"currency", "5"},      {"memoryblock", "abc"},  {"boolean", "yes"},
+      {"currency", "5"},        {"memoryblock", "abc"},   {"boolean", "yes"},
   };
   for (const auto& c : cases) {
     EXPECT_FALSE(Make(c.type, c.word).has_value()) << c.type << " " << c.word;

@@ -92,7 +92,8 @@ void* Copy(void* s) {
   if (!s) return nullptr;
   void* out = Service<BuildString>("REALBuildString")(TextOf(s), LengthOf(s));
   if (out)
-    Service<SetEncoding>("REALSetStringEncoding")(out, Service<GetEncoding>("REALGetStringEncoding")(s));
+    Service<SetEncoding>("REALSetStringEncoding")(out,
+                                                  Service<GetEncoding>("REALGetStringEncoding")(s));
   return out;
 }
 
@@ -162,13 +163,14 @@ void GadgetConstructor(void* instance);
 
 const Property kGadgetProperties[] = {
     {0, "Count", "Integer", 0, kDirect, 0, 0, {}},
-    {0, "Weight", "Double", 0, kDirect, 0, 4, {}},  // 8 bytes at 4 of 8: past the end
+    {0, "Weight", "Double", 0, kDirect, 0, 4, {}},   // 8 bytes at 4 of 8: past the end
     {0, "Price", "Currency", 0, kDirect, 0, 0, {}},  // no such type
     {0, "Label", "String", 0, 0, 0, 0, {}},          // neither -1 nor a getter
     {0, "COUNT", "Integer", 0, kDirect, 0, 0, {}},   // the same name again
 };
 
-Class gadgetClass = {5, "Gadget", 0, 8, 0, CODE(GadgetConstructor), 0, kGadgetProperties, 5, nullptr, 0, {}};
+Class gadgetClass = {5, "Gadget",          0, 8,       0, CODE(GadgetConstructor),
+                     0, kGadgetProperties, 5, nullptr, 0, {}};
 Class gadgetAgain = {5, "GADGET", 0, 0, 0, nullptr, 0, nullptr, 0, nullptr, 0, {}};
 Class nameless = {4, nullptr, 0, 0, 0, nullptr, 0, nullptr, 0, nullptr, 0, {}};
 
@@ -185,7 +187,8 @@ Class itemExtension = {5, "folderitem", 0, 16, 0, nullptr, 0, nullptr, 0, kItemM
 
 const Method kObjectMethods[] = {{CODE(Refs), 0, "Refs as integer"}};
 Class objectExtension = {5, "object", 0, 0, 0, nullptr, 0, nullptr, 0, kObjectMethods, 1, {}};
-Class pictureExtension = {5, "picture", 0, 0, 0, nullptr, 0, nullptr, 0, nullptr, 3, {}};  // no list
+Class pictureExtension = {5, "picture", 0, 0,       0, nullptr,
+                          0, nullptr,   0, nullptr, 3, {}};  // no list
 
 const Method kGlobalMethods[] = {
     {CODE(Answer), 0, "Answer as integer"},

@@ -116,8 +116,7 @@ std::string ParseCommandLine(int argc, char** argv, CommandLine& cl) {
   bool optionsEnded = false;
   for (int i = 1; i < argc; ++i) {
     const std::string word = argv[i];
-    if (optionsEnded || word.size() < 2 || word[0] != '-' ||
-        (word[1] != '-' && word != "-h")) {
+    if (optionsEnded || word.size() < 2 || word[0] != '-' || (word[1] != '-' && word != "-h")) {
       cl.words.push_back(word);
       continue;
     }
@@ -163,7 +162,8 @@ std::string ParseCommandLine(int argc, char** argv, CommandLine& cl) {
   return {};
 }
 
-// --- loading ---------------------------------------------------------------------------------------
+// --- loading
+// ---------------------------------------------------------------------------------------
 
 // Loads the plug-in file into the host; on failure says why and returns false.
 bool LoadPlugin(host::Host& h, const std::string& path) {
@@ -183,7 +183,9 @@ bool LoadPlugin(host::Host& h, const std::string& path) {
   constexpr std::string_view kMagic = "MZ";
   constexpr const char* kKind = "a Windows DLL";
 #else
-  constexpr std::string_view kMagic = "\x7f" "ELF";
+  constexpr std::string_view kMagic =
+      "\x7f"
+      "ELF";
   constexpr const char* kKind = "an ELF shared object";
 #endif
   char head[4] = {};
@@ -214,30 +216,35 @@ bool ReportFaults(const std::vector<std::string>& findings) {
 
 void NoteRegistrationFaults(const std::string& path, const std::vector<std::string>& findings) {
   if (findings.empty()) return;
-  Err("note: " + path + " has " + Plural(findings.size(), "registration fault", "registration faults") +
+  Err("note: " + path + " has " +
+      Plural(findings.size(), "registration fault", "registration faults") +
       " (korrin-host check " + path + " lists them)");
 }
 
-// --- describing what was registered ----------------------------------------------------------------
+// --- describing what was registered
+// ----------------------------------------------------------------
 
 std::string NameOrPlaceholder(const std::string& name) {
   return name.empty() ? std::string("(no name)") : Printable(name);
 }
 
 std::string MethodText(const host::DecodedMethod& m) {
-  std::string out = m.declaration.empty() && !m.words.empty() && m.words[2] == 0
-                        ? std::string("(no declaration text)")
-                        : Printable(m.declaration);
+  std::string out =
+      m.declaration.empty() ? std::string("(no declaration text)") : Printable(m.declaration);
   if (!m.parsed) out += "   (does not parse)";
   if (m.function == 0) out += "   (no function)";
   return out;
 }
 
 std::string PropertyText(const host::DecodedProperty& p) {
-  std::string out = NameOrPlaceholder(p.name) + " as " + (p.type.empty() ? "(no type)" : Printable(p.type));
-  if (p.getter == -1) out += ", offset " + std::to_string(p.parameter);
-  else if (p.getter == 0) out += ", no getter";
-  else out += ", getter";
+  std::string out =
+      NameOrPlaceholder(p.name) + " as " + (p.type.empty() ? "(no type)" : Printable(p.type));
+  if (p.getter == -1)
+    out += ", offset " + std::to_string(p.parameter);
+  else if (p.getter == 0)
+    out += ", no getter";
+  else
+    out += ", getter";
   return out;
 }
 
@@ -258,8 +265,9 @@ Counts CountItems(const host::Host& h) {
 }
 
 std::string CountLine(const Counts& n) {
-  return Plural(n.classes, "class", "classes") + ", " + Plural(n.extensions, "extension", "extensions") +
-         ", " + Plural(n.methods, "global method", "global methods");
+  return Plural(n.classes, "class", "classes") + ", " +
+         Plural(n.extensions, "extension", "extensions") + ", " +
+         Plural(n.methods, "global method", "global methods");
 }
 
 std::string VersionText(const host::Host& h) {
@@ -271,11 +279,12 @@ std::string VersionText(const host::Host& h) {
   return out;
 }
 
-// --- list ------------------------------------------------------------------------------------------
+// --- list
+// ------------------------------------------------------------------------------------------
 
 void ListClass(const host::DecodedClass& c) {
-  std::string head = std::string(c.extension ? "extension " : "class ") + NameOrPlaceholder(c.name) +
-                     ": version " + std::to_string(c.version);
+  std::string head = std::string(c.extension ? "extension " : "class ") +
+                     NameOrPlaceholder(c.name) + ": version " + std::to_string(c.version);
   if (!c.extension || c.dataSize != 0)
     head += ", " + Plural(static_cast<std::size_t>(std::max(c.dataSize, 0)), "byte", "bytes") +
             " of instance data";
@@ -293,7 +302,8 @@ void ListRegistrations(const host::Host& h) {
   std::size_t nextClass = 0, nextMethod = 0;
   for (const host::LogEntry& e : h.Log()) {
     if (e.kind != host::LogEntry::Call) continue;
-    const bool isClass = e.name == "PluginRegisterClass" || e.name == "PluginRegisterClassExtension";
+    const bool isClass =
+        e.name == "PluginRegisterClass" || e.name == "PluginRegisterClassExtension";
     const bool isMethod = e.name == "PluginRegisterMethod";
     if (!isClass && !isMethod) continue;
     if (e.args.empty() || e.args[0] == 0) {
@@ -307,8 +317,10 @@ void ListRegistrations(const host::Host& h) {
 }
 
 int List(host::Host& h, const std::string& path, bool trace);
+void PrintTrace(const host::Host& h);
 
-// --- check -----------------------------------------------------------------------------------------
+// --- check
+// -----------------------------------------------------------------------------------------
 
 std::string OverloadKey(const host::DecodedMethod& m) {
   std::string key = host::ToLower(m.name) + "(";
@@ -348,11 +360,13 @@ std::vector<std::string> CheckRecords(const host::Host& h) {
 
   std::map<std::string, std::string> classNames;  // lower-cased name -> first spelling
   for (const host::DecodedClass& c : h.Classes()) {
-    const std::string where = std::string(c.extension ? "extension " : "class ") + NameOrPlaceholder(c.name);
+    const std::string where =
+        std::string(c.extension ? "extension " : "class ") + NameOrPlaceholder(c.name);
     if (c.version != kInterfaceVersion)
       faults.push_back(where + ": the record's format version is " + std::to_string(c.version) +
                        ", not " + std::to_string(kInterfaceVersion));
-    if (!c.extension && !c.name.empty() && !classNames.emplace(host::ToLower(c.name), c.name).second)
+    if (!c.extension && !c.name.empty() &&
+        !classNames.emplace(host::ToLower(c.name), c.name).second)
       faults.push_back(where + " is registered twice");
     if (c.extension && c.dataSize != 0)
       faults.push_back(where + ": " + std::to_string(c.dataSize) +
@@ -367,8 +381,8 @@ std::vector<std::string> CheckRecords(const host::Host& h) {
       if (!p.name.empty()) {
         const auto [it, fresh] = propertyNames.emplace(host::ToLower(p.name), i);
         if (!fresh)
-          faults.push_back(at + " appears twice, at places " + std::to_string(it->second) + " and " +
-                           std::to_string(i));
+          faults.push_back(at + " appears twice, at places " + std::to_string(it->second) +
+                           " and " + std::to_string(i));
       }
       if (p.getter != -1) continue;
       const std::string type = host::ToLower(p.type);
@@ -376,10 +390,11 @@ std::vector<std::string> CheckRecords(const host::Host& h) {
       if (width == 0) continue;  // an unknown type is a fault of its own
       const std::int64_t end = std::int64_t{p.parameter} + static_cast<std::int64_t>(width);
       if (p.parameter < 0 || end > c.dataSize)
-        faults.push_back(at + ": the " + std::to_string(width) + " bytes at offset " +
-                         std::to_string(p.parameter) + " lie outside the " +
-                         Plural(static_cast<std::size_t>(std::max(c.dataSize, 0)), "byte", "bytes") +
-                         " of instance data");
+        faults.push_back(
+            at + ": the " + std::to_string(width) + " bytes at offset " +
+            std::to_string(p.parameter) + " lie outside the " +
+            Plural(static_cast<std::size_t>(std::max(c.dataSize, 0)), "byte", "bytes") +
+            " of instance data");
     }
     CheckOverloads(c.methods, where + " methods", faults);
   }
@@ -387,7 +402,8 @@ std::vector<std::string> CheckRecords(const host::Host& h) {
   return faults;
 }
 
-int Check(host::Host& h, const std::string& path) {
+int Check(host::Host& h, const std::string& path, bool trace) {
+  if (trace) PrintTrace(h);
   std::vector<std::string> faults = h.CheckAccounting();  // what the host saw while loading
   const std::vector<std::string> more = CheckRecords(h);
   faults.insert(faults.end(), more.begin(), more.end());
@@ -400,7 +416,8 @@ int Check(host::Host& h, const std::string& path) {
   return kExitFaults;
 }
 
-// --- trace -----------------------------------------------------------------------------------------
+// --- trace
+// -----------------------------------------------------------------------------------------
 
 std::string HexAddress(std::uint64_t a) {
   if (a == 0) return "nil";
@@ -413,17 +430,24 @@ void PrintTrace(const host::Host& h) {
   // Which arguments (by place) and results of the services are numbers rather than addresses.
   static const std::map<std::string, std::pair<std::set<std::size_t>, int>> kShapes = {
       // name -> (integer argument places, result: 0 none, 1 address, 2 integer)
-      {"RegisterPluginVersion", {{0}, 0}},   {"PluginRegisterClass", {{}, 0}},
-      {"PluginRegisterClassExtension", {{}, 0}}, {"PluginRegisterMethod", {{}, 0}},
-      {"StringGetCString", {{}, 1}},         {"REALBuildString", {{1}, 1}},
-      {"REALUnlockString", {{}, 0}},         {"REALpathFromFolderItem", {{}, 1}},
-      {"newMemoryBlock", {{0}, 1}},          {"memoryBlockGetPtr", {{}, 1}},
-      {"memoryBlockGetSize", {{}, 2}},       {"REALGetStringEncoding", {{}, 2}},
+      {"RegisterPluginVersion", {{0}, 0}},
+      {"PluginRegisterClass", {{}, 0}},
+      {"PluginRegisterClassExtension", {{}, 0}},
+      {"PluginRegisterMethod", {{}, 0}},
+      {"StringGetCString", {{}, 1}},
+      {"REALBuildString", {{1}, 1}},
+      {"REALUnlockString", {{}, 0}},
+      {"REALpathFromFolderItem", {{}, 1}},
+      {"newMemoryBlock", {{0}, 1}},
+      {"memoryBlockGetPtr", {{}, 1}},
+      {"memoryBlockGetSize", {{}, 2}},
+      {"REALGetStringEncoding", {{}, 2}},
       {"REALSetStringEncoding", {{1}, 0}},
   };
   for (const host::LogEntry& e : h.Log()) {
     if (e.kind == host::LogEntry::Resolve) {
-      Out("host: resolve \"" + Printable(e.name) + "\" -> " + (e.result ? HexAddress(e.result) : "null"));
+      Out("host: resolve \"" + Printable(e.name) + "\" -> " +
+          (e.result ? HexAddress(e.result) : "null"));
       continue;
     }
     const auto shape = kShapes.find(e.name);
@@ -454,13 +478,15 @@ int List(host::Host& h, const std::string& path, bool trace) {
   return kExitOk;
 }
 
-// --- call ------------------------------------------------------------------------------------------
+// --- call
+// ------------------------------------------------------------------------------------------
 
 // The type a receiver of methods of class or extension `c` is made as.
 std::string ReceiverType(const host::Host& h, const host::DecodedClass& c) {
   const std::string type = host::ToLower(c.name);
   if (!c.extension) return type;
-  if (host::IsKnownType(type) && type != "integer" && type != "double" && type != "boolean") return type;
+  if (host::IsKnownType(type) && type != "integer" && type != "double" && type != "boolean")
+    return type;
   if (IsPluginClass(h, type)) return type;
   return "object";
 }
@@ -495,7 +521,8 @@ std::optional<Target> FindTarget(const host::Host& h, const std::string& word, b
   std::vector<std::string> owners;  // classes and extensions with a method of that name
   for (const host::DecodedClass& c : h.Classes()) {
     bool has = false;
-    for (const host::DecodedMethod& m : c.methods) has = has || (m.parsed && host::EqualsIgnoringCase(m.name, name));
+    for (const host::DecodedMethod& m : c.methods)
+      has = has || (m.parsed && host::EqualsIgnoringCase(m.name, name));
     bool seen = false;
     for (const std::string& o : owners) seen = seen || host::EqualsIgnoringCase(o, c.name);
     if (has && !seen) owners.push_back(c.name);
@@ -508,8 +535,8 @@ std::optional<Target> FindTarget(const host::Host& h, const std::string& word, b
       return std::nullopt;
     }
     if (owners.size() > 1) {
-      *why = name + " is a method of " + owners[0] + " and of " + owners[1] + ": write " + owners[0] +
-             "." + name + " or " + owners[1] + "." + name;
+      *why = name + " is a method of " + owners[0] + " and of " + owners[1] + ": write " +
+             owners[0] + "." + name + " or " + owners[1] + "." + name;
       return std::nullopt;
     }
     cls = owners[0];
@@ -573,9 +600,11 @@ int Call(host::Host& h, const std::string& path, const CommandLine& cl) {
     std::size_t i = 0;
     for (std::size_t n : counts)
       message += (i++ == 0 ? "" : i == counts.size() ? " or " : ", ") + std::to_string(n);
-    message += (counts.size() == 1 && *counts.begin() == 1 ? " argument, not " : " arguments, not ") +
-               std::to_string(words.size()) + ":";
-    for (const host::DecodedMethod* m : target->candidates) message += "\n  " + Declared(*target, *m);
+    message +=
+        (counts.size() == 1 && *counts.begin() == 1 ? " argument, not " : " arguments, not ") +
+        std::to_string(words.size()) + ":";
+    for (const host::DecodedMethod* m : target->candidates)
+      message += "\n  " + Declared(*target, *m);
     return BadInput(message);
   }
   const host::DecodedMethod* method = nullptr;
@@ -602,8 +631,11 @@ int Call(host::Host& h, const std::string& path, const CommandLine& cl) {
   }
   for (std::size_t i = 0; i < words.size(); ++i) {
     SetActivity("making argument " + std::to_string(i + 1) + " of " + target->display);
-    std::optional<host::Value> v = MakeValue(h, method->params[i].second, words[i], cl.options, &why);
-    if (!v) return BadInput("argument " + std::to_string(i + 1) + " (" + ParameterText(method->params[i]) + "): " + why);
+    std::optional<host::Value> v =
+        MakeValue(h, method->params[i].second, words[i], cl.options, &why);
+    if (!v)
+      return BadInput("argument " + std::to_string(i + 1) + " (" +
+                      ParameterText(method->params[i]) + "): " + why);
     args.push_back(*v);
   }
   std::vector<std::string> before;
@@ -640,12 +672,18 @@ bool WordsFit(host::Host& h, const host::DecodedMethod& m, const std::vector<std
     const std::string& type = m.params[i].second;
     std::string reason;
     bool fits = true;
-    if (type == "integer") fits = ParseInteger(words[i], &reason).has_value();
-    else if (type == "double") fits = ParseDouble(words[i], &reason).has_value();
-    else if (type == "boolean") fits = ParseBoolean(words[i], &reason).has_value();
-    else if (type == "string") fits = IsNil(words[i]) || ParseText(words[i], &reason).has_value();
-    else if (type == "memoryblock") fits = IsNil(words[i]) || ParseHexBytes(words[i], &reason).has_value();
-    else if (type == "folderitem") fits = true;
+    if (type == "integer")
+      fits = ParseInteger(words[i], &reason).has_value();
+    else if (type == "double")
+      fits = ParseDouble(words[i], &reason).has_value();
+    else if (type == "boolean")
+      fits = ParseBoolean(words[i], &reason).has_value();
+    else if (type == "string")
+      fits = IsNil(words[i]) || ParseText(words[i], &reason).has_value();
+    else if (type == "memoryblock")
+      fits = IsNil(words[i]) || ParseHexBytes(words[i], &reason).has_value();
+    else if (type == "folderitem")
+      fits = true;
     else if (type == "picture" || IsPluginClass(h, type)) {
       fits = IsNil(words[i]) || words[i] == "new";
       if (!fits) reason = "'" + words[i] + "' is no " + type + ": write new or nil";
@@ -664,10 +702,12 @@ bool WordsFit(host::Host& h, const host::DecodedMethod& m, const std::vector<std
   return true;
 }
 
-// --- new -------------------------------------------------------------------------------------------
+// --- new
+// -------------------------------------------------------------------------------------------
 
 // Why the host can't read the property of class `c`, or "" when it can.
-std::string Unreadable(const host::Host& h, const host::DecodedClass& c, const host::DecodedProperty& p) {
+std::string Unreadable(const host::Host& h, const host::DecodedClass& c,
+                       const host::DecodedProperty& p) {
   if (p.getter == 0) return "no getter to call";
   if (p.getter != -1) return {};
   const std::string type = host::ToLower(p.type);
@@ -703,11 +743,14 @@ int New(host::Host& h, const std::string& path, const CommandLine& cl) {
     std::string known;
     for (const host::DecodedClass& k : h.Classes())
       if (!k.extension && !k.name.empty()) known += (known.empty() ? "" : ", ") + k.name;
-    return BadInput("no class named " + name + " is registered" +
-                      (known.empty() ? std::string(" (the plug-in registers no class)") : "; classes: " + known));
+    return BadInput(
+        "no class named " + name + " is registered" +
+        (known.empty() ? std::string(" (the plug-in registers no class)") : "; classes: " + known));
   }
   if (c->extension)
-    return BadInput(c->name + " is a class extension: there is nothing to construct (call its methods with --on)");
+    return BadInput(
+        c->name +
+        " is a class extension: there is nothing to construct (call its methods with --on)");
 
   h.ClearLog();
   SetActivity("constructing a " + c->name);
@@ -725,7 +768,8 @@ int New(host::Host& h, const std::string& path, const CommandLine& cl) {
     // The host is asked even so: it records the fault.
     std::string value = ReadProperty(h, inst, p);
     if (const std::string why = Unreadable(h, *c, p); !why.empty()) value = "unreadable: " + why;
-    Out("  " + NameOrPlaceholder(p.name) + " as " + Printable(p.type) + " (" + where + ") = " + value);
+    Out("  " + NameOrPlaceholder(p.name) + " as " + Printable(p.type) + " (" + where +
+        ") = " + value);
   }
   SetActivity("running korrin-host");
   if (cl.trace) PrintTrace(h);
@@ -764,7 +808,7 @@ int Run(int argc, char** argv) {
     host::Host h;
     if (!LoadPlugin(h, path)) return kExitNoPlugin;
     if (command == "list") return List(h, path, cl.trace);
-    if (command == "check") return Check(h, path);
+    if (command == "check") return Check(h, path, cl.trace);
     if (command == "call") return Call(h, path, cl);
     return New(h, path, cl);
   } catch (const std::exception& e) {

@@ -37,8 +37,9 @@ void SetUpProcess() {
 }  // namespace
 
 #else
-#include <csignal>
 #include <unistd.h>
+
+#include <csignal>
 
 namespace {
 
@@ -49,8 +50,11 @@ void SetUpProcess() {}
 void ReportCrash(int signal) {
   // Only async-signal-safe calls from here on.
   const char* parts[] = {"korrin-host: the plug-in crashed during ", tool::CurrentActivity(),
-                         " (signal ", signal == SIGSEGV ? "SIGSEGV" : signal == SIGBUS ? "SIGBUS"
-                                                     : signal == SIGILL ? "SIGILL" : "SIGFPE",
+                         " (signal ",
+                         signal == SIGSEGV  ? "SIGSEGV"
+                         : signal == SIGBUS ? "SIGBUS"
+                         : signal == SIGILL ? "SIGILL"
+                                            : "SIGFPE",
                          ")\n"};
   for (const char* part : parts) {
     if (write(STDERR_FILENO, part, std::strlen(part)) < 0) break;
@@ -61,7 +65,8 @@ void ReportCrash(int signal) {
 void SetUpProcess() {
   struct sigaction action = {};
   action.sa_handler = &ReportCrash;
-  for (int signal : {SIGSEGV, SIGBUS, SIGILL, SIGFPE}) sigaction(signal, &action, nullptr);
+  const int signals[] = {SIGSEGV, SIGBUS, SIGILL, SIGFPE};
+  for (int signal : signals) sigaction(signal, &action, nullptr);
 }
 #endif
 

@@ -21,7 +21,8 @@ int DigitValue(char c) {
 }
 
 bool StartsWithIgnoringCase(std::string_view text, std::string_view prefix) {
-  return text.size() >= prefix.size() && host::EqualsIgnoringCase(text.substr(0, prefix.size()), prefix);
+  return text.size() >= prefix.size() &&
+         host::EqualsIgnoringCase(text.substr(0, prefix.size()), prefix);
 }
 
 template <class T>
@@ -68,8 +69,10 @@ std::optional<std::int32_t> ParseInteger(std::string_view word, std::string* why
     rest.remove_prefix(1);
   }
   int base = 10;
-  if (StartsWithIgnoringCase(rest, "0x") || StartsWithIgnoringCase(rest, "&h")) base = 16;
-  else if (StartsWithIgnoringCase(rest, "0b") || StartsWithIgnoringCase(rest, "&b")) base = 2;
+  if (StartsWithIgnoringCase(rest, "0x") || StartsWithIgnoringCase(rest, "&h"))
+    base = 16;
+  else if (StartsWithIgnoringCase(rest, "0b") || StartsWithIgnoringCase(rest, "&b"))
+    base = 2;
   if (base != 10) rest.remove_prefix(2);
   if (rest.empty()) return Fail<std::int32_t>(why, Quoted(word) + " has no digits");
 
@@ -79,20 +82,21 @@ std::optional<std::int32_t> ParseInteger(std::string_view word, std::string* why
     const int d = DigitValue(c);
     if (d < 0 || d >= base) {
       const char* kind = base == 16 ? "hex" : base == 2 ? "binary" : "decimal";
-      return Fail<std::int32_t>(why, Quoted(word) + " is not an integer: '" +
-                                         std::string(1, c) + "' is not a " + kind + " digit");
+      return Fail<std::int32_t>(why, Quoted(word) + " is not an integer: '" + std::string(1, c) +
+                                         "' is not a " + kind + " digit");
     }
-    magnitude = std::min(kCap, magnitude * static_cast<std::uint64_t>(base) + static_cast<std::uint64_t>(d));
+    magnitude = std::min(
+        kCap, magnitude * static_cast<std::uint64_t>(base) + static_cast<std::uint64_t>(d));
   }
 
   constexpr std::uint64_t kMost = 0x7fffffff, kLeast = 0x80000000, kBits = 0xffffffff;
   if (base == 10) {
     if (magnitude > (negative ? kLeast : kMost))
-      return Fail<std::int32_t>(why, Quoted(word) +
-                                         " is out of range: an Integer holds -2147483648 to 2147483647");
+      return Fail<std::int32_t>(
+          why, Quoted(word) + " is out of range: an Integer holds -2147483648 to 2147483647");
   } else if (magnitude > (negative ? kLeast : kBits)) {
-    return Fail<std::int32_t>(why, Quoted(word) +
-                                       " is out of range: hex and binary name at most 32 bits");
+    return Fail<std::int32_t>(
+        why, Quoted(word) + " is out of range: hex and binary name at most 32 bits");
   }
   const auto bits = static_cast<std::uint32_t>(magnitude);
   return static_cast<std::int32_t>(negative ? 0u - bits : bits);
@@ -103,11 +107,13 @@ std::optional<double> ParseDouble(std::string_view word, std::string* why) {
   if (StartsWithIgnoringCase(word, "bits:")) {
     std::string_view rest = word.substr(5);
     if (!StartsWithIgnoringCase(rest, "0x") || rest.size() < 3 || rest.size() > 18)
-      return Fail<double>(why, quoted + " is not a bit pattern: write bits:0x and 1 to 16 hex digits");
+      return Fail<double>(why,
+                          quoted + " is not a bit pattern: write bits:0x and 1 to 16 hex digits");
     std::uint64_t bits = 0;
     for (char c : rest.substr(2)) {
       const int d = DigitValue(c);
-      if (d < 0) return Fail<double>(why, quoted + ": '" + std::string(1, c) + "' is not a hex digit");
+      if (d < 0)
+        return Fail<double>(why, quoted + ": '" + std::string(1, c) + "' is not a hex digit");
       bits = bits << 4 | static_cast<std::uint64_t>(d);
     }
     return std::bit_cast<double>(bits);
@@ -164,12 +170,24 @@ std::optional<std::string> ParseText(std::string_view word, std::string* why) {
     if (++i == text.size())
       return Fail<std::string>(why, Quoted(word) + " ends in a lone backslash (write \\\\)");
     switch (text[i]) {
-      case 'r': out += '\r'; break;
-      case 'n': out += '\n'; break;
-      case 't': out += '\t'; break;
-      case '0': out += '\0'; break;
-      case '\\': out += '\\'; break;
-      case '"': out += '"'; break;
+      case 'r':
+        out += '\r';
+        break;
+      case 'n':
+        out += '\n';
+        break;
+      case 't':
+        out += '\t';
+        break;
+      case '0':
+        out += '\0';
+        break;
+      case '\\':
+        out += '\\';
+        break;
+      case '"':
+        out += '"';
+        break;
       case 'x': {
         const int hi = i + 1 < text.size() ? DigitValue(text[i + 1]) : -1;
         const int lo = i + 2 < text.size() ? DigitValue(text[i + 2]) : -1;
@@ -193,14 +211,13 @@ std::optional<std::string> ParseHexBytes(std::string_view word, std::string* why
   int pending = -1;
   for (char c : word) {
     if (c == ' ' || c == '\t' || c == ':' || c == '-' || c == ',') {
-      if (pending >= 0)
-        return Fail<std::string>(why, Quoted(word) + ": a byte is two hex digits");
+      if (pending >= 0) return Fail<std::string>(why, Quoted(word) + ": a byte is two hex digits");
       continue;
     }
     const int d = DigitValue(c);
     if (d < 0)
-      return Fail<std::string>(why, Quoted(word) + " is not hex bytes: '" +
-                                        std::string(1, c) + "' is not a hex digit");
+      return Fail<std::string>(
+          why, Quoted(word) + " is not hex bytes: '" + std::string(1, c) + "' is not a hex digit");
     if (pending < 0) {
       pending = d;
     } else {
@@ -227,7 +244,8 @@ std::string FormatInteger(std::int32_t value) {
 std::string FormatDouble(double value) {
   char buf[64];
   const auto result = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, 17);
-  return std::string(buf, result.ptr) + " (bits " + Hex64(std::bit_cast<std::uint64_t>(value)) + ")";
+  return std::string(buf, result.ptr) + " (bits " + Hex64(std::bit_cast<std::uint64_t>(value)) +
+         ")";
 }
 
 std::string FormatBoolean(bool value) { return value ? "true" : "false"; }
@@ -237,12 +255,24 @@ std::string QuoteBytes(std::string_view bytes) {
   for (char ch : bytes) {
     const auto c = static_cast<unsigned char>(ch);
     switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\r': out += "\\r"; break;
-      case '\n': out += "\\n"; break;
-      case '\t': out += "\\t"; break;
-      case '\0': out += "\\0"; break;
+      case '"':
+        out += "\\\"";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      case '\0':
+        out += "\\0";
+        break;
       default:
         if (c >= 0x20 && c < 0x7f) {
           out += ch;
@@ -275,7 +305,8 @@ std::string FormatText(std::string_view bytes, std::int32_t encoding) {
 }
 
 std::string FormatBlock(std::string_view bytes) {
-  std::string out = "memoryblock of " + std::to_string(bytes.size()) + (bytes.size() == 1 ? " byte" : " bytes");
+  std::string out =
+      "memoryblock of " + std::to_string(bytes.size()) + (bytes.size() == 1 ? " byte" : " bytes");
   if (!bytes.empty()) out += ": " + FormatHexBytes(bytes);
   return out;
 }
@@ -314,12 +345,14 @@ std::optional<host::Value> MakeValue(host::Host& h, std::string_view type, std::
   }
   if (type == "string") {
     if (nil) return host::Value{host::String{}};
-    if (auto bytes = ParseText(word, why)) return host::Value{h.NewString(*bytes, options.encoding, options.refs)};
+    if (auto bytes = ParseText(word, why))
+      return host::Value{h.NewString(*bytes, options.encoding, options.refs)};
     return std::nullopt;
   }
   if (type == "memoryblock") {
     if (nil) return host::Value{host::MemoryBlock{}};
-    if (auto bytes = ParseHexBytes(word, why)) return host::Value{h.NewMemoryBlock(*bytes, options.refs)};
+    if (auto bytes = ParseHexBytes(word, why))
+      return host::Value{h.NewMemoryBlock(*bytes, options.refs)};
     return std::nullopt;
   }
   if (type == "folderitem") {
@@ -352,8 +385,10 @@ std::optional<host::Value> MakeValue(host::Host& h, std::string_view type, std::
     if (!inner) return std::nullopt;
     const host::Address address = std::visit(
         [](const auto& x) -> host::Address {
-          if constexpr (requires { x.addr; }) return x.addr;
-          else return 0;
+          if constexpr (requires { x.addr; })
+            return x.addr;
+          else
+            return 0;
         },
         *inner);
     return host::Value{host::Object{address}};
@@ -371,20 +406,29 @@ std::string DescribeValue(const host::Host& h, const host::Value& value) {
     return std::visit(
         [&](const auto& x) -> std::string {
           using T = std::decay_t<decltype(x)>;
-          if constexpr (std::is_same_v<T, std::monostate>) return "no result";
-          else if constexpr (std::is_same_v<T, std::int32_t>) return FormatInteger(x);
-          else if constexpr (std::is_same_v<T, double>) return FormatDouble(x);
-          else if constexpr (std::is_same_v<T, bool>) return FormatBoolean(x);
+          if constexpr (std::is_same_v<T, std::monostate>)
+            return "no result";
+          else if constexpr (std::is_same_v<T, std::int32_t>)
+            return FormatInteger(x);
+          else if constexpr (std::is_same_v<T, double>)
+            return FormatDouble(x);
+          else if constexpr (std::is_same_v<T, bool>)
+            return FormatBoolean(x);
           else {
             if (x.addr == 0) return "nil";
-            if constexpr (std::is_same_v<T, host::String>) return FormatText(h.Bytes(x), h.Encoding(x));
-            else if constexpr (std::is_same_v<T, host::MemoryBlock>) return FormatBlock(h.Bytes(x));
+            if constexpr (std::is_same_v<T, host::String>)
+              return FormatText(h.Bytes(x), h.Encoding(x));
+            else if constexpr (std::is_same_v<T, host::MemoryBlock>)
+              return FormatBlock(h.Bytes(x));
             else if constexpr (std::is_same_v<T, host::FolderItem>) {
               const std::optional<std::string> path = h.Path(x);
               return path ? "folderitem " + QuoteBytes(*path) : "folderitem without a path";
-            } else if constexpr (std::is_same_v<T, host::Picture>) return "picture";
-            else if constexpr (std::is_same_v<T, host::Instance>) return "instance";
-            else return "object";
+            } else if constexpr (std::is_same_v<T, host::Picture>)
+              return "picture";
+            else if constexpr (std::is_same_v<T, host::Instance>)
+              return "instance";
+            else
+              return "object";
           }
         },
         value);

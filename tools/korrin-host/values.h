@@ -44,12 +44,13 @@ std::string Unquote(std::string_view word);
 
 // --- values to text -----------------------------------------------------------------------------
 
-std::string FormatInteger(std::int32_t value);  // 227 (0x000000E3)
-std::string FormatDouble(double value);         // 0.10000000000000001 (bits 0x3FB999999999999A)
-std::string FormatBoolean(bool value);          // true / false
-std::string QuoteBytes(std::string_view bytes);     // "a\tb\x80" with escapes that ParseText reads
+std::string FormatInteger(std::int32_t value);   // 227 (0x000000E3)
+std::string FormatDouble(double value);          // 0.10000000000000001 (bits 0x3FB999999999999A)
+std::string FormatBoolean(bool value);           // true / false
+std::string QuoteBytes(std::string_view bytes);  // "a\tb\x80" with escapes that ParseText reads
 std::string FormatHexBytes(std::string_view bytes);  // 41 42 43
-std::string FormatText(std::string_view bytes, std::int32_t encoding);  // "AB" (2 bytes, encoding 0)
+std::string FormatText(std::string_view bytes,
+                       std::int32_t encoding);    // "AB" (2 bytes, encoding 0)
 std::string FormatBlock(std::string_view bytes);  // memoryblock of 2 bytes: 41 42
 
 // Declarations and names as registered: printable ASCII as it is, anything else escaped.
