@@ -18,13 +18,12 @@ namespace {
 using host::Host;
 using host::LogEntry;
 
-// Rows of the global method table that are built so far.
-constexpr int kRowsBuilt = 39;
+// Every row of the global method table is built.
+constexpr int kRowsBuilt = 48;
 
 std::vector<std::string> BuiltDeclarations() {
   std::vector<std::string> rows;
-  for (int row = 7; row <= 20; ++row) rows.emplace_back(host::kGlobalDeclarations[row]);
-  for (int row = 23; row <= 47; ++row) rows.emplace_back(host::kGlobalDeclarations[row]);
+  for (int row = 0; row < kRowsBuilt; ++row) rows.emplace_back(host::kGlobalDeclarations[row]);
   return rows;
 }
 
@@ -81,7 +80,7 @@ TEST(Registration, SequenceSeenByARecordingHost) {
   EXPECT_EQ(classRecords, (std::vector<std::uint64_t>{classes[0].record, classes[1].record,
                                                       classes[2].record}));
   EXPECT_EQ(RegisteredDeclarations(h), BuiltDeclarations());
-  EXPECT_EQ(h.GlobalMethods().front().declaration, host::kGlobalDeclarations[7]);
+  EXPECT_EQ(h.GlobalMethods().front().declaration, host::kGlobalDeclarations[0]);
   EXPECT_EQ(h.GlobalMethods().back().declaration, host::kGlobalDeclarations[47]);
   EXPECT_EQ(h.AnnouncedVersion(), 5);
   EXPECT_EQ(h.VersionAnnouncements(), 1);

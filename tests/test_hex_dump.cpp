@@ -1,0 +1,289 @@
+// The hex dump on plain byte ranges: worked cases, size limits, one huge line, and agreement
+// with the plain reference formatter over many layouts. Both ways of writing are checked: with
+// the SSSE3 code where the processor has it, and the SSE2-only baseline. Host-level behaviour
+// (nil handles, the result ending at its first NUL) belongs to the method's own tests.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <optional>
+#include <random>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "methods/hex_dump.h"
+#include "tests/support/reference_hex_dump.h"
+
+namespace korrin {
+namespace {
+
+using namespace std::string_view_literals;
+using reference::ReferenceHexDump;
+using reference::ReferenceHexDumpArgs;
+
+struct Writer {
+  const char* name;
+  void (*write)(const HexDumpLayout&, char*);
+};
+constexpr Writer Writers[] = {{"WriteHexDump", WriteHexDump},
+                              {"WriteHexDumpBaseline", WriteHexDumpBaseline}};
+
+ByteText Text(std::string_view text) { return {text.data(), static_cast<int32_t>(text.size())}; }
+
+// The layout's texts copied into allocations of exactly their size, so that the sanitizer
+// catches a read outside any of them.
+struct ExactLayout {
+  std::unique_ptr<char[]> copies[5];
+  HexDumpLayout layout;
+};
+
+ExactLayout MakeExactLayout(const ReferenceHexDumpArgs& args) {
+  ExactLayout exact;
+  const std::string_view texts[5] = {args.input, args.linestart, args.lineend, args.spacer,
+                                     args.filler};
+  ByteText copied[5];
+  for (int i = 0; i < 5; ++i) {
+    exact.copies[i].reset(new char[texts[i].size()]);
+    std::memcpy(exact.copies[i].get(), texts[i].data(), texts[i].size());
+    copied[i] = {exact.copies[i].get(), static_cast<int32_t>(texts[i].size())};
+  }
+  exact.layout = {copied[0], args.hexlen, args.linelen, copied[1], copied[2], copied[3], copied[4]};
+  return exact;
+}
+
+HexDumpLayout Layout(const ReferenceHexDumpArgs& args) {
+  return {Text(args.input),   args.hexlen,       args.linelen,     Text(args.linestart),
+          Text(args.lineend), Text(args.spacer), Text(args.filler)};
+}
+
+// Bytes after the output that must come back untouched: a store past the end shows here in
+// every build, and beyond them to the sanitizer.
+constexpr size_t GuardLength = 64;
+constexpr char Guard = '\xA5';
+
+// The dump, or nothing when HexDumpLength refuses the layout.
+std::optional<std::string> Dump(const HexDumpLayout& layout, const Writer& writer) {
+  const int64_t length = HexDumpLength(layout);
+  if (length < 0) return std::nullopt;
+  const auto size = static_cast<size_t>(length);
+  std::unique_ptr<char[]> out(new char[size + GuardLength]);
+  std::memset(out.get() + size, Guard, GuardLength);
+  writer.write(layout, out.get());
+  const std::string guard(out.get() + size, GuardLength);
+  EXPECT_EQ(guard, std::string(GuardLength, Guard)) << writer.name << " wrote past the end";
+  return std::string(out.get(), size);
+}
+
+void ExpectMatchesReference(const ReferenceHexDumpArgs& args) {
+  const std::optional<std::string> expected = ReferenceHexDump(args);
+  const ExactLayout exact = MakeExactLayout(args);
+  for (const Writer& writer : Writers) {
+    const std::optional<std::string> actual = Dump(exact.layout, writer);
+    ASSERT_EQ(actual.has_value(), expected.has_value()) << writer.name;
+    if (expected) {
+      ASSERT_EQ(*actual, *expected) << writer.name;
+    }
+  }
+}
+
+// ---- Worked cases ----------------------------------------------------------------------------
+
+struct WorkedCase {
+  ReferenceHexDumpArgs args;
+  std::string_view expected;
+};
+
+const WorkedCase WorkedCases[] = {
+    {{"AB", 2, 2, "", "|", " ", "."}, "41 42|"},  // four digits fill one line: no filler
+    {{"AB", 2, 4, "", "|", " ", "."}, "41 42 .. ..|"},
+    {{"Hello", 2, 4, "", "\r", " ", ""}, "48 65 6C 6C\r6F 00 00 00\r"},  // empty filler is "0"
+    {{"Hello", 2, 4, "> ", "<", "-", "xy"}, "> 48-65-6C-6C<> 6F-xy-xy-xy<"},
+    {{"Hello", 3, 2, "[", "]", " ", "ab"}, "[486 56C][6C6 Fab]"},  // filler starts mid-group
+    {{"\x00\x7F\x80\xFF"sv, 2, 2, "", ";", " ", ""}, "00 7F;80 FF;"},
+    {{"ABC", 1, 4, "", "", "", ""}, "41424300"},
+    {{"ABC", 4, 1, "<", ">", "X", "_"}, "<4142><43__>"},  // one group a line: no spacer
+    {{"A", 5, 1, "", "", "", "123"}, "41123"},
+    {{"Hi", 4, 2, "", "", "-", "*"}, "4869-****"},
+    {{"AB", 2, 2, "", "\0"sv, " ", "."}, "41 42\0"sv},  // NULs are bytes like any other here
+    {{"", 2, 16, "", "\r\n", " ", ""}, ""},             // no line at all
+};
+
+TEST(HexDump, WorkedCases) {
+  for (const WorkedCase& c : WorkedCases) {
+    SCOPED_TRACE(std::string(c.args.input) + " / " + std::to_string(c.args.hexlen) + "," +
+                 std::to_string(c.args.linelen));
+    EXPECT_EQ(ReferenceHexDump(c.args), std::string(c.expected));
+    const ExactLayout exact = MakeExactLayout(c.args);
+    for (const Writer& writer : Writers) {
+      EXPECT_EQ(Dump(exact.layout, writer), std::string(c.expected)) << writer.name;
+    }
+  }
+}
+
+TEST(HexDump, NullTextsReadAsEmptyAndNullFillerAsZero) {
+  const ByteText none{nullptr, 0};
+  const HexDumpLayout layout{Text("A"), 2, 2, none, none, none, none};
+  for (const Writer& writer : Writers) EXPECT_EQ(Dump(layout, writer), "4100") << writer.name;
+  const HexDumpLayout noInput{none, 2, 2, none, none, none, none};
+  EXPECT_EQ(HexDumpLength(noInput), 0);
+}
+
+TEST(HexDump, CountsOfZeroOrLessGiveNoDumpWhateverTheInput) {
+  constexpr int32_t counts[] = {0, -1, INT32_MIN};
+  for (const std::string_view input : {"AB"sv, ""sv}) {
+    for (const int32_t bad : counts) {
+      for (const ReferenceHexDumpArgs& args :
+           {ReferenceHexDumpArgs{input, bad, 4, "", "", " ", ""},
+            ReferenceHexDumpArgs{input, 2, bad, "", "", " ", ""},
+            ReferenceHexDumpArgs{input, bad, bad, "", "", "", ""}}) {
+        EXPECT_EQ(HexDumpLength(Layout(args)), -1) << input.size() << " " << bad;
+        EXPECT_EQ(ReferenceHexDump(args), std::nullopt);
+      }
+    }
+  }
+}
+
+// ---- Sizes -----------------------------------------------------------------------------------
+
+// HexDumpLength reads lengths only, so a layout can claim texts far longer than any buffer.
+struct LengthCase {
+  int32_t inputLength, hexlen, linelen, linestartLength, lineendLength, spacerLength, fillerLength;
+  int64_t expected;
+};
+
+constexpr int32_t Max = INT32_MAX;
+
+const LengthCase LengthCases[] = {
+    {1, Max, 2, 0, 0, 0, 0, -1},      // two groups of 2^31-1: one line over the limit
+    {1, Max, 1, 0, 0, 0, 0, Max},     // one group, exactly at the limit
+    {1, 1, Max, 0, 0, 0, 0, Max},     // one line of 2^31-1 groups
+    {1, 1, Max, 1, 0, 0, 0, -1},      // ... and one byte more
+    {1, 1, Max, 0, 0, 1, 0, -1},      // spacers double the line
+    {1, Max, Max, 0, 0, Max, 0, -1},  // products near 2^62
+    {Max, Max, Max, Max, Max, Max, Max, -1},
+    {(1 << 30) - 1, 1, Max, 0, 0, 0, 0, Max},  // 2^31-2 digits: still one line
+    {1 << 30, 1, Max, 0, 0, 0, 0, -1},         // 2^31 digits: a second line
+    {(1 << 30) - 1, 1, 1, 0, 0, 0, 0, Max - 1},
+    {1 << 30, 1, 1, 0, 0, 0, 0, -1},
+    {Max, 2, 16, 0, 2, 1, 0, -1},
+    {1 << 25, 2, 16, 0, 2, 1, 0, 102760448},  // 2^21 lines of 49 bytes
+    {1, 4096, 4096, 0, 0, 0, Max, 16777216},  // the filler's length never counts
+    {-1, 2, 2, 0, 0, 0, 0, -1},
+    {1, 2, 2, -1, 0, 0, 0, -1},
+    {1, 2, 2, 0, 0, 0, -1, -1},
+};
+
+TEST(HexDump, LengthIsCheckedAgainstTheLimit) {
+  static const char byte = 'A';
+  const auto text = [](int32_t length) { return ByteText{&byte, length}; };
+  for (const LengthCase& c : LengthCases) {
+    const HexDumpLayout layout{text(c.inputLength),
+                               c.hexlen,
+                               c.linelen,
+                               text(c.linestartLength),
+                               text(c.lineendLength),
+                               text(c.spacerLength),
+                               text(c.fillerLength)};
+    EXPECT_EQ(HexDumpLength(layout), c.expected)
+        << c.inputLength << " " << c.hexlen << " " << c.linelen << " " << c.linestartLength << " "
+        << c.spacerLength;
+  }
+}
+
+// One line of 2^24 characters: two digits and the filler run, which would take 64 GiB as
+// linelen * hexlen copies of the filler.
+TEST(HexDump, HugeLineNeedsNoScratch) {
+  std::string filler(4096, '\0');
+  for (size_t i = 0; i < filler.size(); ++i) filler[i] = static_cast<char>(i * 7 + i / 256);
+  const HexDumpLayout layout{Text("A"), 4096, 4096, Text(""), Text(""), Text(""), Text(filler)};
+  ASSERT_EQ(HexDumpLength(layout), 16777216);
+  std::string expected = "41";
+  while (expected.size() < 16777216) expected.append(filler, 0, 16777216 - expected.size());
+  for (const Writer& writer : Writers) {
+    EXPECT_TRUE(Dump(layout, writer) == expected) << writer.name;
+  }
+}
+
+TEST(HexDump, LongLinesOfFillerGroupsMatchReference) {
+  ExpectMatchesReference({"A", 3, 1 << 20, "<", ">", "-", "wxyz!"});
+  ExpectMatchesReference({"\x12\x34\x56", 4, 300000, "", "", " ", ""});
+  ExpectMatchesReference({"Hello", 2, 200000, "", "\n", "", "filler of twenty-four"});
+}
+
+// ---- Agreement with the reference ------------------------------------------------------------
+
+std::string SampleBytes(size_t length, uint32_t seed) {
+  std::string bytes(length, '\0');
+  for (size_t i = 0; i < length; ++i)
+    bytes[i] = static_cast<char>((i * 37 + seed) * 2654435761u >> 13);
+  return bytes;
+}
+
+// Each layout at every input length up to a few lines of 16 bytes, and a few longer: lines that
+// end just before, at and after the output's end, SIMD runs cut at every point, lines longer
+// than the digits encoded at a time.
+TEST(HexDump, LayoutsMatchReferenceAtEveryShortLength) {
+  const std::string longText = "a text longer than sixteen bytes";
+  const ReferenceHexDumpArgs layouts[] = {
+      {"", 2, 16, "", "\r\n", " ", ""},
+      {"", 2, 16, "", "\n", "", ""},
+      {"", 2, 8, "", "\n", " ", "."},
+      {"", 2, 40, "| ", " |\n", "\0"sv, "\xFF"sv},
+      {"", 3, 7, "> ", "<\n", "-", "ab"},
+      {"", 4, 4, "[", "]\n", ", ", "."},
+      {"", 5, 3, "", "", "", "xyz"},
+      {"", 1, 3, "", "\n", " ", "pq"},
+      {"", 32, 1, "0x", "\n", "", ""},
+      {"", 6, 3, longText, "\n", " ", ""},
+      {"", 2, 4, "", longText, " ", ""},
+      {"", 2, 16, "", "\n", longText, "-"},
+      {"", 7, 5, "sixteen bytes ::", "sixteen bytes ;;", "sixteen bytes --", "xy"},
+      {"", 9, 2, "", "\n", "0123456789", ""},  // a group and its spacer over 16 bytes
+      {"", 20, 3, "", "\n", " ", "."},         // groups longer than 16
+      {"", 2, 600, "", "\n", ", ", ""},
+      {"", 6, 200, "", "\n", "", "-"},
+  };
+  std::vector<size_t> lengths;
+  for (size_t length = 0; length <= 260; ++length) lengths.push_back(length);
+  for (const size_t length : {511, 512, 513, 1500, 2400, 4099}) lengths.push_back(length);
+  for (const ReferenceHexDumpArgs& layout : layouts) {
+    for (const size_t length : lengths) {
+      const std::string input = SampleBytes(length, static_cast<uint32_t>(layout.hexlen));
+      ReferenceHexDumpArgs args = layout;
+      args.input = input;
+      SCOPED_TRACE(std::to_string(layout.hexlen) + "," + std::to_string(layout.linelen) +
+                   " n=" + std::to_string(length));
+      ExpectMatchesReference(args);
+    }
+  }
+}
+
+TEST(HexDump, RandomLayoutsMatchReference) {
+  std::mt19937 random(20240611);
+  const auto uniform = [&](uint32_t low, uint32_t high) {
+    return std::uniform_int_distribution<uint32_t>(low, high)(random);
+  };
+  const auto randomText = [&](uint32_t maxLength) {
+    std::string text(uniform(0, maxLength), '\0');
+    const bool printable = uniform(0, 1) != 0;
+    for (char& c : text) c = static_cast<char>(printable ? uniform(32, 126) : uniform(0, 255));
+    return text;
+  };
+  for (int round = 0; round < 4000; ++round) {
+    const bool wide = uniform(0, 9) == 0;
+    const std::string input = randomText(wide ? 3000 : 300);
+    const std::string linestart = randomText(20);
+    const std::string lineend = randomText(20);
+    const std::string spacer = uniform(0, 2) == 0 ? std::string() : randomText(20);
+    const std::string filler = randomText(uniform(0, 1) ? 1 : 40);
+    const auto hexlen = static_cast<int32_t>(wide ? uniform(1, 100) : uniform(1, 12));
+    const auto linelen = static_cast<int32_t>(wide ? uniform(1, 300) : uniform(1, 24));
+    SCOPED_TRACE("round " + std::to_string(round));
+    ExpectMatchesReference({input, hexlen, linelen, linestart, lineend, spacer, filler});
+    if (::testing::Test::HasFatalFailure()) return;
+  }
+}
+
+}  // namespace
+}  // namespace korrin

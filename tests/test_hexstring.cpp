@@ -1,0 +1,246 @@
+// Hexstring, called through the host as a BASIC program calls it: the layouts, nil texts,
+// NULs in the texts, the sizes that can't be a host string, and what happens when the host
+// makes no string.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "host/testing.h"
+#include "tests/support/plugin_under_test.h"
+
+namespace {
+
+using host::Host;
+using host::String;
+using namespace std::string_literals;
+
+using Text = std::optional<std::string>;  // nothing: a nil handle
+constexpr std::nullopt_t nil = std::nullopt;
+
+struct HexCase {
+  Text input;
+  int32_t hexlen, linelen;
+  Text linestart, lineend, spacer, filler;
+  Text expected;
+};
+
+std::string Printable(const Text& t) {
+  if (!t) return "nil";
+  std::string out = "\"";
+  for (const char c : *t) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte >= 0x20 && byte < 0x7f) {
+      out += c;
+    } else {
+      char escaped[8];
+      std::snprintf(escaped, sizeof escaped, "\\x%02X", byte);
+      out += escaped;
+    }
+  }
+  return out + "\"";
+}
+
+std::string Label(const HexCase& c) {
+  return "Hexstring(" + Printable(c.input) + ", " + std::to_string(c.hexlen) + ", " +
+         std::to_string(c.linelen) + ", " + Printable(c.linestart) + ", " + Printable(c.lineend) +
+         ", " + Printable(c.spacer) + ", " + Printable(c.filler) + ")";
+}
+
+class HexstringTest : public host::HostTest {
+ protected:
+  String Make(const Text& t) { return t ? host.NewString(*t, 0x0600) : String{}; }
+
+  // The call with each text made afresh as a host string; checks the result's one reference
+  // and its encoding code 0, and that the texts were only read.
+  Text Run(const HexCase& c) {
+    Host& h = host;
+    const String args[] = {Make(c.input), Make(c.linestart), Make(c.lineend), Make(c.spacer),
+                           Make(c.filler)};
+    const String result = h.Call<String>("Hexstring", args[0], c.hexlen, c.linelen, args[1],
+                                         args[2], args[3], args[4]);
+    for (const String& arg : args) {
+      if (arg.addr != 0) {
+        EXPECT_EQ(h.RefCount(arg.addr), 1) << Label(c);
+      }
+    }
+    if (result.addr == 0) return nil;
+    EXPECT_EQ(h.RefCount(result.addr), 1) << Label(c);
+    EXPECT_EQ(h.Encoding(result), 0) << Label(c);
+    return h.Bytes(result);
+  }
+};
+
+TEST_F(HexstringTest, Layouts) {
+  const std::string cr = "\r";
+  const HexCase cases[] = {
+      // four digits fill exactly one line: no filler
+      {"AB", 2, 2, "", "|", " ", ".", "41 42|"},
+      // the last line is filled with whole groups of filler
+      {"AB", 2, 4, "", "|", " ", ".", "41 42 .. ..|"},
+      // an empty filler reads like bytes of value 0
+      {"Hello", 2, 4, "", cr, " ", "", "48 65 6C 6C\r6F 00 00 00\r"},
+      {"Hello", 2, 4, "> ", "<", "-", "xy", "> 48-65-6C-6C<> 6F-xy-xy-xy<"},
+      // odd groups split bytes; the filler run starts right after the last digit
+      {"Hello", 3, 2, "[", "]", " ", "ab", "[486 56C][6C6 Fab]"},
+      {"\x00\x7f\x80\xff"s, 2, 2, "", ";", " ", "", "00 7F;80 FF;"},
+      {"ABC", 1, 4, "", "", "", "", "41424300"},
+      // one group a line: no spacer
+      {"ABC", 4, 1, "<", ">", "X", "_", "<4142><43__>"},
+      {"A", 5, 1, "", "", "", "123", "41123"},
+      {"Hi", 4, 2, "", "", "-", "*", "4869-****"},
+      // a line ends exactly on the last digit: no empty line after it
+      {"ABCD", 2, 2, "", "\n", " ", ".", "41 42\n43 44\n"},
+      // the filler run goes on across groups and wraps inside one
+      {"A", 3, 3, "", "", "/", "xyz", "41x/yzx/yzx"},
+      // lowercase and high bytes come out as upper-case digits
+      {"\xab\xcd\xef"s, 6, 1, "", "", "", "", "ABCDEF"},
+  };
+  for (const HexCase& c : cases) EXPECT_EQ(Run(c), c.expected) << Label(c);
+}
+
+TEST_F(HexstringTest, NilTextsReadAsEmpty) {
+  const HexCase cases[] = {
+      // a nil filler is "0", like an empty one
+      {"A", 2, 2, nil, nil, nil, nil, "4100"},
+      {"A", 2, 2, "", "", "", "", "4100"},
+      {"AB", 2, 2, nil, "|", nil, ".", "4142|"},
+      {"AB", 2, 2, "[", nil, " ", nil, "[41 42"},
+  };
+  for (const HexCase& c : cases) EXPECT_EQ(Run(c), c.expected) << Label(c);
+}
+
+TEST_F(HexstringTest, ResultEndsAtTheFirstNulOfATextSpacerOrFiller) {
+  const std::string nul(1, '\0');
+  const HexCase cases[] = {
+      {"AB", 2, 2, "", nul, " ", ".", "41 42"},
+      {"ABCD", 2, 2, "", "|" + nul, " ", ".", "41 42|"},  // the second line is cut off
+      {"AB", 2, 2, "", "", nul, ".", "41"},
+      {"A", 4, 1, "", "", "", nul, "41"},
+      {"A", 4, 1, "", "", "", "x" + nul, "41x"},
+      // a dump that starts with a NUL is empty: nil
+      {"AB", 2, 2, nul, "|", " ", ".", nil},
+  };
+  for (const HexCase& c : cases) EXPECT_EQ(Run(c), c.expected) << Label(c);
+}
+
+TEST_F(HexstringTest, NilInputEmptyInputAndNonPositiveSizesGiveNil) {
+  const HexCase cases[] = {
+      {nil, 2, 16, "", "\r", " ", "", nil},
+      {"", 2, 16, "", "\r", " ", "", nil},  // no line at all
+      {"", 1, 1, "start", "end", " ", "f", nil},
+      {"AB", 0, 16, "", "\r", " ", "", nil},
+      {"AB", -1, 16, "", "\r", " ", "", nil},
+      {"AB", INT32_MIN, 16, "", "\r", " ", "", nil},
+      {"AB", 2, 0, "", "\r", " ", "", nil},
+      {"AB", 2, -1, "", "\r", " ", "", nil},
+      {"AB", 2, INT32_MIN, "", "\r", " ", "", nil},
+      {"AB", 0, 0, "x", "y", "z", "w", nil},
+  };
+  for (const HexCase& c : cases) {
+    host.ClearLog();
+    EXPECT_EQ(Run(c), c.expected) << Label(c);
+    EXPECT_TRUE(host.Calls("REALBuildString").empty()) << Label(c);
+  }
+}
+
+TEST_F(HexstringTest, EveryByteValueInLinesOfSixteen) {
+  std::string input, expected;
+  for (int value = 0; value < 256; ++value) {
+    input.push_back(static_cast<char>(value));
+    char digits[3];
+    std::snprintf(digits, sizeof digits, "%02X", value);
+    expected += digits;
+    expected += value % 16 == 15 ? "\r\n" : " ";
+  }
+  EXPECT_EQ(Run({input, 2, 16, "", "\r\n", " ", "", expected}), expected);
+}
+
+TEST_F(HexstringTest, LongLineNeedsNoStorageBeyondItsOutput) {
+  // One line of 4096 groups of 4096 characters: "41", then the filler run from its start.
+  std::string filler(4096, ' ');
+  for (size_t i = 0; i < filler.size(); ++i) filler[i] = static_cast<char>('a' + i % 26);
+  const Text result = Run({"A", 4096, 4096, "", "", "", filler, ""});
+  ASSERT_TRUE(result.has_value());
+  ASSERT_EQ(result->size(), size_t{4096} * 4096);
+  EXPECT_EQ(result->substr(0, 2), "41");
+  bool matches = true;
+  for (size_t p = 2; p < result->size() && matches; ++p) {
+    matches = (*result)[p] == filler[(p - 2) % filler.size()];
+  }
+  EXPECT_TRUE(matches);
+}
+
+TEST_F(HexstringTest, DumpsTooLongForAHostStringGiveNilAtOnce) {
+  struct Sizes {
+    int32_t hexlen, linelen;
+    std::string spacer;
+  };
+  const Sizes sizes[] = {
+      {INT32_MAX, 2, ""},          // one line of 4294967294 characters
+      {INT32_MAX, INT32_MAX, ""},  // the line's digit count alone needs 62 bits
+      {2, INT32_MAX, " "},         // 2147483646 spacers
+      {65536, 32768, ""},          // 2^31 characters: one past the longest host string
+  };
+  for (const Sizes& s : sizes) {
+    host.ClearLog();
+    const Text result = Run({"A", s.hexlen, s.linelen, "", "", s.spacer, "", ""});
+    EXPECT_EQ(result, nil) << s.hexlen << " x " << s.linelen;
+    EXPECT_TRUE(host.Calls("REALBuildString").empty());
+  }
+}
+
+#if defined(_WIN32)
+// The longest dump a host string can hold, 2147483647 bytes, is more than a 32-bit process
+// without large addresses can allocate: the storage failure gives nil.
+TEST_F(HexstringTest, DumpWhoseStorageCantBeHadGivesNil) {
+  host.ClearLog();
+  EXPECT_EQ(Run({"A", 2147483646, 1, "", "x", "", "", ""}), nil);
+  EXPECT_TRUE(host.Calls("REALBuildString").empty());
+}
+#endif
+
+TEST_F(HexstringTest, NoNewStringGivesNil) {
+  host.ClearLog();
+  host.FailNth("REALBuildString", 1);
+  EXPECT_EQ(Run({"Hello", 2, 4, "> ", "<", "-", "xy", ""}), nil);
+  EXPECT_EQ(host.Calls("REALBuildString").size(), 1u);
+  EXPECT_TRUE(host.Calls("REALSetStringEncoding").empty());
+  // The next call is served again.
+  EXPECT_EQ(Run({"Hello", 2, 4, "> ", "<", "-", "xy", ""}), "> 48-65-6C-6C<> 6F-xy-xy-xy<");
+}
+
+// A freshly loaded plug-in file, its bindings empty, in a host without the service.
+TEST(HexstringUnbound, NoStringBuilder) {
+  Host h;
+  h.Withdraw("REALBuildString");
+  host::LoadPluginFile(h);
+  const String input = h.NewString("Hello");
+  const String filler = h.NewString("xy");
+  EXPECT_EQ(h.Call<String>("Hexstring", input, int32_t{2}, int32_t{4}, String{}, String{}, String{},
+                           filler),
+            String{});
+  EXPECT_EQ(h.RequestCount("REALBuildString"), 1);
+  EXPECT_TRUE(h.Calls("REALSetStringEncoding").empty());
+  const std::vector<std::string> faults = h.CheckAccounting();
+  EXPECT_TRUE(faults.empty()) << ::testing::PrintToString(faults);
+}
+
+TEST(HexstringUnbound, NoEncodingStamp) {
+  Host h;
+  h.Withdraw("REALSetStringEncoding");
+  host::LoadPluginFile(h);
+  const String input = h.NewString("AB");
+  const String result = h.Call<String>("Hexstring", input, int32_t{2}, int32_t{2}, String{},
+                                       String{}, String{}, String{});
+  ASSERT_NE(result, String{});
+  EXPECT_EQ(h.Bytes(result), "4142");
+  EXPECT_EQ(h.Encoding(result), Host::kNewStringEncoding);  // as the host made it
+  const std::vector<std::string> faults = h.CheckAccounting();
+  EXPECT_TRUE(faults.empty()) << ::testing::PrintToString(faults);
+}
+
+}  // namespace
