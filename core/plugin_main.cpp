@@ -11,9 +11,7 @@ void RegisterPluginItems() {
   services::PluginRegisterClass(&TimeZoneClass);
   services::PluginRegisterClassExtension(&FolderItemExtension);
   services::PluginRegisterClassExtension(&ObjectExtension);
-  for (const MethodDefinition& row : GlobalMethodTable) {
-    if (row.function != nullptr) services::PluginRegisterMethod(&row);
-  }
+  for (const MethodDefinition& row : GlobalMethodTable) services::PluginRegisterMethod(&row);
 }
 
 void* GetInstanceData(HostObject instance, const ClassDefinition& record) {

@@ -405,12 +405,18 @@ char* WriteUnitGroupLines(const DumpPlan plan, uint32_t lines, char* out) {
   uint32_t position = 0;
   out = PutShortText(plan.linestart, out);
   for (uint32_t line = 0; line < lines; ++line) {
-    for (uint32_t group = 0; group < plan.linelen;) {
-      const uint32_t count = std::min(chunk, plan.linelen - group);
-      const char* digits = WindowDigits(window, plan.input, position, count * plan.hexlen);
-      out = PutUnitGroups(digits, count, plan.hexlen, unit, keep, spacer, out);
-      group += count;
-      position += count * plan.hexlen;
+    if (plan.lineDigits <= WindowReach) {  // the whole line from one window
+      const char* digits = WindowDigits(window, plan.input, position, plan.lineDigits);
+      out = PutUnitGroups(digits, plan.linelen, plan.hexlen, unit, keep, spacer, out);
+      position += plan.lineDigits;
+    } else {
+      for (uint32_t group = 0; group < plan.linelen;) {
+        const uint32_t count = std::min(chunk, plan.linelen - group);
+        const char* digits = WindowDigits(window, plan.input, position, count * plan.hexlen);
+        out = PutUnitGroups(digits, count, plan.hexlen, unit, keep, spacer, out);
+        group += count;
+        position += count * plan.hexlen;
+      }
     }
     out = PutSeam(plan, out - plan.spacer.length);
   }
