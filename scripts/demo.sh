@@ -1,0 +1,53 @@
+#!/usr/bin/env bash
+# Sets up the machine, builds the Windows DLL and korrin-host.exe, and shows the plug-in at
+# work under Wine: everything it registers, calls from several families and a TimeZone.
+# A family not yet in this build is skipped with a note.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+bash scripts/setup.sh
+cmake --preset win32 >/dev/null
+cmake --build --preset win32 -j "$(nproc)" --target KorrinPlugin korrin-host
+
+export WINEDEBUG=-all
+wineserver -p 2>/dev/null || true  # one Wine server for all the runs below
+cd build/win32
+
+# Shows the command as it would be typed (words that need it in double quotes), then runs it.
+demo() {
+  local line="korrin-host" word
+  for word in "$@"; do
+    if [[ -z $word || $word =~ [^A-Za-z0-9._/:=+-] ]]; then
+      line+=" \"${word//\"/\\\"}\""
+    else
+      line+=" $word"
+    fi
+  done
+  printf '\n$ %s\n' "$line"
+  wine korrin-host.exe "$@"
+}
+
+listing=$(wine korrin-host.exe list KorrinPlugin.dll)
+registered() { grep -qE "^(global method $1[ (]|class $1:)" <<<"$listing"; }
+missing() { printf '\n(%s is not in this build yet)\n' "$1"; }
+
+demo list KorrinPlugin.dll
+demo call KorrinPlugin.dll BitwiseRotate 0xF1 1 0 8
+if registered Hexstring; then
+  demo call KorrinPlugin.dll Hexstring "AB" 2 4 "" "|" " " "."
+else
+  missing Hexstring
+fi
+if registered Fac; then
+  demo call KorrinPlugin.dll Fac 20
+else
+  missing Fac
+fi
+if registered TimeZone; then
+  demo new KorrinPlugin.dll TimeZone
+  printf '\n$ TZ=Asia/Kolkata korrin-host new KorrinPlugin.dll TimeZone\n'
+  TZ=Asia/Kolkata wine korrin-host.exe new KorrinPlugin.dll TimeZone
+else
+  missing TimeZone
+fi
+demo check KorrinPlugin.dll

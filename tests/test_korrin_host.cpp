@@ -1,0 +1,563 @@
+// korrin-host as its users run it: a separate program, started with an argument vector, judged
+// by its output and exit code. On Windows the arguments travel through a command line, so empty
+// words, blanks and quotes must survive that trip too.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "host/standin_host.h"
+#include "tests/support/declarations.h"
+#include "tests/support/plugin_under_test.h"
+
+#if defined(_WIN32)
+#include <windows.h>
+#else
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+extern char** environ;
+#endif
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Result {
+  int code = -1;
+  std::string out, err;
+};
+
+std::string ReadFile(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+fs::path Scratch(const char* name) { return fs::temp_directory_path() / name; }
+
+#if defined(_WIN32)
+// The programs and plug-ins sit beside this test program.
+std::string Beside(const char* name) {
+  char self[MAX_PATH];
+  const DWORD n = GetModuleFileNameA(nullptr, self, MAX_PATH);
+  return (fs::path(std::string(self, n)).parent_path() / name).string();
+}
+
+// One argument as the C runtime's command-line parser reads it back.
+std::string QuoteArgument(const std::string& arg) {
+  if (!arg.empty() && arg.find_first_of(" \t\n\v\"") == std::string::npos) return arg;
+  std::string out = "\"";
+  std::size_t backslashes = 0;
+  for (char c : arg) {
+    if (c == '\\') {
+      ++backslashes;
+      continue;
+    }
+    out.append(c == '"' ? 2 * backslashes + 1 : backslashes, '\\');
+    backslashes = 0;
+    out += c;
+  }
+  out.append(2 * backslashes, '\\');
+  return out + "\"";
+}
+
+Result RunTool(const std::vector<std::string>& args) {
+  const std::string tool = Beside(KORRIN_HOST_TOOL);
+  std::string line = QuoteArgument(tool);
+  for (const std::string& a : args) {
+    line += ' ';
+    line += QuoteArgument(a);
+  }
+  const fs::path outFile = Scratch("korrin_host_test_out.txt"),
+                 errFile = Scratch("korrin_host_test_err.txt");
+  SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
+  auto open = [&](const fs::path& p) {
+    return CreateFileA(p.string().c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS,
+                       FILE_ATTRIBUTE_NORMAL, nullptr);
+  };
+  HANDLE out = open(outFile), err = open(errFile);
+  STARTUPINFOA start = {};
+  start.cb = sizeof start;
+  start.dwFlags = STARTF_USESTDHANDLES;
+  start.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+  start.hStdOutput = out;
+  start.hStdError = err;
+  PROCESS_INFORMATION process = {};
+  Result r;
+  std::vector<char> mutableLine(line.begin(), line.end());
+  mutableLine.push_back('\0');
+  if (CreateProcessA(tool.c_str(), mutableLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
+                     &start, &process)) {
+    WaitForSingleObject(process.hProcess, INFINITE);
+    DWORD code = 0;
+    GetExitCodeProcess(process.hProcess, &code);
+    r.code = static_cast<int>(code);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+  } else {
+    ADD_FAILURE() << "cannot start " << tool << " (Windows error " << GetLastError() << ")";
+  }
+  CloseHandle(out);
+  CloseHandle(err);
+  r.out = ReadFile(outFile);
+  r.err = ReadFile(errFile);
+  return r;
+}
+#else
+std::string Beside(const char* path) { return path; }
+
+Result RunTool(const std::vector<std::string>& args) {
+  const std::string tool = KORRIN_HOST_TOOL;
+  std::vector<char*> argv{const_cast<char*>(tool.c_str())};
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  const fs::path outFile = Scratch("korrin_host_test_out.txt"),
+                 errFile = Scratch("korrin_host_test_err.txt");
+  posix_spawn_file_actions_t files;
+  posix_spawn_file_actions_init(&files);
+  posix_spawn_file_actions_addopen(&files, 1, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_addopen(&files, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  Result r;
+  pid_t pid = 0;
+  if (posix_spawn(&pid, tool.c_str(), &files, nullptr, argv.data(), environ) == 0) {
+    int status = 0;
+    waitpid(pid, &status, 0);
+    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  } else {
+    ADD_FAILURE() << "cannot start " << tool;
+  }
+  posix_spawn_file_actions_destroy(&files);
+  r.out = ReadFile(outFile);
+  r.err = ReadFile(errFile);
+  return r;
+}
+#endif
+
+const std::string kPlugin = Beside(KORRIN_PLUGIN);
+const std::string kMalformed = Beside(KORRIN_MALFORMED_PLUGIN);
+const std::string kSilent = Beside(KORRIN_SILENT_PLUGIN);
+const std::string kEntryless = Beside(KORRIN_ENTRYLESS_PLUGIN);
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+bool Contains(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
+
+std::string Show(const std::vector<std::string>& args, const Result& r) {
+  std::string line = "korrin-host";
+  for (const std::string& a : args) line += " [" + a + "]";
+  return line + "\nexit " + std::to_string(r.code) + "\nstdout:\n" + r.out + "stderr:\n" + r.err;
+}
+
+// What the plug-in registers, seen by an in-process host: the tool must show the same.
+struct Registered {
+  Registered() { host::LoadPluginFile(h); }
+  bool HasGlobal(const char* name) const { return !h.FindMethods("", name).empty(); }
+  host::Host h;
+};
+
+// --- list ----------------------------------------------------------------------------------------
+
+TEST(KorrinHostList, ShowsEveryRegistrationInOrder) {
+  Registered reg;
+  const std::vector<std::string> args = {"list", kPlugin};
+  const Result r = RunTool(args);
+  ASSERT_EQ(r.code, 0) << Show(args, r);
+  EXPECT_EQ(r.err, "");
+  const std::vector<std::string> lines = Lines(r.out);
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines.front(), kPlugin + ": interface version 5");
+
+  // Every class and extension line, every property and method of theirs, and every global
+  // method, in the order the in-process host saw them registered.
+  std::vector<std::string> expected;
+  std::size_t classes = 0, extensions = 0;
+  for (const host::DecodedClass& c : reg.h.Classes()) {
+    ++(c.extension ? extensions : classes);
+    expected.push_back((c.extension ? "extension " : "class ") + c.name + ": version 5");
+    for (const host::DecodedProperty& p : c.properties)
+      expected.push_back("  property " + p.name + " as " + p.type + ", " +
+                         (p.getter == -1 ? "offset " + std::to_string(p.parameter) : "getter"));
+    for (const host::DecodedMethod& m : c.methods) expected.push_back("  method " + m.declaration);
+  }
+  for (const host::DecodedMethod& m : reg.h.GlobalMethods())
+    expected.push_back("global method " + m.declaration);
+  std::size_t at = 1;
+  for (const std::string& e : expected) {
+    while (at < lines.size() && lines[at].rfind(e, 0) != 0) ++at;
+    ASSERT_LT(at, lines.size()) << "missing or out of order: " << e << "\n" << r.out;
+  }
+  const std::size_t methods = reg.h.GlobalMethods().size();
+  EXPECT_EQ(lines.back(),
+            std::to_string(classes) + (classes == 1 ? " class, " : " classes, ") +
+                std::to_string(extensions) + (extensions == 1 ? " extension, " : " extensions, ") +
+                std::to_string(methods) + (methods == 1 ? " global method" : " global methods"));
+}
+
+// The 48 declarations, character for character, in row order, and the count line.
+TEST(KorrinHostList, TheGlobalMethodsExactlyAsDeclared) {
+  const std::vector<std::string> args = {"list", kPlugin};
+  const Result r = RunTool(args);
+  ASSERT_EQ(r.code, 0) << Show(args, r);
+  std::vector<std::string> globals;
+  for (const std::string& line : Lines(r.out))
+    if (line.rfind("global method ", 0) == 0) globals.push_back(line.substr(14));
+  EXPECT_EQ(globals, std::vector<std::string>(std::begin(host::kGlobalDeclarations),
+                                              std::end(host::kGlobalDeclarations)));
+  EXPECT_EQ(Lines(r.out).back(), "1 class, 2 extensions, 48 global methods");
+}
+
+TEST(KorrinHostList, MarksBrokenRecordsAndExitsWithTheFaults) {
+  const std::vector<std::string> args = {"list", kMalformed};
+  const Result r = RunTool(args);
+  EXPECT_EQ(r.code, 1) << Show(args, r);
+  for (const char* line : {
+           ": interface version 4",
+           "class GADGET: version 5, 0 bytes of instance data, 0 properties, 0 methods",
+           "class Gadget: version 5, 8 bytes of instance data, constructor, 5 properties, 0 "
+           "methods",
+           "  property Weight as Double, offset 4",
+           "  property Label as String, no getter",
+           "class (no name): version 4",
+           "extension folderitem: version 5, 16 bytes of instance data, 2 methods",
+           "  method PathLength as integer",
+           "extension picture: version 5, 0 methods",
+           "global method Missing(x as integer) as integer   (no function)",
+           "global method (no declaration text)   (does not parse)",
+           "global method Broken(x as integer   (does not parse)",
+           "global method Crash as integer",
+           "3 classes, 3 extensions, 17 global methods",
+       })
+    EXPECT_TRUE(Contains(r.out, line)) << line << "\n" << Show(args, r);
+  EXPECT_TRUE(Contains(r.err, "korrin-host: fault: ")) << Show(args, r);
+}
+
+// --- check ---------------------------------------------------------------------------------------
+
+TEST(KorrinHostCheck, PassesThePlugin) {
+  const std::vector<std::string> args = {"check", kPlugin};
+  const Result r = RunTool(args);
+  EXPECT_EQ(r.code, 0) << Show(args, r);
+  EXPECT_TRUE(Contains(r.out, kPlugin + ": no faults (interface version 5; ")) << Show(args, r);
+}
+
+// One message per fault, each naming what is wrong, and nothing else.
+TEST(KorrinHostCheck, NamesEveryFaultOfTheMalformedPlugin) {
+  const std::vector<std::string> args = {"check", kMalformed};
+  const Result r = RunTool(args);
+  EXPECT_EQ(r.code, 1) << Show(args, r);
+  const char* faults[] = {
+      "announces interface version 4; the records korrin-host reads are those of version 5",
+      "class Gadget is registered twice",
+      "class Gadget property Weight: the 8 bytes at offset 4 lie outside the 8 bytes of instance "
+      "data",
+      "Gadget property 2: no known type",
+      "Gadget property 3 (Label): the getter word is neither -1 nor a function",
+      "class Gadget property COUNT appears twice, at places 0 and 4",
+      "the class record has no name",
+      "class (no name): the record's format version is 4, not 5",
+      "extension folderitem: 16 bytes of instance data, but an extension has none of its own (0)",
+      "picture: method count is 3 but the list is null",
+      "\"Missing(x as integer) as integer\" has no function",
+      "PluginRegisterMethod 2: the declaration word does not point to a text",
+      "PluginRegisterMethod 3: expected ',' or ')' after parameter 'x'",
+      "PluginRegisterMethod 4: unknown type 'ounce'",
+      "global methods 5 and 6 are the same overload, \"Twice(a as integer) as integer\" and "
+      "\"twice(b as Integer) as string\"",
+  };
+  std::vector<std::string> reported;
+  for (const std::string& line : Lines(r.out))
+    if (line.rfind("fault: ", 0) == 0) reported.push_back(line);
+  for (const char* f : faults) {
+    bool found = false;
+    for (const std::string& line : reported) found = found || Contains(line, f);
+    EXPECT_TRUE(found) << "not reported: " << f << "\n" << Show(args, r);
+  }
+  EXPECT_EQ(reported.size(), std::size(faults)) << Show(args, r);
+  EXPECT_TRUE(Contains(r.out, kMalformed + ": " + std::to_string(std::size(faults)) + " faults"));
+}
+
+TEST(KorrinHostCheck, APlugInThatDoesNothing) {
+  const std::vector<std::string> args = {"check", kSilent};
+  const Result r = RunTool(args);
+  EXPECT_EQ(r.code, 1) << Show(args, r);
+  EXPECT_TRUE(Contains(r.out, "fault: announces no interface version")) << Show(args, r);
+  EXPECT_TRUE(Contains(r.out, "fault: registers no class, no extension and no global method"))
+      << Show(args, r);
+}
+
+// --- call ----------------------------------------------------------------------------------------
+
+struct CallCase {
+  std::vector<std::string> args;  // after "call PLUGIN"
+  std::vector<std::string> out;   // lines the output holds
+};
+
+void ExpectCalls(const std::string& plugin, const std::vector<CallCase>& cases) {
+  for (const CallCase& c : cases) {
+    std::vector<std::string> args = {"call", plugin};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const Result r = RunTool(args);
+    EXPECT_EQ(r.code, 0) << Show(args, r);
+    // Nothing on stderr but, for a plug-in with broken records, the note that says so.
+    for (const std::string& line : Lines(r.err))
+      EXPECT_EQ(line.rfind("korrin-host: note: ", 0), 0u) << Show(args, r);
+    const std::vector<std::string> lines = Lines(r.out);
+    for (const std::string& want : c.out) {
+      bool found = false;
+      for (const std::string& line : lines) found = found || line == want;
+      EXPECT_TRUE(found) << "no line " << want << "\n" << Show(args, r);
+    }
+  }
+}
+
+TEST(KorrinHostCall, BitOperations) {
+  ExpectCalls(kPlugin, {
+                           {{"BitwiseRotate", "0xF1", "1", "0", "8"},
+                            {"BitwiseRotate(value as Integer, count as Integer, offset as Integer, "
+                             "width as Integer) as Integer",
+                             "= 227 (0x000000E3)"}},
+                           {{"LogicalShift", "-16", "-2"}, {"= 1073741820 (0x3FFFFFFC)"}},
+                           {{"bitwisenor", "12", "10"}, {"= -9 (0xFFFFFFF7)"}},
+                           {{"BitIsSet", "4", "2"}, {"= true"}},
+                           {{"BitIsSet", "4", "0b1"}, {"= false"}},
+                           {{"BitwiseNot", "0xFFFFFFFF"}, {"= 0 (0x00000000)"}},
+                           {{"BitwiseNot", "-2147483648"}, {"= 2147483647 (0x7FFFFFFF)"}},
+                       });
+}
+
+// Words reach the plug-in byte for byte: empty ones, blanks, quotes, wildcards, escapes.
+TEST(KorrinHostCall, StringsSurviveTheTrip) {
+  ExpectCalls(kMalformed,
+              {
+                  {{"Echo", ""}, {"= \"\" (0 bytes, encoding 0)"}},
+                  {{"Echo", " "}, {"= \" \" (1 byte, encoding 0)"}},
+                  {{"Echo", "a  b"}, {"= \"a  b\" (4 bytes, encoding 0)"}},
+                  {{"Echo", "*"}, {"= \"*\" (1 byte, encoding 0)"}},
+                  {{"Echo", "q\"uote"}, {"= \"q\\\"uote\" (6 bytes, encoding 0)"}},
+                  {{"Echo", "\\\\"}, {"= \"\\\\\" (1 byte, encoding 0)"}},
+                  {{"Echo", "a\\tb\\x80\\0"}, {"= \"a\\tb\\x80\\0\" (5 bytes, encoding 0)"}},
+                  {{"Echo", "nil"}, {"= nil"}},
+                  {{"Echo", "\"nil\""}, {"= \"nil\" (3 bytes, encoding 0)"}},
+                  {{"Echo", "\"\""}, {"= \"\" (0 bytes, encoding 0)"}},
+                  {{"--encoding", "0x08000100", "Echo", "x"},
+                   {"= \"x\" (1 byte, encoding 134217984 (0x08000100))"}},
+                  {{"Echo", "--", "--on"}, {"= \"--on\" (4 bytes, encoding 0)"}},
+              });
+}
+
+TEST(KorrinHostCall, OtherTypes) {
+  ExpectCalls(
+      kMalformed,
+      {
+          {{"Same", "-0.0"}, {"Same(x as double) as double", "= -0 (bits 0x8000000000000000)"}},
+          {{"Same", "0.1"}, {"= 0.10000000000000001 (bits 0x3FB999999999999A)"}},
+          {{"Same", "0x1.8p3"}, {"= 12 (bits 0x4028000000000000)"}},
+          {{"Same", "-inf"}, {"= -inf (bits 0xFFF0000000000000)"}},
+          {{"Same", "nan"}, {"= nan (bits 0x7FF8000000000000)"}},
+          {{"Same", "bits:0x7FF8000000000123"}, {"= nan (bits 0x7FF8000000000123)"}},
+          {{"Not", "true"}, {"= false"}},
+          {{"Not", "0"}, {"= true"}},
+          {{"Reverse", "01 02 03"}, {"= memoryblock of 3 bytes: 03 02 01"}},
+          {{"Reverse", ""}, {"= memoryblock of 0 bytes"}},
+          {{"Reverse", "nil"}, {"= nil"}},
+          {{"Fill", "00 00", "0x41"}, {"= no result", "m is now memoryblock of 2 bytes: 41 41"}},
+          {{"Twice", "21"}, {"= 42 (0x0000002A)"}},  // the first of two same overloads
+          {{"Answer"}, {"= 42 (0x0000002A)"}},
+      });
+}
+
+TEST(KorrinHostCall, MethodsOnAReceiver) {
+  ExpectCalls(kMalformed,
+              {
+                  {{"folderitem.PathLength", "--on", "C:\\a b\\c"},
+                   {"folderitem.PathLength as integer", "= 8 (0x00000008)"}},
+                  {{"PathLength", "--on=abc"}, {"= 3 (0x00000003)"}},
+                  {{"--on", "", "PathLength"}, {"= 0 (0x00000000)"}},
+                  {{"PathLength", "--on", "nil"}, {"= -1 (0xFFFFFFFF)"}},
+                  {{"Refs", "--on", "new"}, {"object.Refs as integer", "= 1 (0x00000001)"}},
+                  {{"Refs", "--on", "string:abc", "--refs", "3"}, {"= 3 (0x00000003)"}},
+                  {{"object.Refs", "--on", "Gadget:new"}, {"= 1 (0x00000001)"}},
+              });
+}
+
+// The host's accounting after the call: a plug-in that mishandles an object is told so.
+TEST(KorrinHostCall, ReportsWhatTheMethodDidWrong) {
+  const struct {
+    std::vector<std::string> args;
+    const char* fault;
+  } cases[] = {
+      {{"Leak", "abc"}, "left string"},
+      {{"Steal", "abc"}, "which existed before the call"},
+      {{"Maybe"}, "returned the byte 2 as a boolean"},
+      {{"Release", "abc"}, "which was only lent for the call"},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> args = {"call", kMalformed};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const Result r = RunTool(args);
+    EXPECT_EQ(r.code, 1) << Show(args, r);
+    EXPECT_TRUE(Contains(r.err, "korrin-host: fault: ")) << Show(args, r);
+    EXPECT_TRUE(Contains(r.err, c.fault)) << Show(args, r);
+  }
+}
+
+TEST(KorrinHostCall, ACrashIsReportedNotHung) {
+  const std::vector<std::string> args = {"call", kMalformed, "Crash"};
+  const Result r = RunTool(args);
+  EXPECT_NE(r.code, 0) << Show(args, r);
+  EXPECT_TRUE(Contains(r.out, "Crash as integer")) << "the declaration comes out before the call";
+#if defined(_WIN32)
+  EXPECT_EQ(r.code, 4) << Show(args, r);
+  EXPECT_TRUE(Contains(r.err, "korrin-host: the plug-in crashed during the call of Crash"))
+      << Show(args, r);
+#endif
+}
+
+TEST(KorrinHostCall, TraceShowsTheServiceCalls) {
+  const std::vector<std::string> args = {"call", "--trace", kMalformed, "Echo", "abc"};
+  const Result r = RunTool(args);
+  EXPECT_EQ(r.code, 0) << Show(args, r);
+  for (const char* part : {"host: resolve \"REALBuildString\" -> 0x", "host: REALBuildString(0x",
+                           ", 3) -> 0x", "host: REALGetStringEncoding(0x", ") -> 0"})
+    EXPECT_TRUE(Contains(r.out, part)) << part << "\n" << Show(args, r);
+}
+
+// --- new -----------------------------------------------------------------------------------------
+
+TEST(KorrinHostNew, ConstructsAndReadsEveryProperty) {
+  const std::vector<std::string> args = {"new", kMalformed, "gadget"};
+  const Result r = RunTool(args);
+  EXPECT_EQ(r.code, 1) << "Weight lies outside the data\n" << Show(args, r);
+  for (const char* line :
+       {"Gadget: a new instance, 8 bytes of instance data at offset ",
+        "  Count as Integer (offset 0) = 7 (0x00000007)",
+        "  Weight as Double (offset 4) = unreadable: its 8 bytes at offset 4 lie outside",
+        "  Label as String (no getter) = unreadable: no getter to call",
+        "  data +0000: 07 00 00 00 00 00 00 00"})
+    EXPECT_TRUE(Contains(r.out, line)) << line << "\n" << Show(args, r);
+  EXPECT_TRUE(Contains(r.err, "Gadget.Weight: offset 4 (8 bytes) lies outside the 8 bytes"))
+      << Show(args, r);
+}
+
+TEST(KorrinHostNew, EveryClassOfThePlugin) {
+  Registered reg;
+  for (const host::DecodedClass& c : reg.h.Classes()) {
+    if (c.extension) continue;
+    const std::vector<std::string> args = {"new", kPlugin, c.name};
+    const Result r = RunTool(args);
+    EXPECT_EQ(r.code, 0) << Show(args, r);
+    for (const host::DecodedProperty& p : c.properties)
+      EXPECT_TRUE(Contains(r.out, "  " + p.name + " as " + p.type + " (")) << Show(args, r);
+  }
+}
+
+// --- the plug-in's other families, once registered
+// -------------------------------------------------
+
+TEST(KorrinHostCall, FamiliesOfThePlugin) {
+  Registered reg;
+  if (reg.HasGlobal("Hexstring"))
+    ExpectCalls(kPlugin, {{{"Hexstring", "AB", "2", "4", "", "|", " ", "."},
+                           {"= \"41 42 .. ..|\" (12 bytes, encoding 0)"}}});
+  if (reg.HasGlobal("Fac"))
+    ExpectCalls(kPlugin, {{{"Fac", "20"}, {"= 2.43290200817664e+18 (bits 0x43C0E1B3BE415A00)"}}});
+  if (!reg.HasGlobal("Hexstring") && !reg.HasGlobal("Fac")) GTEST_SKIP() << "not registered yet";
+}
+
+// --- bad input -----------------------------------------------------------------------------------
+
+TEST(KorrinHostBadInput, MessageAndExitCodeNeverACrash) {
+  const fs::path text = Scratch("korrin_host_test_text.dll");
+  std::ofstream(text, std::ios::binary) << "not a library at all\n";
+  const fs::path fakeImage = Scratch("korrin_host_test_image.dll");
+  std::ofstream(fakeImage, std::ios::binary) << "MZ\x90" << std::string(200, '\0')
+                                             << "\x7f"
+                                                "ELF";
+  const fs::path missing = Scratch("korrin_host_test_missing.dll");
+  fs::remove(missing);
+
+  const struct {
+    std::vector<std::string> args;
+    int code;
+    std::string message;
+  } cases[] = {
+      {{}, 2, "no command"},
+      {{"frob", kPlugin}, 2, "unknown command 'frob'"},
+      {{"list"}, 2, "list: name the plug-in file"},
+      {{"list", kPlugin, "extra"}, 2, "list takes the plug-in file alone"},
+      {{"--bogus", "list", kPlugin}, 2, "unknown option --bogus"},
+      {{"call", kPlugin, "BitVal", "--refs"}, 2, "--refs needs a value"},
+      {{"call", kPlugin, "BitVal", "1", "--refs", "0"}, 2, "--refs takes a count"},
+      {{"list", missing.string()}, 3, "there is no such file"},
+      {{"list", fs::temp_directory_path().string()}, 3, "it is a folder, not a plug-in"},
+      {{"list", text.string()}, 3, "the file is not"},
+      {{"check", fakeImage.string()}, 3, "cannot load"},
+      {{"list", kEntryless}, 3, "exports no REALPluginMain: not a plug-in"},
+      {{"call", kPlugin}, 2, "call: name the method"},
+      {{"call", kPlugin, "Nope"}, 2, "no global method named Nope is registered"},
+      {{"call", kPlugin, "BitVal"}, 2, "BitVal takes 1 argument, not 0"},
+      {{"call", kPlugin, "BitVal", "1", "2"}, 2, "BitVal takes 1 argument, not 2"},
+      {{"call", kPlugin, "BitVal", "x"}, 2, "'x' is not an integer"},
+      {{"call", kPlugin, "BitVal", "2147483648"}, 2, "out of range"},
+      {{"call", kPlugin, "BitVal", "-0x80000001"}, 2, "out of range"},
+      {{"call", kPlugin, "BitVal", ""}, 2, "has no digits"},
+      {{"call", kPlugin, "BitVal", "1", "--on", "x"},
+       2,
+       "no class or extension has a method named BitVal"},
+      {{"call", kMalformed, "Same", "1e999"}, 2, "outside the range of a double"},
+      {{"call", kMalformed, "Echo", "a\\q"}, 2, "unknown escape \\q"},
+      {{"call", kMalformed, "Reverse", "0g"}, 2, "'g' is not a hex digit"},
+      {{"call", kMalformed, "Reverse", "123"}, 2, "a byte is two hex digits"},
+      {{"call", kMalformed, "Not", "maybe"}, 2, "is not a boolean"},
+      {{"call", kMalformed, "Weigh", "1"}, 2, "cannot make a value of type 'ounce'"},
+      {{"call", kMalformed, "Broken", "1"}, 2, "no global method named Broken"},
+      {{"call", kMalformed, "PathLength"}, 2, "give its receiver with --on"},
+      {{"call", kMalformed, "folderitem.PathLength"}, 2, "give its receiver with --on"},
+      {{"call", kMalformed, "window.PathLength", "--on", "x"},
+       2,
+       "no class or extension named window"},
+      {{"call", kMalformed, "Refs", "--on", "integer:5"}, 2, "--on: "},
+      {{"new", kMalformed}, 2, "new: name the class"},
+      {{"new", kMalformed, "Nope"},
+       2,
+       "no class named Nope is registered; classes: GADGET, Gadget"},
+      {{"new", kMalformed, "folderitem"}, 2, "folderitem is a class extension"},
+      {{"new", kPlugin, "Gadget"}, 2, "no class named Gadget is registered"},
+      {{"list", kPlugin, "--on", "x"}, 2, "--on belongs to call"},
+  };
+  for (const auto& c : cases) {
+    const Result r = RunTool(c.args);
+    EXPECT_EQ(r.code, c.code) << Show(c.args, r);
+    EXPECT_TRUE(Contains(r.err, "korrin-host: ")) << Show(c.args, r);
+    EXPECT_TRUE(Contains(r.err, c.message)) << c.message << "\n" << Show(c.args, r);
+  }
+  fs::remove(text);
+  fs::remove(fakeImage);
+}
+
+TEST(KorrinHostHelp, DescribesTheCommandsAndTypes) {
+  const Result r = RunTool({"--help"});
+  EXPECT_EQ(r.code, 0);
+  EXPECT_EQ(r.err, "");
+  for (const char* part :
+       {"korrin-host list PLUGIN", "korrin-host call PLUGIN NAME [ARG...]",
+        "korrin-host new PLUGIN CLASS", "korrin-host check PLUGIN", "--on WORD", "integer",
+        "double", "string", "memoryblock", "folderitem", "exit codes"})
+    EXPECT_TRUE(Contains(r.out, part)) << part;
+}
+
+}  // namespace

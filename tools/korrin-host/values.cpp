@@ -1,0 +1,448 @@
+#include "values.h"
+
+#include <bit>
+#include <charconv>
+#include <cstdio>
+#include <limits>
+#include <stdexcept>
+
+#include "host/declaration.h"
+
+namespace tool {
+namespace {
+
+constexpr char kHexDigits[] = "0123456789ABCDEF";
+
+int DigitValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+bool StartsWithIgnoringCase(std::string_view text, std::string_view prefix) {
+  return text.size() >= prefix.size() &&
+         host::EqualsIgnoringCase(text.substr(0, prefix.size()), prefix);
+}
+
+template <class T>
+std::optional<T> Fail(std::string* why, std::string message) {
+  if (why) *why = std::move(message);
+  return std::nullopt;
+}
+
+std::string Hex32(std::uint32_t v) {
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "0x%08X", v);
+  return buf;
+}
+
+std::string Hex64(std::uint64_t v) {
+  char buf[24];
+  std::snprintf(buf, sizeof buf, "0x%016llX", static_cast<unsigned long long>(v));
+  return buf;
+}
+
+// 'word', for messages. Built by appending: GCC 12 misjudges "literal" + std::string at -O3.
+std::string Quoted(std::string_view word) {
+  std::string out;
+  out.reserve(word.size() + 2);
+  out += '\'';
+  out.append(word);
+  out += '\'';
+  return out;
+}
+
+bool IsQuoted(std::string_view word) {
+  return word.size() >= 2 && word.front() == '"' && word.back() == '"';
+}
+
+}  // namespace
+
+// --- words to values ----------------------------------------------------------------------------
+
+std::optional<std::int32_t> ParseInteger(std::string_view word, std::string* why) {
+  std::string_view rest = word;
+  bool negative = false;
+  if (!rest.empty() && (rest[0] == '-' || rest[0] == '+')) {
+    negative = rest[0] == '-';
+    rest.remove_prefix(1);
+  }
+  int base = 10;
+  if (StartsWithIgnoringCase(rest, "0x") || StartsWithIgnoringCase(rest, "&h"))
+    base = 16;
+  else if (StartsWithIgnoringCase(rest, "0b") || StartsWithIgnoringCase(rest, "&b"))
+    base = 2;
+  if (base != 10) rest.remove_prefix(2);
+  if (rest.empty()) return Fail<std::int32_t>(why, Quoted(word) + " has no digits");
+
+  constexpr std::uint64_t kCap = std::uint64_t{1} << 33;  // past every value that fits
+  std::uint64_t magnitude = 0;
+  for (char c : rest) {
+    const int d = DigitValue(c);
+    if (d < 0 || d >= base) {
+      const char* kind = base == 16 ? "hex" : base == 2 ? "binary" : "decimal";
+      return Fail<std::int32_t>(why, Quoted(word) + " is not an integer: '" + std::string(1, c) +
+                                         "' is not a " + kind + " digit");
+    }
+    magnitude = std::min(
+        kCap, magnitude * static_cast<std::uint64_t>(base) + static_cast<std::uint64_t>(d));
+  }
+
+  constexpr std::uint64_t kMost = 0x7fffffff, kLeast = 0x80000000, kBits = 0xffffffff;
+  if (base == 10) {
+    if (magnitude > (negative ? kLeast : kMost))
+      return Fail<std::int32_t>(
+          why, Quoted(word) + " is out of range: an Integer holds -2147483648 to 2147483647");
+  } else if (magnitude > (negative ? kLeast : kBits)) {
+    return Fail<std::int32_t>(
+        why, Quoted(word) + " is out of range: hex and binary name at most 32 bits");
+  }
+  const auto bits = static_cast<std::uint32_t>(magnitude);
+  return static_cast<std::int32_t>(negative ? 0u - bits : bits);
+}
+
+std::optional<double> ParseDouble(std::string_view word, std::string* why) {
+  const std::string quoted = Quoted(word);
+  if (StartsWithIgnoringCase(word, "bits:")) {
+    std::string_view rest = word.substr(5);
+    if (!StartsWithIgnoringCase(rest, "0x") || rest.size() < 3 || rest.size() > 18)
+      return Fail<double>(why,
+                          quoted + " is not a bit pattern: write bits:0x and 1 to 16 hex digits");
+    std::uint64_t bits = 0;
+    for (char c : rest.substr(2)) {
+      const int d = DigitValue(c);
+      if (d < 0)
+        return Fail<double>(why, quoted + ": '" + std::string(1, c) + "' is not a hex digit");
+      bits = bits << 4 | static_cast<std::uint64_t>(d);
+    }
+    return std::bit_cast<double>(bits);
+  }
+
+  std::string_view rest = word;
+  bool negative = false;
+  if (!rest.empty() && (rest[0] == '-' || rest[0] == '+')) {
+    negative = rest[0] == '-';
+    rest.remove_prefix(1);
+  }
+  if (rest.empty()) return Fail<double>(why, quoted + " is not a number");
+  auto sign = [&](double v) { return negative ? -v : v; };
+  if (host::EqualsIgnoringCase(rest, "nan")) return sign(std::numeric_limits<double>::quiet_NaN());
+  if (host::EqualsIgnoringCase(rest, "inf") || host::EqualsIgnoringCase(rest, "infinity"))
+    return sign(std::numeric_limits<double>::infinity());
+
+  auto format = std::chars_format::general;
+  if (StartsWithIgnoringCase(rest, "0x")) {
+    format = std::chars_format::hex;
+    rest.remove_prefix(2);
+  }
+  // from_chars takes no sign of its own here, nor the names handled above.
+  const char first = rest.empty() ? '\0' : rest[0];
+  if (!(DigitValue(first) >= 0 && (format == std::chars_format::hex || DigitValue(first) < 10)) &&
+      first != '.')
+    return Fail<double>(why, quoted + " is not a number");
+  double value = 0;
+  const auto [end, error] = std::from_chars(rest.data(), rest.data() + rest.size(), value, format);
+  if (error == std::errc::result_out_of_range)
+    return Fail<double>(why, quoted +
+                                 " lies outside the range of a double (magnitude above "
+                                 "1.7976931348623157e+308 or below 4.9406564584124654e-324; "
+                                 "write inf or 0)");
+  if (error != std::errc() || end != rest.data() + rest.size())
+    return Fail<double>(why, quoted + " is not a number");
+  return sign(value);
+}
+
+std::optional<bool> ParseBoolean(std::string_view word, std::string* why) {
+  if (host::EqualsIgnoringCase(word, "true") || word == "1") return true;
+  if (host::EqualsIgnoringCase(word, "false") || word == "0") return false;
+  return Fail<bool>(why, Quoted(word) + " is not a boolean: write true or false");
+}
+
+std::optional<std::string> ParseText(std::string_view word, std::string* why) {
+  std::string_view text = IsQuoted(word) ? word.substr(1, word.size() - 2) : word;
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '\\') {
+      out += text[i];
+      continue;
+    }
+    if (++i == text.size())
+      return Fail<std::string>(why, Quoted(word) + " ends in a lone backslash (write \\\\)");
+    switch (text[i]) {
+      case 'r':
+        out += '\r';
+        break;
+      case 'n':
+        out += '\n';
+        break;
+      case 't':
+        out += '\t';
+        break;
+      case '0':
+        out += '\0';
+        break;
+      case '\\':
+        out += '\\';
+        break;
+      case '"':
+        out += '"';
+        break;
+      case 'x': {
+        const int hi = i + 1 < text.size() ? DigitValue(text[i + 1]) : -1;
+        const int lo = i + 2 < text.size() ? DigitValue(text[i + 2]) : -1;
+        if (hi < 0 || lo < 0)
+          return Fail<std::string>(why, Quoted(word) + ": \\x takes exactly two hex digits");
+        out += static_cast<char>(hi * 16 + lo);
+        i += 2;
+        break;
+      }
+      default:
+        return Fail<std::string>(why, Quoted(word) + ": unknown escape \\" +
+                                          std::string(1, text[i]) +
+                                          " (known: \\r \\n \\t \\0 \\\\ \\\" \\xHH)");
+    }
+  }
+  return out;
+}
+
+std::optional<std::string> ParseHexBytes(std::string_view word, std::string* why) {
+  std::string out;
+  int pending = -1;
+  for (char c : word) {
+    if (c == ' ' || c == '\t' || c == ':' || c == '-' || c == ',') {
+      if (pending >= 0) return Fail<std::string>(why, Quoted(word) + ": a byte is two hex digits");
+      continue;
+    }
+    const int d = DigitValue(c);
+    if (d < 0)
+      return Fail<std::string>(
+          why, Quoted(word) + " is not hex bytes: '" + std::string(1, c) + "' is not a hex digit");
+    if (pending < 0) {
+      pending = d;
+    } else {
+      out += static_cast<char>(pending * 16 + d);
+      pending = -1;
+    }
+  }
+  if (pending >= 0) return Fail<std::string>(why, Quoted(word) + ": a byte is two hex digits");
+  return out;
+}
+
+bool IsNil(std::string_view word) { return word == "nil"; }
+
+std::string Unquote(std::string_view word) {
+  return std::string(IsQuoted(word) ? word.substr(1, word.size() - 2) : word);
+}
+
+// --- values to text -----------------------------------------------------------------------------
+
+std::string FormatInteger(std::int32_t value) {
+  return std::to_string(value) + " (" + Hex32(static_cast<std::uint32_t>(value)) + ")";
+}
+
+std::string FormatDouble(double value) {
+  char buf[64];
+  const auto result = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, 17);
+  return std::string(buf, result.ptr) + " (bits " + Hex64(std::bit_cast<std::uint64_t>(value)) +
+         ")";
+}
+
+std::string FormatBoolean(bool value) { return value ? "true" : "false"; }
+
+std::string QuoteBytes(std::string_view bytes) {
+  std::string out = "\"";
+  for (char ch : bytes) {
+    const auto c = static_cast<unsigned char>(ch);
+    switch (c) {
+      case '"':
+        out += "\\\"";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      case '\0':
+        out += "\\0";
+        break;
+      default:
+        if (c >= 0x20 && c < 0x7f) {
+          out += ch;
+        } else {
+          out += "\\x";
+          out += kHexDigits[c >> 4];
+          out += kHexDigits[c & 15];
+        }
+    }
+  }
+  return out + "\"";
+}
+
+std::string FormatHexBytes(std::string_view bytes) {
+  std::string out;
+  for (char ch : bytes) {
+    const auto c = static_cast<unsigned char>(ch);
+    if (!out.empty()) out += ' ';
+    out += kHexDigits[c >> 4];
+    out += kHexDigits[c & 15];
+  }
+  return out;
+}
+
+std::string FormatText(std::string_view bytes, std::int32_t encoding) {
+  std::string out = QuoteBytes(bytes) + " (" + std::to_string(bytes.size()) +
+                    (bytes.size() == 1 ? " byte" : " bytes") + ", encoding ";
+  out += encoding == 0 ? std::string("0") : FormatInteger(encoding);
+  return out + ")";
+}
+
+std::string FormatBlock(std::string_view bytes) {
+  std::string out =
+      "memoryblock of " + std::to_string(bytes.size()) + (bytes.size() == 1 ? " byte" : " bytes");
+  if (!bytes.empty()) out += ": " + FormatHexBytes(bytes);
+  return out;
+}
+
+std::string Printable(std::string_view text) {
+  std::string out;
+  for (char ch : text) {
+    const auto c = static_cast<unsigned char>(ch);
+    if (c >= 0x20 && c < 0x7f) {
+      out += ch;
+    } else {
+      out += "\\x";
+      out += kHexDigits[c >> 4];
+      out += kHexDigits[c & 15];
+    }
+  }
+  return out;
+}
+
+// --- host values --------------------------------------------------------------------------------
+
+std::optional<host::Value> MakeValue(host::Host& h, std::string_view type, std::string_view word,
+                                     const ArgumentOptions& options, std::string* why) {
+  const bool nil = IsNil(word);
+  if (type == "integer") {
+    if (auto v = ParseInteger(word, why)) return host::Value{*v};
+    return std::nullopt;
+  }
+  if (type == "double") {
+    if (auto v = ParseDouble(word, why)) return host::Value{*v};
+    return std::nullopt;
+  }
+  if (type == "boolean") {
+    if (auto v = ParseBoolean(word, why)) return host::Value{*v};
+    return std::nullopt;
+  }
+  if (type == "string") {
+    if (nil) return host::Value{host::String{}};
+    if (auto bytes = ParseText(word, why))
+      return host::Value{h.NewString(*bytes, options.encoding, options.refs)};
+    return std::nullopt;
+  }
+  if (type == "memoryblock") {
+    if (nil) return host::Value{host::MemoryBlock{}};
+    if (auto bytes = ParseHexBytes(word, why))
+      return host::Value{h.NewMemoryBlock(*bytes, options.refs)};
+    return std::nullopt;
+  }
+  if (type == "folderitem") {
+    if (nil) return host::Value{host::FolderItem{}};
+    return host::Value{h.NewFolderItem(Unquote(word), options.refs)};
+  }
+  auto newOrNil = [&](const char* what) -> bool {
+    if (nil || word == "new") return true;
+    if (why) *why = Quoted(word) + " is no " + what + ": write new or nil";
+    return false;
+  };
+  if (type == "picture") {
+    if (!newOrNil("picture")) return std::nullopt;
+    return host::Value{nil ? host::Picture{} : h.NewPicture(options.refs)};
+  }
+  if (type == "object") {
+    if (nil) return host::Value{host::Object{}};
+    if (word == "new") return host::Value{h.NewObject(options.refs)};
+    const std::size_t colon = word.find(':');
+    const std::string kind = host::ToLower(word.substr(0, colon));
+    if (colon == std::string_view::npos || kind == "object" || kind == "integer" ||
+        kind == "double" || kind == "boolean") {
+      if (why)
+        *why = Quoted(word) +
+               " is no object: write nil, new, or KIND:VALUE with KIND string, memoryblock, "
+               "folderitem, picture or a class of the plug-in";
+      return std::nullopt;
+    }
+    std::optional<host::Value> inner = MakeValue(h, kind, word.substr(colon + 1), options, why);
+    if (!inner) return std::nullopt;
+    const host::Address address = std::visit(
+        [](const auto& x) -> host::Address {
+          if constexpr (requires { x.addr; })
+            return x.addr;
+          else
+            return 0;
+        },
+        *inner);
+    return host::Value{host::Object{address}};
+  }
+  if (const host::DecodedClass* c = h.FindClass(type); c && !c->extension) {
+    if (!newOrNil(c->name.c_str())) return std::nullopt;
+    return host::Value{nil ? host::Instance{} : h.NewInstance(c->name)};
+  }
+  if (why) *why = "korrin-host cannot make a value of type '" + std::string(type) + "'";
+  return std::nullopt;
+}
+
+std::string DescribeValue(const host::Host& h, const host::Value& value) {
+  try {
+    return std::visit(
+        [&](const auto& x) -> std::string {
+          using T = std::decay_t<decltype(x)>;
+          if constexpr (std::is_same_v<T, std::monostate>)
+            return "no result";
+          else if constexpr (std::is_same_v<T, std::int32_t>)
+            return FormatInteger(x);
+          else if constexpr (std::is_same_v<T, double>)
+            return FormatDouble(x);
+          else if constexpr (std::is_same_v<T, bool>)
+            return FormatBoolean(x);
+          else {
+            if (x.addr == 0) return "nil";
+            if constexpr (std::is_same_v<T, host::String>)
+              return FormatText(h.Bytes(x), h.Encoding(x));
+            else if constexpr (std::is_same_v<T, host::MemoryBlock>)
+              return FormatBlock(h.Bytes(x));
+            else if constexpr (std::is_same_v<T, host::FolderItem>) {
+              const std::optional<std::string> path = h.Path(x);
+              return path ? "folderitem " + QuoteBytes(*path) : "folderitem without a path";
+            } else if constexpr (std::is_same_v<T, host::Picture>)
+              return "picture";
+            else if constexpr (std::is_same_v<T, host::Instance>)
+              return "instance";
+            else
+              return "object";
+          }
+        },
+        value);
+  } catch (const std::exception& e) {
+    return std::string("unreadable (") + e.what() + ")";
+  }
+}
+
+std::size_t TypeWidth(std::string_view type) {
+  if (type == "integer") return 4;
+  if (type == "double") return 8;
+  if (type == "boolean") return 1;
+  if (host::IsKnownType(type)) return sizeof(void*);
+  return 0;
+}
+
+}  // namespace tool
