@@ -250,6 +250,25 @@ std::string FormatDouble(double value) {
 
 std::string FormatBoolean(bool value) { return value ? "true" : "false"; }
 
+namespace {
+
+void AppendHexByte(std::string& out, unsigned char c) {
+  out += kHexDigits[c >> 4];
+  out += kHexDigits[c & 15];
+}
+
+// The byte as itself when it is printable ASCII, else as \xHH.
+void AppendPrintable(std::string& out, unsigned char c) {
+  if (c >= 0x20 && c < 0x7f) {
+    out += static_cast<char>(c);
+  } else {
+    out += "\\x";
+    AppendHexByte(out, c);
+  }
+}
+
+}  // namespace
+
 std::string QuoteBytes(std::string_view bytes) {
   std::string out = "\"";
   for (char ch : bytes) {
@@ -274,13 +293,7 @@ std::string QuoteBytes(std::string_view bytes) {
         out += "\\0";
         break;
       default:
-        if (c >= 0x20 && c < 0x7f) {
-          out += ch;
-        } else {
-          out += "\\x";
-          out += kHexDigits[c >> 4];
-          out += kHexDigits[c & 15];
-        }
+        AppendPrintable(out, c);
     }
   }
   return out + "\"";
@@ -291,8 +304,7 @@ std::string FormatHexBytes(std::string_view bytes) {
   for (char ch : bytes) {
     const auto c = static_cast<unsigned char>(ch);
     if (!out.empty()) out += ' ';
-    out += kHexDigits[c >> 4];
-    out += kHexDigits[c & 15];
+    AppendHexByte(out, c);
   }
   return out;
 }
@@ -313,16 +325,7 @@ std::string FormatBlock(std::string_view bytes) {
 
 std::string Printable(std::string_view text) {
   std::string out;
-  for (char ch : text) {
-    const auto c = static_cast<unsigned char>(ch);
-    if (c >= 0x20 && c < 0x7f) {
-      out += ch;
-    } else {
-      out += "\\x";
-      out += kHexDigits[c >> 4];
-      out += kHexDigits[c & 15];
-    }
-  }
+  for (char ch : text) AppendPrintable(out, static_cast<unsigned char>(ch));
   return out;
 }
 
