@@ -34,7 +34,8 @@ fi
 export WINEDEBUG=-all
 if [[ ! -d "${WINEPREFIX:-$HOME/.wine}/drive_c" ]]; then
   echo "setup: creating the Wine prefix"
-  wineboot --init >/dev/null 2>&1 || true
+  # No Mono or Gecko: nothing here needs them, and their installers would ask.
+  WINEDLLOVERRIDES="mscoree=;mshtml=" wineboot --init >/dev/null 2>&1 || true
   wineserver -w || true
 fi
 echo "setup: done"
