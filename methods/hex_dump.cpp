@@ -16,6 +16,7 @@
 // no longer than the dump.
 #include "methods/hex_dump.h"
 
+#include <cpuid.h>
 #include <emmintrin.h>
 #include <tmmintrin.h>
 
@@ -607,9 +608,16 @@ __attribute__((target("ssse3"))) char* WriteSpacedPairLinesSsse3(const DumpPlan 
   return out - plan.linestart.length;
 }
 
+// Asks the processor itself, on first use: __builtin_cpu_supports would bring in the compiler
+// runtime's load-time constructor, and nothing may run when the library is loaded. The answer
+// never changes, so it is kept once known.
 bool HasSsse3() {
-  __builtin_cpu_init();  // idempotent; makes the answer independent of constructor order
-  return __builtin_cpu_supports("ssse3");
+  static constinit int known = -1;
+  if (known < 0) {
+    unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
+    known = __get_cpuid(1, &eax, &ebx, &ecx, &edx) != 0 && (ecx & bit_SSSE3) != 0 ? 1 : 0;
+  }
+  return known == 1;
 }
 
 // How many lines, from the first, the fast path may write.

@@ -25,7 +25,7 @@ done
 if ((${#missing[@]} > 0)); then
   echo "setup: installing ${missing[*]}"
   apt-get update -q
-  DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
+  DEBIAN_FRONTEND=noninteractive apt-get install -y -q "${missing[@]}"
 elif [[ -n "${need_update:-}" ]]; then
   apt-get update -q
 fi
@@ -34,7 +34,8 @@ fi
 export WINEDEBUG=-all
 if [[ ! -d "${WINEPREFIX:-$HOME/.wine}/drive_c" ]]; then
   echo "setup: creating the Wine prefix"
-  wineboot --init >/dev/null 2>&1 || true
+  # No Mono or Gecko: nothing here needs them, and their installers would ask.
+  WINEDLLOVERRIDES="mscoree=;mshtml=" wineboot --init >/dev/null 2>&1 || true
   wineserver -w || true
 fi
 echo "setup: done"

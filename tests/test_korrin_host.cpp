@@ -40,7 +40,15 @@ std::string ReadFile(const fs::path& file) {
   return s.str();
 }
 
-fs::path Scratch(const char* name) { return fs::temp_directory_path() / name; }
+// A file of this test process alone: other test runs may share the temporary folder.
+fs::path Scratch(const char* name) {
+#if defined(_WIN32)
+  const unsigned long process = GetCurrentProcessId();
+#else
+  const long process = static_cast<long>(getpid());
+#endif
+  return fs::temp_directory_path() / (std::to_string(process) + "_" + name);
+}
 
 #if defined(_WIN32)
 // The programs and plug-ins sit beside this test program.

@@ -1,0 +1,340 @@
+// Hex dump speed, each regime beside its yardstick in the same run:
+// - warm: 64 KiB of input formatted again and again into the same output, layout
+//   (2, 16, "", CR LF, " ", ""), against a memcpy of a buffer of the output's size and a plain
+//   per-byte formatter of the same layout; and the whole call as the method makes it (malloc,
+//   format, free) against malloc, write and free of the same size;
+// - cold: 64 MiB of input, the same layout, into a freshly allocated output each time, against
+//   writing as many bytes into freshly allocated memory;
+// - warm, layout (3, 7, "> ", "<" LF, "-", "ab").
+// Bytes per second count input bytes throughout, so the rows of a regime compare directly; the
+// ratios are printed after the table.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "methods/hex_dump.h"
+
+namespace {
+
+using korrin::ByteText;
+using korrin::HexDumpLayout;
+
+constexpr size_t WarmInput = 64 * 1024;
+constexpr int Repetitions = 5;  // the ratios take the median of each benchmark
+constexpr size_t ColdInput = 64 * 1024 * 1024;
+
+ByteText Text(const char* text) { return {text, static_cast<int32_t>(std::strlen(text))}; }
+
+const std::vector<char>& Input(size_t size) {
+  static std::map<size_t, std::vector<char>> inputs;
+  std::vector<char>& input = inputs[size];
+  if (input.empty()) {
+    input.resize(size);
+    std::mt19937 random(12345);
+    for (char& c : input) c = static_cast<char>(random());
+  }
+  return input;
+}
+
+HexDumpLayout CommonLayout(const std::vector<char>& input) {
+  return {{input.data(), static_cast<int32_t>(input.size())},
+          2,
+          16,
+          Text(""),
+          Text("\r\n"),
+          Text(" "),
+          Text("")};
+}
+
+HexDumpLayout OddLayout(const std::vector<char>& input) {
+  return {{input.data(), static_cast<int32_t>(input.size())},
+          3,
+          7,
+          Text("> "),
+          Text("<\n"),
+          Text("-"),
+          Text("ab")};
+}
+
+size_t OutputSize(const HexDumpLayout& layout) {
+  return static_cast<size_t>(korrin::HexDumpLength(layout));
+}
+
+// The common layout the plain way, one byte at a time; the input fills whole lines.
+char* NaiveDump(const unsigned char* in, size_t size, int linelen, char spacer, const char* lineend,
+                char* out) {
+  static const char digits[] = "0123456789ABCDEF";
+  const size_t lineendLength = std::strlen(lineend);
+  for (size_t i = 0; i < size; ++i) {
+    *out++ = digits[in[i] >> 4];
+    *out++ = digits[in[i] & 15];
+    if ((i + 1) % static_cast<size_t>(linelen) == 0) {
+      std::memcpy(out, lineend, lineendLength);
+      out += lineendLength;
+    } else {
+      *out++ = spacer;
+    }
+  }
+  return out;
+}
+
+// Two buffers of `size` bytes whose addresses differ by half a page modulo the page size:
+// the placement a memcpy runs best with (a copy to just past the source's page offset can run
+// many times slower on some processors).
+struct CopyBuffers {
+  std::vector<char> storage;
+  char* source;
+  char* target;
+};
+
+CopyBuffers MakeCopyBuffers(size_t size) {
+  CopyBuffers buffers;
+  buffers.storage.assign(2 * size + 3 * 4096, 'x');
+  const auto base = reinterpret_cast<uintptr_t>(buffers.storage.data());
+  const uintptr_t source = (base + 4095) & ~uintptr_t{4095};
+  const uintptr_t target = ((source + size + 4095) & ~uintptr_t{4095}) + 2048;
+  buffers.source = reinterpret_cast<char*>(source);
+  buffers.target = reinterpret_cast<char*>(target);
+  return buffers;
+}
+
+void SetInputBytes(benchmark::State& state, size_t input, size_t output) {
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * input));
+  state.counters["output_bytes"] = static_cast<double>(output);
+}
+
+// ---- Warm --------------------------------------------------------------------------------
+
+template <void (*Write)(const HexDumpLayout&, char*)>
+void BM_Warm(benchmark::State& state) {
+  const HexDumpLayout layout = CommonLayout(Input(WarmInput));
+  std::vector<char> out(OutputSize(layout));
+  for (auto _ : state) {
+    Write(layout, out.data());
+    benchmark::DoNotOptimize(out.data());
+    benchmark::ClobberMemory();
+  }
+  SetInputBytes(state, WarmInput, out.size());
+}
+BENCHMARK(BM_Warm<korrin::WriteHexDump>)
+    ->Name("warm/HexDump")
+    ->Repetitions(Repetitions)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_Warm<korrin::WriteHexDumpBaseline>)
+    ->Name("warm/HexDumpBaseline")
+    ->Repetitions(Repetitions)
+    ->ReportAggregatesOnly(true);
+
+void BM_WarmMallocFormatFree(benchmark::State& state) {
+  const HexDumpLayout layout = CommonLayout(Input(WarmInput));
+  const size_t size = OutputSize(layout);
+  for (auto _ : state) {
+    char* out = static_cast<char*>(std::malloc(size + 1));  // and the NUL the host string takes
+    korrin::WriteHexDump(layout, out);
+    out[size] = '\0';
+    benchmark::DoNotOptimize(out);
+    benchmark::ClobberMemory();
+    std::free(out);
+  }
+  SetInputBytes(state, WarmInput, size);
+}
+BENCHMARK(BM_WarmMallocFormatFree)
+    ->Name("warm/MallocHexDumpFree")
+    ->Repetitions(Repetitions)
+    ->ReportAggregatesOnly(true);
+
+void BM_WarmMallocWriteFree(benchmark::State& state) {
+  const size_t size = OutputSize(CommonLayout(Input(WarmInput)));
+  for (auto _ : state) {
+    char* out = static_cast<char*>(std::malloc(size + 1));
+    std::memset(out, 'x', size + 1);
+    benchmark::DoNotOptimize(out);
+    benchmark::ClobberMemory();
+    std::free(out);
+  }
+  SetInputBytes(state, WarmInput, size);
+}
+BENCHMARK(BM_WarmMallocWriteFree)
+    ->Name("warm/MallocWriteFree")
+    ->Repetitions(Repetitions)
+    ->ReportAggregatesOnly(true);
+
+void BM_WarmMemcpy(benchmark::State& state) {
+  const size_t size = OutputSize(CommonLayout(Input(WarmInput)));
+  CopyBuffers copy = MakeCopyBuffers(size);
+  for (auto _ : state) {
+    std::memcpy(copy.target, copy.source, size);
+    benchmark::DoNotOptimize(copy.target);
+    benchmark::ClobberMemory();
+  }
+  SetInputBytes(state, WarmInput, size);
+}
+BENCHMARK(BM_WarmMemcpy)
+    ->Name("warm/MemcpyOfOutputSize")
+    ->Repetitions(Repetitions)
+    ->ReportAggregatesOnly(true);
+
+void BM_WarmNaive(benchmark::State& state) {
+  const std::vector<char>& input = Input(WarmInput);
+  const size_t size = OutputSize(CommonLayout(input));
+  std::vector<char> out(size);
+  for (auto _ : state) {
+    NaiveDump(reinterpret_cast<const unsigned char*>(input.data()), input.size(), 16, ' ', "\r\n",
+              out.data());
+    benchmark::DoNotOptimize(out.data());
+    benchmark::ClobberMemory();
+  }
+  SetInputBytes(state, WarmInput, size);
+}
+BENCHMARK(BM_WarmNaive)
+    ->Name("warm/NaivePerByte")
+    ->Repetitions(Repetitions)
+    ->ReportAggregatesOnly(true);
+
+// ---- Cold --------------------------------------------------------------------------------
+
+void BM_ColdHexDump(benchmark::State& state) {
+  const HexDumpLayout layout = CommonLayout(Input(ColdInput));
+  const size_t size = OutputSize(layout);
+  for (auto _ : state) {
+    char* out = static_cast<char*>(std::malloc(size + 1));
+    korrin::WriteHexDump(layout, out);
+    out[size] = '\0';
+    benchmark::DoNotOptimize(out);
+    benchmark::ClobberMemory();
+    std::free(out);
+  }
+  SetInputBytes(state, ColdInput, size);
+}
+BENCHMARK(BM_ColdHexDump)
+    ->Name("cold/MallocHexDumpFree")
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(Repetitions)
+    ->ReportAggregatesOnly(true);
+
+void BM_ColdFreshWrite(benchmark::State& state) {
+  const size_t size = OutputSize(CommonLayout(Input(ColdInput)));
+  for (auto _ : state) {
+    char* out = static_cast<char*>(std::malloc(size + 1));
+    std::memset(out, 'x', size + 1);
+    benchmark::DoNotOptimize(out);
+    benchmark::ClobberMemory();
+    std::free(out);
+  }
+  SetInputBytes(state, ColdInput, size);
+}
+BENCHMARK(BM_ColdFreshWrite)
+    ->Name("cold/MallocWriteFree")
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(Repetitions)
+    ->ReportAggregatesOnly(true);
+
+// ---- Odd groups, long texts ----------------------------------------------------------------
+
+void BM_WarmOdd(benchmark::State& state) {
+  const HexDumpLayout layout = OddLayout(Input(WarmInput));
+  std::vector<char> out(OutputSize(layout));
+  for (auto _ : state) {
+    korrin::WriteHexDump(layout, out.data());
+    benchmark::DoNotOptimize(out.data());
+    benchmark::ClobberMemory();
+  }
+  SetInputBytes(state, WarmInput, out.size());
+}
+BENCHMARK(BM_WarmOdd)
+    ->Name("warm_odd/HexDump")
+    ->Repetitions(Repetitions)
+    ->ReportAggregatesOnly(true);
+
+void BM_WarmOddMemcpy(benchmark::State& state) {
+  const size_t size = OutputSize(OddLayout(Input(WarmInput)));
+  CopyBuffers copy = MakeCopyBuffers(size);
+  for (auto _ : state) {
+    std::memcpy(copy.target, copy.source, size);
+    benchmark::DoNotOptimize(copy.target);
+    benchmark::ClobberMemory();
+  }
+  SetInputBytes(state, WarmInput, size);
+}
+BENCHMARK(BM_WarmOddMemcpy)
+    ->Name("warm_odd/MemcpyOfOutputSize")
+    ->Repetitions(Repetitions)
+    ->ReportAggregatesOnly(true);
+
+// ---- Ratios --------------------------------------------------------------------------------
+
+// The console table, and each run's time per iteration kept for the ratios.
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& run : runs) {
+      const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+      if (median || run.run_type == Run::RT_Iteration) {
+        seconds_[run.run_name.function_name] =
+            run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
+      }
+    }
+    ConsoleReporter::ReportRuns(runs);
+  }
+
+  void PrintRatios() const {
+    std::printf("\nratios (time / time, medians of the repetitions):\n");
+    Ratio("warm/HexDump", "warm/MemcpyOfOutputSize", "goal <= 5");
+    Ratio("warm/HexDumpBaseline", "warm/MemcpyOfOutputSize", "SSE2 only");
+    Ratio("warm/MallocHexDumpFree", "warm/MemcpyOfOutputSize", "the call as the method makes it");
+    Ratio("warm/MallocHexDumpFree", "warm/MallocWriteFree", "the same, over the allocation alone");
+    Ratio("warm/NaivePerByte", "warm/HexDump", "speed-up over the per-byte formatter");
+    Ratio("cold/MallocHexDumpFree", "cold/MallocWriteFree", "goal <= 1.5");
+    Ratio("warm_odd/HexDump", "warm_odd/MemcpyOfOutputSize", "");
+    std::printf("\ninput GB/s:\n");
+    Speed("warm/HexDump", WarmInput, "goal >= 2");
+    Speed("warm/MallocHexDumpFree", WarmInput, "");
+    Speed("warm/NaivePerByte", WarmInput, "");
+    Speed("cold/MallocHexDumpFree", ColdInput, "");
+    Speed("warm_odd/HexDump", WarmInput, "goal >= 0.5");
+  }
+
+ private:
+  void Ratio(const std::string& a, const std::string& b, const char* note) const {
+    const auto x = seconds_.find(a), y = seconds_.find(b);
+    if (x == seconds_.end() || y == seconds_.end()) return;
+    std::printf("  %-24s / %-28s %7.2f  %s\n", a.c_str(), b.c_str(), x->second / y->second, note);
+  }
+  void Speed(const std::string& name, size_t input, const char* note) const {
+    const auto x = seconds_.find(name);
+    if (x == seconds_.end()) return;
+    std::printf("  %-24s %7.2f  %s\n", name.c_str(), static_cast<double>(input) / x->second / 1e9,
+                note);
+  }
+
+  std::map<std::string, double> seconds_;
+};
+
+}  // namespace
+
+// Busy for a while, so that the processor reaches its full clock before the first benchmark.
+void WarmUpClock() {
+  const auto start = std::chrono::steady_clock::now();
+  volatile uint32_t spin = 0;
+  while (std::chrono::steady_clock::now() - start < std::chrono::milliseconds(1500))
+    spin = spin + 1;
+}
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  WarmUpClock();
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  reporter.PrintRatios();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -1,0 +1,260 @@
+// Hex dump speed without Google Benchmark, for the Windows build under Wine:
+//   i686-w64-mingw32-g++-posix -std=c++20 -O2 -msse2 -mfpmath=sse -static -I.
+//       bench/hex_dump_timing.cpp methods/hex_dump.cpp -o hex_dump_timing.exe
+// The same regimes as bench_hex_dump.cpp, each beside its yardstick, printed as one table of
+// times per call (best and median of several samples), input GB/s and the ratios. The rows of
+// a regime are timed in turns, sample by sample, so that their ratios hold even on a machine
+// whose clock or load changes while it runs.
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "methods/hex_dump.h"
+
+namespace {
+
+using korrin::ByteText;
+using korrin::HexDumpLayout;
+
+constexpr size_t WarmInput = 64 * 1024;
+constexpr size_t ColdInput = 64 * 1024 * 1024;
+
+// Keeps the compiler from dropping a write whose result nobody reads.
+inline void Escape(const void* p) { asm volatile("" : : "g"(p) : "memory"); }
+
+ByteText Text(const char* text) { return {text, static_cast<int32_t>(std::strlen(text))}; }
+
+std::vector<char> RandomBytes(size_t size) {
+  std::vector<char> bytes(size);
+  std::mt19937 random(12345);
+  for (char& c : bytes) c = static_cast<char>(random());
+  return bytes;
+}
+
+HexDumpLayout CommonLayout(const std::vector<char>& input) {
+  return {{input.data(), static_cast<int32_t>(input.size())},
+          2,
+          16,
+          Text(""),
+          Text("\r\n"),
+          Text(" "),
+          Text("")};
+}
+
+HexDumpLayout OddLayout(const std::vector<char>& input) {
+  return {{input.data(), static_cast<int32_t>(input.size())},
+          3,
+          7,
+          Text("> "),
+          Text("<\n"),
+          Text("-"),
+          Text("ab")};
+}
+
+size_t OutputSize(const HexDumpLayout& layout) {
+  return static_cast<size_t>(korrin::HexDumpLength(layout));
+}
+
+// The common layout the plain way, one byte at a time; the input fills whole lines.
+char* NaiveDump(const unsigned char* in, size_t size, int linelen, char spacer, const char* lineend,
+                char* out) {
+  static const char digits[] = "0123456789ABCDEF";
+  const size_t lineendLength = std::strlen(lineend);
+  for (size_t i = 0; i < size; ++i) {
+    *out++ = digits[in[i] >> 4];
+    *out++ = digits[in[i] & 15];
+    if ((i + 1) % static_cast<size_t>(linelen) == 0) {
+      std::memcpy(out, lineend, lineendLength);
+      out += lineendLength;
+    } else {
+      *out++ = spacer;
+    }
+  }
+  return out;
+}
+
+struct Timing {
+  double best;    // seconds per call
+  double median;  // seconds per call
+};
+
+// Busy for a while, so that the processor reaches its full clock before the first sample.
+void WarmUpClock() {
+  const auto start = std::chrono::steady_clock::now();
+  volatile uint32_t spin = 0;
+  while (std::chrono::steady_clock::now() - start < std::chrono::milliseconds(1500))
+    spin = spin + 1;
+}
+
+// Times each call `inner` times per sample, `samples` samples, the calls taking turns sample
+// by sample so that a change of clock or load reaches all of them alike.
+std::vector<Timing> Measure(const std::vector<std::function<void()>>& calls, int inner,
+                            int samples) {
+  std::vector<std::vector<double>> perCall(calls.size());
+  for (const auto& call : calls) call();  // first touch of every buffer
+  for (int s = 0; s < samples; ++s) {
+    for (size_t c = 0; c < calls.size(); ++c) {
+      const auto start = std::chrono::steady_clock::now();
+      for (int i = 0; i < inner; ++i) calls[c]();
+      const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+      perCall[c].push_back(elapsed.count() / inner);
+    }
+  }
+  std::vector<Timing> timings;
+  for (std::vector<double>& times : perCall) {
+    std::sort(times.begin(), times.end());
+    timings.push_back({times.front(), times[times.size() / 2]});
+  }
+  return timings;
+}
+
+// Two buffers of `size` bytes whose addresses differ by half a page modulo the page size:
+// the placement a memcpy runs best with (same-offset or nearly same-offset copies can run
+// several times slower on some processors).
+struct CopyBuffers {
+  std::vector<char> storage;
+  char* source;
+  char* target;
+};
+
+CopyBuffers MakeCopyBuffers(size_t size) {
+  CopyBuffers buffers;
+  buffers.storage.assign(2 * size + 3 * 4096, 'x');
+  const auto base = reinterpret_cast<uintptr_t>(buffers.storage.data());
+  const uintptr_t source = (base + 4095) & ~uintptr_t{4095};
+  const uintptr_t target = ((source + size + 4095) & ~uintptr_t{4095}) + 2048;
+  buffers.source = reinterpret_cast<char*>(source);
+  buffers.target = reinterpret_cast<char*>(target);
+  return buffers;
+}
+
+struct Row {
+  std::string regime, what;
+  Timing timing;
+  size_t input;
+};
+
+void PrintRow(const Row& row) {
+  std::printf("%-9s %-28s %12.1f %12.1f %9.2f\n", row.regime.c_str(), row.what.c_str(),
+              row.timing.best * 1e6, row.timing.median * 1e6,
+              static_cast<double>(row.input) / row.timing.best / 1e9);
+}
+
+void PrintRatio(const char* what, const Row& a, const Row& b, const char* goal) {
+  std::printf("  %-52s %7.2f (%5.2f)  %s\n", what, a.timing.best / b.timing.best,
+              a.timing.median / b.timing.median, goal);
+}
+
+}  // namespace
+
+int main() {
+  WarmUpClock();
+  std::vector<Row> rows;
+  const auto add = [&](const char* regime, std::vector<const char*> names,
+                       std::vector<std::function<void()>> calls, int inner, int samples,
+                       size_t input) {
+    const std::vector<Timing> timings = Measure(calls, inner, samples);
+    for (size_t i = 0; i < names.size(); ++i) rows.push_back({regime, names[i], timings[i], input});
+  };
+  const int samples = 25;
+
+  // Warm: 64 KiB, layout (2, 16, "", CR LF, " ", "").
+  const std::vector<char> warmInput = RandomBytes(WarmInput);
+  const HexDumpLayout common = CommonLayout(warmInput);
+  const size_t commonSize = OutputSize(common);
+  std::vector<char> warmOut(commonSize);
+  CopyBuffers copy = MakeCopyBuffers(commonSize);
+  add("warm",
+      {"HexDump", "HexDump, SSE2 only", "malloc + HexDump + free", "memcpy of the output's size",
+       "naive per-byte formatter", "malloc + write + free"},
+      {[&] {
+         korrin::WriteHexDump(common, warmOut.data());
+         Escape(warmOut.data());
+       },
+       [&] {
+         korrin::WriteHexDumpBaseline(common, warmOut.data());
+         Escape(warmOut.data());
+       },
+       [&] {
+         char* out = static_cast<char*>(std::malloc(commonSize + 1));  // and the host's NUL
+         korrin::WriteHexDump(common, out);
+         out[commonSize] = '\0';
+         Escape(out);
+         std::free(out);
+       },
+       [&] {
+         std::memcpy(copy.target, copy.source, commonSize);
+         Escape(copy.target);
+       },
+       [&] {
+         NaiveDump(reinterpret_cast<const unsigned char*>(warmInput.data()), warmInput.size(), 16,
+                   ' ', "\r\n", warmOut.data());
+         Escape(warmOut.data());
+       },
+       [&] {
+         char* out = static_cast<char*>(std::malloc(commonSize + 1));
+         std::memset(out, 'x', commonSize + 1);
+         Escape(out);
+         std::free(out);
+       }},
+      200, samples, WarmInput);
+
+  // Cold: 64 MiB, same layout, a fresh output each call.
+  const std::vector<char> coldInput = RandomBytes(ColdInput);
+  const HexDumpLayout cold = CommonLayout(coldInput);
+  const size_t coldSize = OutputSize(cold);
+  add("cold", {"malloc + HexDump + free", "malloc + write + free"},
+      {[&] {
+         char* out = static_cast<char*>(std::malloc(coldSize + 1));
+         korrin::WriteHexDump(cold, out);
+         out[coldSize] = '\0';
+         Escape(out);
+         std::free(out);
+       },
+       [&] {
+         char* out = static_cast<char*>(std::malloc(coldSize + 1));
+         std::memset(out, 'x', coldSize + 1);
+         Escape(out);
+         std::free(out);
+       }},
+      1, 9, ColdInput);
+
+  // Warm: 64 KiB, layout (3, 7, "> ", "<" LF, "-", "ab").
+  const HexDumpLayout odd = OddLayout(warmInput);
+  const size_t oddSize = OutputSize(odd);
+  std::vector<char> oddOut(oddSize);
+  CopyBuffers oddCopy = MakeCopyBuffers(oddSize);
+  add("warm odd", {"HexDump", "memcpy of the output's size"},
+      {[&] {
+         korrin::WriteHexDump(odd, oddOut.data());
+         Escape(oddOut.data());
+       },
+       [&] {
+         std::memcpy(oddCopy.target, oddCopy.source, oddSize);
+         Escape(oddCopy.target);
+       }},
+      50, samples, WarmInput);
+
+  std::printf("%-9s %-28s %12s %12s %9s\n", "regime", "", "best us", "median us", "in GB/s");
+  for (const Row& row : rows) PrintRow(row);
+  std::printf("\nratios, time over time (best of the samples; of the medians in brackets):\n");
+  PrintRatio("warm: HexDump / memcpy of the output's size", rows[0], rows[3], "goal <= 5");
+  PrintRatio("warm: HexDump SSE2 only / memcpy", rows[1], rows[3], "");
+  PrintRatio("warm: malloc + HexDump + free / memcpy", rows[2], rows[3], "");
+  PrintRatio("warm: malloc + HexDump + free / malloc + write + free", rows[2], rows[5], "");
+  PrintRatio("warm: naive per-byte / HexDump (speed-up)", rows[4], rows[0], "");
+  PrintRatio("cold: malloc + HexDump + free / malloc + write + free", rows[6], rows[7],
+             "goal <= 1.5");
+  PrintRatio("warm odd: HexDump / memcpy of the output's size", rows[8], rows[9], "");
+  std::printf("\ngoals: warm >= 2 GB/s of input (%.2f), warm odd >= 0.5 GB/s (%.2f)\n",
+              static_cast<double>(WarmInput) / rows[0].timing.best / 1e9,
+              static_cast<double>(WarmInput) / rows[8].timing.best / 1e9);
+  return 0;
+}
