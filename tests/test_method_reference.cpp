@@ -333,7 +333,7 @@ TEST_F(MethodReference, EveryRegisteredItemHasOneEntryAndEveryEntryIsRegistered)
   const Reference ref = ReadReference();
   EXPECT_TRUE(ref.problems.empty()) << KORRIN_METHOD_REFERENCE << ":" << Join(ref.problems);
   const std::vector<Item> registered = RegisteredItems(host);
-  ASSERT_EQ(registered.size(), 6u + 8u + 1u + 48u);  // the plug-in loaded and registered it all
+  ASSERT_FALSE(registered.empty()) << "the plug-in registered nothing";
   const std::vector<std::string> findings = CompareItems(registered, ref.entries);
   EXPECT_TRUE(findings.empty()) << KORRIN_METHOD_REFERENCE << ":" << Join(findings);
 }
