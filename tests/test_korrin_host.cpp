@@ -13,32 +13,19 @@
 #include "host/standin_host.h"
 #include "tests/support/declarations.h"
 #include "tests/support/plugin_under_test.h"
+#include "tests/support/run_program.h"
 
 #if defined(_WIN32)
 #include <windows.h>
 #else
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
-extern char** environ;
 #endif
 
 namespace {
 
 namespace fs = std::filesystem;
 
-struct Result {
-  int code = -1;
-  std::string out, err;
-};
-
-std::string ReadFile(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using Result = host::ProgramRun;
 
 // A file of this test process alone: other test runs may share the temporary folder.
 fs::path Scratch(const char* name) {
@@ -52,101 +39,16 @@ fs::path Scratch(const char* name) {
 
 #if defined(_WIN32)
 // The programs and plug-ins sit beside this test program.
-std::string Beside(const char* name) {
-  char self[MAX_PATH];
-  const DWORD n = GetModuleFileNameA(nullptr, self, MAX_PATH);
-  return (fs::path(std::string(self, n)).parent_path() / name).string();
-}
-
-// One argument as the C runtime's command-line parser reads it back.
-std::string QuoteArgument(const std::string& arg) {
-  if (!arg.empty() && arg.find_first_of(" \t\n\v\"") == std::string::npos) return arg;
-  std::string out = "\"";
-  std::size_t backslashes = 0;
-  for (char c : arg) {
-    if (c == '\\') {
-      ++backslashes;
-      continue;
-    }
-    out.append(c == '"' ? 2 * backslashes + 1 : backslashes, '\\');
-    backslashes = 0;
-    out += c;
-  }
-  out.append(2 * backslashes, '\\');
-  return out + "\"";
-}
-
-Result RunTool(const std::vector<std::string>& args) {
-  const std::string tool = Beside(KORRIN_HOST_TOOL);
-  std::string line = QuoteArgument(tool);
-  for (const std::string& a : args) {
-    line += ' ';
-    line += QuoteArgument(a);
-  }
-  const fs::path outFile = Scratch("korrin_host_test_out.txt"),
-                 errFile = Scratch("korrin_host_test_err.txt");
-  SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
-  auto open = [&](const fs::path& p) {
-    return CreateFileA(p.string().c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS,
-                       FILE_ATTRIBUTE_NORMAL, nullptr);
-  };
-  HANDLE out = open(outFile), err = open(errFile);
-  STARTUPINFOA start = {};
-  start.cb = sizeof start;
-  start.dwFlags = STARTF_USESTDHANDLES;
-  start.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
-  start.hStdOutput = out;
-  start.hStdError = err;
-  PROCESS_INFORMATION process = {};
-  Result r;
-  std::vector<char> mutableLine(line.begin(), line.end());
-  mutableLine.push_back('\0');
-  if (CreateProcessA(tool.c_str(), mutableLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
-                     &start, &process)) {
-    WaitForSingleObject(process.hProcess, INFINITE);
-    DWORD code = 0;
-    GetExitCodeProcess(process.hProcess, &code);
-    r.code = static_cast<int>(code);
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
-  } else {
-    ADD_FAILURE() << "cannot start " << tool << " (Windows error " << GetLastError() << ")";
-  }
-  CloseHandle(out);
-  CloseHandle(err);
-  r.out = ReadFile(outFile);
-  r.err = ReadFile(errFile);
-  return r;
-}
+std::string Beside(const char* name) { return (fs::path(host::ProgramFolder()) / name).string(); }
 #else
 std::string Beside(const char* path) { return path; }
+#endif
 
 Result RunTool(const std::vector<std::string>& args) {
-  const std::string tool = KORRIN_HOST_TOOL;
-  std::vector<char*> argv{const_cast<char*>(tool.c_str())};
-  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  const fs::path outFile = Scratch("korrin_host_test_out.txt"),
-                 errFile = Scratch("korrin_host_test_err.txt");
-  posix_spawn_file_actions_t files;
-  posix_spawn_file_actions_init(&files);
-  posix_spawn_file_actions_addopen(&files, 1, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_addopen(&files, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  Result r;
-  pid_t pid = 0;
-  if (posix_spawn(&pid, tool.c_str(), &files, nullptr, argv.data(), environ) == 0) {
-    int status = 0;
-    waitpid(pid, &status, 0);
-    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  } else {
-    ADD_FAILURE() << "cannot start " << tool;
-  }
-  posix_spawn_file_actions_destroy(&files);
-  r.out = ReadFile(outFile);
-  r.err = ReadFile(errFile);
+  const Result r = host::RunProgram(Beside(KORRIN_HOST_TOOL), args);
+  if (!r.started) ADD_FAILURE() << r.failure;
   return r;
 }
-#endif
 
 const std::string kPlugin = Beside(KORRIN_PLUGIN);
 const std::string kMalformed = Beside(KORRIN_MALFORMED_PLUGIN);

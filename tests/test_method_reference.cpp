@@ -26,12 +26,8 @@
 
 #include "host/testing.h"
 #include "tests/support/plugin_under_test.h"
+#include "tests/support/run_program.h"
 
-#if defined(_WIN32)
-#include <windows.h>
-
-#include <filesystem>
-#endif
 
 namespace {
 
@@ -443,82 +439,12 @@ TEST(MethodReferenceChecker, ReadsCommandsAsTheShellDoes) {
 
 // ---- The examples, run again under Windows ------------------------------------------------------
 
-namespace fs = std::filesystem;
-
-fs::path ProgramFolder() {
-  char self[MAX_PATH];
-  const DWORD n = GetModuleFileNameA(nullptr, self, MAX_PATH);
-  return fs::path(std::string(self, n)).parent_path();
-}
-
-// One argument as the C runtime's command-line parser reads it back.
-std::string QuoteArgument(const std::string& arg) {
-  if (!arg.empty() && arg.find_first_of(" \t\n\v\"") == std::string::npos) return arg;
-  std::string out = "\"";
-  std::size_t backslashes = 0;
-  for (const char c : arg) {
-    if (c == '\\') {
-      ++backslashes;
-      continue;
-    }
-    out.append(c == '"' ? 2 * backslashes + 1 : backslashes, '\\');
-    backslashes = 0;
-    out += c;
-  }
-  out.append(2 * backslashes, '\\');
-  return out + "\"";
-}
-
-struct ToolRun {
-  bool started = false;
-  DWORD error = 0;      // when it could not be started
-  std::string printed;  // stdout, then stderr
-};
-
 // Runs the program the command names from this program's folder, where the examples run. The
 // command's environment is not its to set (see below): the program runs in this one's.
-ToolRun RunTool(const Command& command) {
-  const fs::path folder = ProgramFolder();
-  const std::string tool = (folder / command.words[1]).string();
-  std::string line = QuoteArgument(tool);
-  for (std::size_t i = 2; i < command.words.size(); ++i) {
-    line += ' ';
-    line += QuoteArgument(command.words[i]);
-  }
-
-  const fs::path outFile = fs::temp_directory_path() / "korrin_method_reference_out.txt";
-  const fs::path errFile = fs::temp_directory_path() / "korrin_method_reference_err.txt";
-  SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
-  auto open = [&](const fs::path& p) {
-    return CreateFileA(p.string().c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS,
-                       FILE_ATTRIBUTE_NORMAL, nullptr);
-  };
-  HANDLE out = open(outFile), err = open(errFile);
-  STARTUPINFOA start = {};
-  start.cb = sizeof start;
-  start.dwFlags = STARTF_USESTDHANDLES;
-  start.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
-  start.hStdOutput = out;
-  start.hStdError = err;
-  PROCESS_INFORMATION process = {};
-  std::vector<char> mutableLine(line.begin(), line.end());
-  mutableLine.push_back('\0');
-  ToolRun run;
-  run.started = CreateProcessA(tool.c_str(), mutableLine.data(), nullptr, nullptr, TRUE, 0, nullptr,
-                               folder.string().c_str(), &start, &process) != 0;
-  if (!run.started) run.error = GetLastError();
-  if (run.started) {
-    WaitForSingleObject(process.hProcess, INFINITE);
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
-  }
-  CloseHandle(out);
-  CloseHandle(err);
-  bool found = false;
-  if (run.started) {
-    run.printed = ReadFile(outFile.string(), &found) + ReadFile(errFile.string(), &found);
-  }
-  return run;
+host::ProgramRun RunTool(const Command& command) {
+  const std::string folder = host::ProgramFolder();
+  const std::vector<std::string> args(command.words.begin() + 2, command.words.end());
+  return host::RunProgram(folder + "\\" + command.words[1], args, folder);
 }
 
 std::vector<std::string> Lines(const std::string& text) {
@@ -565,19 +491,19 @@ TEST(MethodReferenceExamples, PrintWhatKorrinHostPrints) {
       const std::optional<Command> command = ParseCommand(example.command);
       ASSERT_TRUE(command.has_value() && command->words.size() >= 2) << example.command;
       if (command->environment.empty() == withEnvironment || !HasEnvironment(*command)) continue;
-      const ToolRun run = RunTool(*command);
-      ASSERT_TRUE(run.started) << "cannot start " << command->words[1] << " (Windows error "
-                               << run.error << ")";
+      const host::ProgramRun run = RunTool(*command);
+      ASSERT_TRUE(run.started) << run.failure;
       ++runs;
-      const std::vector<std::string> lines = Lines(run.printed);
+      const std::string printed = run.out + run.err;
+      const std::vector<std::string> lines = Lines(printed);
       if (example.varies) {
         EXPECT_TRUE(SameForm(example.output, lines))
             << "line " << example.line << ": $ " << example.command << "\nprints:\n"
-            << run.printed;
+            << printed;
       } else {
         EXPECT_EQ(example.output, lines)
             << "line " << example.line << ": $ " << example.command << "\nprints:\n"
-            << run.printed;
+            << printed;
       }
     }
   }

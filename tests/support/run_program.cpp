@@ -1,0 +1,151 @@
+#include "tests/support/run_program.h"
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#if defined(_WIN32)
+#include <windows.h>
+#else
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+extern char** environ;
+#endif
+
+namespace host {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadWhole(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// A file of this process alone: other test runs may share the temporary folder.
+fs::path Scratch(const char* name) {
+#if defined(_WIN32)
+  const unsigned long process = GetCurrentProcessId();
+#else
+  const long process = static_cast<long>(getpid());
+#endif
+  static int serial = 0;
+  return fs::temp_directory_path() /
+         (std::to_string(process) + "_" + std::to_string(serial++) + "_" + name);
+}
+
+}  // namespace
+
+#if defined(_WIN32)
+
+std::string ProgramFolder() {
+  char self[MAX_PATH];
+  const DWORD n = GetModuleFileNameA(nullptr, self, MAX_PATH);
+  return fs::path(std::string(self, n)).parent_path().string();
+}
+
+std::string QuoteArgument(const std::string& arg) {
+  if (!arg.empty() && arg.find_first_of(" \t\n\v\"") == std::string::npos) return arg;
+  std::string out = "\"";
+  std::size_t backslashes = 0;
+  for (char c : arg) {
+    if (c == '\\') {
+      ++backslashes;
+      continue;
+    }
+    out.append(c == '"' ? 2 * backslashes + 1 : backslashes, '\\');
+    backslashes = 0;
+    out += c;
+  }
+  out.append(2 * backslashes, '\\');
+  return out + "\"";
+}
+
+ProgramRun RunProgram(const std::string& program, const std::vector<std::string>& args,
+                      const std::string& folder) {
+  std::string line = QuoteArgument(program);
+  for (const std::string& a : args) {
+    line += ' ';
+    line += QuoteArgument(a);
+  }
+  const fs::path outFile = Scratch("out.txt"), errFile = Scratch("err.txt");
+  SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
+  auto open = [&](const fs::path& p) {
+    return CreateFileA(p.string().c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS,
+                       FILE_ATTRIBUTE_NORMAL, nullptr);
+  };
+  HANDLE out = open(outFile), err = open(errFile);
+  STARTUPINFOA start = {};
+  start.cb = sizeof start;
+  start.dwFlags = STARTF_USESTDHANDLES;
+  start.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+  start.hStdOutput = out;
+  start.hStdError = err;
+  PROCESS_INFORMATION process = {};
+  std::vector<char> mutableLine(line.begin(), line.end());
+  mutableLine.push_back('\0');
+  ProgramRun run;
+  run.started = CreateProcessA(program.c_str(), mutableLine.data(), nullptr, nullptr, TRUE, 0,
+                               nullptr, folder.empty() ? nullptr : folder.c_str(), &start,
+                               &process) != 0;
+  if (run.started) {
+    WaitForSingleObject(process.hProcess, INFINITE);
+    DWORD code = 0;
+    GetExitCodeProcess(process.hProcess, &code);
+    run.code = static_cast<int>(code);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+  } else {
+    run.failure = "cannot start " + program + " (Windows error " +
+                  std::to_string(GetLastError()) + ")";
+  }
+  CloseHandle(out);
+  CloseHandle(err);
+  run.out = ReadWhole(outFile);
+  run.err = ReadWhole(errFile);
+  fs::remove(outFile);
+  fs::remove(errFile);
+  return run;
+}
+
+#else
+
+std::string ProgramFolder() { return fs::read_symlink("/proc/self/exe").parent_path().string(); }
+
+ProgramRun RunProgram(const std::string& program, const std::vector<std::string>& args,
+                      const std::string& folder) {
+  std::vector<char*> argv{const_cast<char*>(program.c_str())};
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  const fs::path outFile = Scratch("out.txt"), errFile = Scratch("err.txt");
+  posix_spawn_file_actions_t files;
+  posix_spawn_file_actions_init(&files);
+  posix_spawn_file_actions_addopen(&files, 1, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_addopen(&files, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  if (!folder.empty()) posix_spawn_file_actions_addchdir_np(&files, folder.c_str());
+  ProgramRun run;
+  pid_t pid = 0;
+  run.started = posix_spawn(&pid, program.c_str(), &files, nullptr, argv.data(), environ) == 0;
+  if (run.started) {
+    int status = 0;
+    waitpid(pid, &status, 0);
+    run.code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  } else {
+    run.failure = "cannot start " + program;
+  }
+  posix_spawn_file_actions_destroy(&files);
+  run.out = ReadWhole(outFile);
+  run.err = ReadWhole(errFile);
+  fs::remove(outFile);
+  fs::remove(errFile);
+  return run;
+}
+
+#endif
+
+}  // namespace host

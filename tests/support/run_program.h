@@ -1,0 +1,31 @@
+// Runs another program of the build as its users run it: a separate process started with an
+// argument vector, judged by its exit code and what it printed. On Windows the arguments travel
+// through a command line, so they are quoted to come back as they were.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace host {
+
+struct ProgramRun {
+  bool started = false;  // false: the program could not be started (see `failure`)
+  int code = -1;         // exit code; 128 + signal natively when a signal ended it
+  std::string out, err;
+  std::string failure;
+};
+
+// Runs `program` with `args`, in `folder` when one is given, and waits for it. Its output goes
+// through scratch files of this process alone, so parallel test runs never mix them up.
+ProgramRun RunProgram(const std::string& program, const std::vector<std::string>& args,
+                      const std::string& folder = "");
+
+// The folder of the running test program, where the build puts every program and plug-in.
+std::string ProgramFolder();
+
+#if defined(_WIN32)
+// One argument as the C runtime's command-line parser reads it back.
+std::string QuoteArgument(const std::string& arg);
+#endif
+
+}  // namespace host
