@@ -20,90 +20,22 @@
 #include <string>
 #include <vector>
 
+#include "bench/hex_dump_workloads.h"
 #include "methods/hex_dump.h"
 
 namespace {
 
-using korrin::ByteText;
-using korrin::HexDumpLayout;
+using namespace bench;
 
-constexpr size_t WarmInput = 64 * 1024;
 constexpr int Repetitions = 5;  // the ratios take the median of each benchmark
-constexpr size_t ColdInput = 64 * 1024 * 1024;
-
-ByteText Text(const char* text) { return {text, static_cast<int32_t>(std::strlen(text))}; }
 
 const std::vector<char>& Input(size_t size) {
   static std::map<size_t, std::vector<char>> inputs;
   std::vector<char>& input = inputs[size];
   if (input.empty()) {
-    input.resize(size);
-    std::mt19937 random(12345);
-    for (char& c : input) c = static_cast<char>(random());
+    input = RandomBytes(size);
   }
   return input;
-}
-
-HexDumpLayout CommonLayout(const std::vector<char>& input) {
-  return {{input.data(), static_cast<int32_t>(input.size())},
-          2,
-          16,
-          Text(""),
-          Text("\r\n"),
-          Text(" "),
-          Text("")};
-}
-
-HexDumpLayout OddLayout(const std::vector<char>& input) {
-  return {{input.data(), static_cast<int32_t>(input.size())},
-          3,
-          7,
-          Text("> "),
-          Text("<\n"),
-          Text("-"),
-          Text("ab")};
-}
-
-size_t OutputSize(const HexDumpLayout& layout) {
-  return static_cast<size_t>(korrin::HexDumpLength(layout));
-}
-
-// The common layout the plain way, one byte at a time; the input fills whole lines.
-char* NaiveDump(const unsigned char* in, size_t size, int linelen, char spacer, const char* lineend,
-                char* out) {
-  static const char digits[] = "0123456789ABCDEF";
-  const size_t lineendLength = std::strlen(lineend);
-  for (size_t i = 0; i < size; ++i) {
-    *out++ = digits[in[i] >> 4];
-    *out++ = digits[in[i] & 15];
-    if ((i + 1) % static_cast<size_t>(linelen) == 0) {
-      std::memcpy(out, lineend, lineendLength);
-      out += lineendLength;
-    } else {
-      *out++ = spacer;
-    }
-  }
-  return out;
-}
-
-// Two buffers of `size` bytes whose addresses differ by half a page modulo the page size:
-// the placement a memcpy runs best with (a copy to just past the source's page offset can run
-// many times slower on some processors).
-struct CopyBuffers {
-  std::vector<char> storage;
-  char* source;
-  char* target;
-};
-
-CopyBuffers MakeCopyBuffers(size_t size) {
-  CopyBuffers buffers;
-  buffers.storage.assign(2 * size + 3 * 4096, 'x');
-  const auto base = reinterpret_cast<uintptr_t>(buffers.storage.data());
-  const uintptr_t source = (base + 4095) & ~uintptr_t{4095};
-  const uintptr_t target = ((source + size + 4095) & ~uintptr_t{4095}) + 2048;
-  buffers.source = reinterpret_cast<char*>(source);
-  buffers.target = reinterpret_cast<char*>(target);
-  return buffers;
 }
 
 void SetInputBytes(benchmark::State& state, size_t input, size_t output) {

@@ -16,69 +16,15 @@
 #include <string>
 #include <vector>
 
+#include "bench/hex_dump_workloads.h"
 #include "methods/hex_dump.h"
 
 namespace {
 
-using korrin::ByteText;
-using korrin::HexDumpLayout;
-
-constexpr size_t WarmInput = 64 * 1024;
-constexpr size_t ColdInput = 64 * 1024 * 1024;
+using namespace bench;
 
 // Keeps the compiler from dropping a write whose result nobody reads.
 inline void Escape(const void* p) { asm volatile("" : : "g"(p) : "memory"); }
-
-ByteText Text(const char* text) { return {text, static_cast<int32_t>(std::strlen(text))}; }
-
-std::vector<char> RandomBytes(size_t size) {
-  std::vector<char> bytes(size);
-  std::mt19937 random(12345);
-  for (char& c : bytes) c = static_cast<char>(random());
-  return bytes;
-}
-
-HexDumpLayout CommonLayout(const std::vector<char>& input) {
-  return {{input.data(), static_cast<int32_t>(input.size())},
-          2,
-          16,
-          Text(""),
-          Text("\r\n"),
-          Text(" "),
-          Text("")};
-}
-
-HexDumpLayout OddLayout(const std::vector<char>& input) {
-  return {{input.data(), static_cast<int32_t>(input.size())},
-          3,
-          7,
-          Text("> "),
-          Text("<\n"),
-          Text("-"),
-          Text("ab")};
-}
-
-size_t OutputSize(const HexDumpLayout& layout) {
-  return static_cast<size_t>(korrin::HexDumpLength(layout));
-}
-
-// The common layout the plain way, one byte at a time; the input fills whole lines.
-char* NaiveDump(const unsigned char* in, size_t size, int linelen, char spacer, const char* lineend,
-                char* out) {
-  static const char digits[] = "0123456789ABCDEF";
-  const size_t lineendLength = std::strlen(lineend);
-  for (size_t i = 0; i < size; ++i) {
-    *out++ = digits[in[i] >> 4];
-    *out++ = digits[in[i] & 15];
-    if ((i + 1) % static_cast<size_t>(linelen) == 0) {
-      std::memcpy(out, lineend, lineendLength);
-      out += lineendLength;
-    } else {
-      *out++ = spacer;
-    }
-  }
-  return out;
-}
 
 struct Timing {
   double best;    // seconds per call
@@ -113,26 +59,6 @@ std::vector<Timing> Measure(const std::vector<std::function<void()>>& calls, int
     timings.push_back({times.front(), times[times.size() / 2]});
   }
   return timings;
-}
-
-// Two buffers of `size` bytes whose addresses differ by half a page modulo the page size:
-// the placement a memcpy runs best with (same-offset or nearly same-offset copies can run
-// several times slower on some processors).
-struct CopyBuffers {
-  std::vector<char> storage;
-  char* source;
-  char* target;
-};
-
-CopyBuffers MakeCopyBuffers(size_t size) {
-  CopyBuffers buffers;
-  buffers.storage.assign(2 * size + 3 * 4096, 'x');
-  const auto base = reinterpret_cast<uintptr_t>(buffers.storage.data());
-  const uintptr_t source = (base + 4095) & ~uintptr_t{4095};
-  const uintptr_t target = ((source + size + 4095) & ~uintptr_t{4095}) + 2048;
-  buffers.source = reinterpret_cast<char*>(source);
-  buffers.target = reinterpret_cast<char*>(target);
-  return buffers;
 }
 
 struct Row {

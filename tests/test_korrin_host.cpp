@@ -15,11 +15,6 @@
 #include "tests/support/plugin_under_test.h"
 #include "tests/support/run_program.h"
 
-#if defined(_WIN32)
-#include <windows.h>
-#else
-#include <unistd.h>
-#endif
 
 namespace {
 
@@ -27,15 +22,7 @@ namespace fs = std::filesystem;
 
 using Result = host::ProgramRun;
 
-// A file of this test process alone: other test runs may share the temporary folder.
-fs::path Scratch(const char* name) {
-#if defined(_WIN32)
-  const unsigned long process = GetCurrentProcessId();
-#else
-  const long process = static_cast<long>(getpid());
-#endif
-  return fs::temp_directory_path() / (std::to_string(process) + "_" + name);
-}
+fs::path Scratch(const char* name) { return host::ScratchFile(name); }
 
 #if defined(_WIN32)
 // The programs and plug-ins sit beside this test program.

@@ -27,19 +27,19 @@ std::string ReadWhole(const fs::path& file) {
   return s.str();
 }
 
-// A file of this process alone: other test runs may share the temporary folder.
-fs::path Scratch(const char* name) {
+}  // namespace
+
+std::string ScratchFile(const std::string& name) {
 #if defined(_WIN32)
   const unsigned long process = GetCurrentProcessId();
 #else
   const long process = static_cast<long>(getpid());
 #endif
   static int serial = 0;
-  return fs::temp_directory_path() /
-         (std::to_string(process) + "_" + std::to_string(serial++) + "_" + name);
+  return (fs::temp_directory_path() /
+          (std::to_string(process) + "_" + std::to_string(serial++) + "_" + name))
+      .string();
 }
-
-}  // namespace
 
 #if defined(_WIN32)
 
@@ -73,7 +73,7 @@ ProgramRun RunProgram(const std::string& program, const std::vector<std::string>
     line += ' ';
     line += QuoteArgument(a);
   }
-  const fs::path outFile = Scratch("out.txt"), errFile = Scratch("err.txt");
+  const fs::path outFile = ScratchFile("out.txt"), errFile = ScratchFile("err.txt");
   SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
   auto open = [&](const fs::path& p) {
     return CreateFileA(p.string().c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS,
@@ -122,7 +122,7 @@ ProgramRun RunProgram(const std::string& program, const std::vector<std::string>
   std::vector<char*> argv{const_cast<char*>(program.c_str())};
   for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
-  const fs::path outFile = Scratch("out.txt"), errFile = Scratch("err.txt");
+  const fs::path outFile = ScratchFile("out.txt"), errFile = ScratchFile("err.txt");
   posix_spawn_file_actions_t files;
   posix_spawn_file_actions_init(&files);
   posix_spawn_file_actions_addopen(&files, 1, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);

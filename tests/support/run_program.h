@@ -20,6 +20,9 @@ struct ProgramRun {
 ProgramRun RunProgram(const std::string& program, const std::vector<std::string>& args,
                       const std::string& folder = "");
 
+// A path in the temporary folder that no other process uses: every call gives a new one.
+std::string ScratchFile(const std::string& name);
+
 // The folder of the running test program, where the build puts every program and plug-in.
 std::string ProgramFolder();
 
