@@ -696,6 +696,8 @@ struct Host::Impl {
       if (h.ShouldFail("newMemoryBlock") || size < 0) return nullptr;
       HostObj* o = h.MakeBlock({}, static_cast<std::size_t>(size), h.Origin("newMemoryBlock"), 1);
       if (!o) return nullptr;
+      // The host promises writable bytes, not zeros: a plug-in that counts on zeros shows.
+      std::memset(o->block.data(), Host::kFreshBlockByte, static_cast<std::size_t>(size));
       h.log[entry].result = o->addr;
       return reinterpret_cast<void*>(o->addr);
     });

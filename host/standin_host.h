@@ -220,6 +220,9 @@ class Host {
   // The host's default encoding code for a string it makes itself (REALBuildString,
   // REALpathFromFolderItem); deliberately not 0, so a missing encoding stamp shows.
   static constexpr std::int32_t kNewStringEncoding = 0x08000100;
+  // Every byte of a block fresh from "newMemoryBlock": the host promises writable bytes, not
+  // zeros.
+  static constexpr unsigned char kFreshBlockByte = 0xCD;
   // The data offset written into a class record at PluginRegisterClass.
   static constexpr std::int32_t kDefaultDataOffset = static_cast<std::int32_t>(5 * sizeof(void*));
 

@@ -581,8 +581,9 @@ TEST_F(StandinHost, ServicesMakeObjectsLaidOutAsTheHostDoes) {
   const host::MemoryBlock empty = host.Call<host::MemoryBlock>("NewBlock", 0);
   EXPECT_NE(empty.addr, 0u);
   EXPECT_EQ(host.Size(empty), 0);
-  const host::MemoryBlock zeroed = host.Call<host::MemoryBlock>("NewBlock", 5);
-  EXPECT_EQ(host.Bytes(zeroed), std::string(5, '\0'));
+  const host::MemoryBlock fresh = host.Call<host::MemoryBlock>("NewBlock", 5);
+  EXPECT_EQ(host.Bytes(fresh), std::string(5, static_cast<char>(Host::kFreshBlockByte)))
+      << "writable bytes, not zeros";
   EXPECT_EQ(host.Call<host::MemoryBlock>("NewBlock", -1).addr, 0u);
   const host::String built = host::String{
       reinterpret_cast<Address>(fake::Get<fake::BuildString>("REALBuildString")("xy", 2))};

@@ -357,9 +357,12 @@ TEST_F(UnboundServiceTest, NoDataPointer) {
   EXPECT_EQ(h_.Call<String>("MemoryBlockToString", m), String{});
   EXPECT_EQ(h_.Call<String>("MemoryBlockToString", m, int32_t{2}), String{});
   // Nothing can be copied: the blocks come back as the host made them.
-  EXPECT_EQ(Contents(h_, h_.Call<MemoryBlock>("StringToMemoryBlock", s)), "\0\0\0"s);
-  EXPECT_EQ(Contents(h_, h_.Call<MemoryBlock>("CloneMemoryBlock", m)), "\0\0\0"s);
-  EXPECT_EQ(Contents(h_, h_.Call<MemoryBlock>("CloneMemoryBlock", m, int32_t{2})), "\0\0"s);
+  const auto fresh = [](size_t n) {
+    return std::string(n, static_cast<char>(Host::kFreshBlockByte));
+  };
+  EXPECT_EQ(Contents(h_, h_.Call<MemoryBlock>("StringToMemoryBlock", s)), fresh(3));
+  EXPECT_EQ(Contents(h_, h_.Call<MemoryBlock>("CloneMemoryBlock", m)), fresh(3));
+  EXPECT_EQ(Contents(h_, h_.Call<MemoryBlock>("CloneMemoryBlock", m, int32_t{2})), fresh(2));
 }
 
 TEST_F(UnboundServiceTest, NoBlockSize) {
