@@ -8,6 +8,7 @@ packages=(
   googletest libgtest-dev libbenchmark-dev
   g++-mingw-w64-i686 binutils-mingw-w64-i686
   wine wine32:i386
+  tzdata  # the zones the TimeZone tests run under
 )
 
 if ! dpkg --print-foreign-architectures | grep -qx i386; then
