@@ -43,48 +43,44 @@ void SetInputBytes(benchmark::State& state, size_t input, size_t output) {
   state.counters["output_bytes"] = static_cast<double>(output);
 }
 
-// ---- Warm --------------------------------------------------------------------------------
+// ---- The measured calls, by layout and input size ------------------------------------------
 
-template <void (*Write)(const HexDumpLayout&, char*)>
-void BM_Warm(benchmark::State& state) {
-  const HexDumpLayout layout = CommonLayout(Input(WarmInput));
+using LayoutOf = HexDumpLayout (*)(const std::vector<char>&);
+using Writer = void (*)(const HexDumpLayout&, char*);
+
+// Formatting again and again into the same output.
+template <LayoutOf Layout, size_t InputSize, Writer Write = korrin::WriteHexDump>
+void BM_FormatInPlace(benchmark::State& state) {
+  const HexDumpLayout layout = Layout(Input(InputSize));
   std::vector<char> out(OutputSize(layout));
   for (auto _ : state) {
     Write(layout, out.data());
     benchmark::DoNotOptimize(out.data());
     benchmark::ClobberMemory();
   }
-  SetInputBytes(state, WarmInput, out.size());
+  SetInputBytes(state, InputSize, out.size());
 }
-BENCHMARK(BM_Warm<korrin::WriteHexDump>)
-    ->Name("warm/HexDump")
-    ->Repetitions(Repetitions)
-    ->ReportAggregatesOnly(true);
-BENCHMARK(BM_Warm<korrin::WriteHexDumpBaseline>)
-    ->Name("warm/HexDumpBaseline")
-    ->Repetitions(Repetitions)
-    ->ReportAggregatesOnly(true);
 
-void BM_WarmMallocFormatFree(benchmark::State& state) {
-  const HexDumpLayout layout = CommonLayout(Input(WarmInput));
+// The call as the method makes it: a new output and its NUL, formatted, then freed.
+template <size_t InputSize>
+void BM_MallocFormatFree(benchmark::State& state) {
+  const HexDumpLayout layout = CommonLayout(Input(InputSize));
   const size_t size = OutputSize(layout);
   for (auto _ : state) {
-    char* out = static_cast<char*>(std::malloc(size + 1));  // and the NUL the host string takes
+    char* out = static_cast<char*>(std::malloc(size + 1));
     korrin::WriteHexDump(layout, out);
     out[size] = '\0';
     benchmark::DoNotOptimize(out);
     benchmark::ClobberMemory();
     std::free(out);
   }
-  SetInputBytes(state, WarmInput, size);
+  SetInputBytes(state, InputSize, size);
 }
-BENCHMARK(BM_WarmMallocFormatFree)
-    ->Name("warm/MallocHexDumpFree")
-    ->Repetitions(Repetitions)
-    ->ReportAggregatesOnly(true);
 
-void BM_WarmMallocWriteFree(benchmark::State& state) {
-  const size_t size = OutputSize(CommonLayout(Input(WarmInput)));
+// Its yardstick: as many bytes written into freshly allocated memory.
+template <size_t InputSize>
+void BM_MallocWriteFree(benchmark::State& state) {
+  const size_t size = OutputSize(CommonLayout(Input(InputSize)));
   for (auto _ : state) {
     char* out = static_cast<char*>(std::malloc(size + 1));
     std::memset(out, 'x', size + 1);
@@ -92,15 +88,13 @@ void BM_WarmMallocWriteFree(benchmark::State& state) {
     benchmark::ClobberMemory();
     std::free(out);
   }
-  SetInputBytes(state, WarmInput, size);
+  SetInputBytes(state, InputSize, size);
 }
-BENCHMARK(BM_WarmMallocWriteFree)
-    ->Name("warm/MallocWriteFree")
-    ->Repetitions(Repetitions)
-    ->ReportAggregatesOnly(true);
 
-void BM_WarmMemcpy(benchmark::State& state) {
-  const size_t size = OutputSize(CommonLayout(Input(WarmInput)));
+// A copy of a buffer the output's size, equally warm.
+template <LayoutOf Layout>
+void BM_MemcpyOfOutputSize(benchmark::State& state) {
+  const size_t size = OutputSize(Layout(Input(WarmInput)));
   CopyBuffers copy = MakeCopyBuffers(size);
   for (auto _ : state) {
     std::memcpy(copy.target, copy.source, size);
@@ -109,10 +103,6 @@ void BM_WarmMemcpy(benchmark::State& state) {
   }
   SetInputBytes(state, WarmInput, size);
 }
-BENCHMARK(BM_WarmMemcpy)
-    ->Name("warm/MemcpyOfOutputSize")
-    ->Repetitions(Repetitions)
-    ->ReportAggregatesOnly(true);
 
 void BM_WarmNaive(benchmark::State& state) {
   const std::vector<char>& input = Input(WarmInput);
@@ -126,80 +116,29 @@ void BM_WarmNaive(benchmark::State& state) {
   }
   SetInputBytes(state, WarmInput, size);
 }
-BENCHMARK(BM_WarmNaive)
-    ->Name("warm/NaivePerByte")
-    ->Repetitions(Repetitions)
-    ->ReportAggregatesOnly(true);
 
-// ---- Cold --------------------------------------------------------------------------------
+#define KORRIN_BENCH(function, name) \
+  BENCHMARK(function)->Name(name)->Repetitions(Repetitions)->ReportAggregatesOnly(true)
 
-void BM_ColdHexDump(benchmark::State& state) {
-  const HexDumpLayout layout = CommonLayout(Input(ColdInput));
-  const size_t size = OutputSize(layout);
-  for (auto _ : state) {
-    char* out = static_cast<char*>(std::malloc(size + 1));
-    korrin::WriteHexDump(layout, out);
-    out[size] = '\0';
-    benchmark::DoNotOptimize(out);
-    benchmark::ClobberMemory();
-    std::free(out);
-  }
-  SetInputBytes(state, ColdInput, size);
-}
-BENCHMARK(BM_ColdHexDump)
-    ->Name("cold/MallocHexDumpFree")
-    ->Unit(benchmark::kMillisecond)
-    ->Repetitions(Repetitions)
-    ->ReportAggregatesOnly(true);
+// Warm: 64 KiB, layout (2, 16, "", CR LF, " ", "").
+KORRIN_BENCH((BM_FormatInPlace<CommonLayout, WarmInput>), "warm/HexDump");
+KORRIN_BENCH((BM_FormatInPlace<CommonLayout, WarmInput, korrin::WriteHexDumpBaseline>),
+             "warm/HexDumpBaseline");
+KORRIN_BENCH(BM_MallocFormatFree<WarmInput>, "warm/MallocHexDumpFree");
+KORRIN_BENCH(BM_MallocWriteFree<WarmInput>, "warm/MallocWriteFree");
+KORRIN_BENCH(BM_MemcpyOfOutputSize<CommonLayout>, "warm/MemcpyOfOutputSize");
+KORRIN_BENCH(BM_WarmNaive, "warm/NaivePerByte");
 
-void BM_ColdFreshWrite(benchmark::State& state) {
-  const size_t size = OutputSize(CommonLayout(Input(ColdInput)));
-  for (auto _ : state) {
-    char* out = static_cast<char*>(std::malloc(size + 1));
-    std::memset(out, 'x', size + 1);
-    benchmark::DoNotOptimize(out);
-    benchmark::ClobberMemory();
-    std::free(out);
-  }
-  SetInputBytes(state, ColdInput, size);
-}
-BENCHMARK(BM_ColdFreshWrite)
-    ->Name("cold/MallocWriteFree")
-    ->Unit(benchmark::kMillisecond)
-    ->Repetitions(Repetitions)
-    ->ReportAggregatesOnly(true);
+// Cold: 64 MiB, the same layout, into freshly allocated memory.
+KORRIN_BENCH(BM_MallocFormatFree<ColdInput>, "cold/MallocHexDumpFree")
+    ->Unit(benchmark::kMillisecond);
+KORRIN_BENCH(BM_MallocWriteFree<ColdInput>, "cold/MallocWriteFree")->Unit(benchmark::kMillisecond);
 
-// ---- Odd groups, long texts ----------------------------------------------------------------
+// Odd groups and texts of several bytes: (3, 7, "> ", "<" LF, "-", "ab").
+KORRIN_BENCH((BM_FormatInPlace<OddLayout, WarmInput>), "warm_odd/HexDump");
+KORRIN_BENCH(BM_MemcpyOfOutputSize<OddLayout>, "warm_odd/MemcpyOfOutputSize");
 
-void BM_WarmOdd(benchmark::State& state) {
-  const HexDumpLayout layout = OddLayout(Input(WarmInput));
-  std::vector<char> out(OutputSize(layout));
-  for (auto _ : state) {
-    korrin::WriteHexDump(layout, out.data());
-    benchmark::DoNotOptimize(out.data());
-    benchmark::ClobberMemory();
-  }
-  SetInputBytes(state, WarmInput, out.size());
-}
-BENCHMARK(BM_WarmOdd)
-    ->Name("warm_odd/HexDump")
-    ->Repetitions(Repetitions)
-    ->ReportAggregatesOnly(true);
-
-void BM_WarmOddMemcpy(benchmark::State& state) {
-  const size_t size = OutputSize(OddLayout(Input(WarmInput)));
-  CopyBuffers copy = MakeCopyBuffers(size);
-  for (auto _ : state) {
-    std::memcpy(copy.target, copy.source, size);
-    benchmark::DoNotOptimize(copy.target);
-    benchmark::ClobberMemory();
-  }
-  SetInputBytes(state, WarmInput, size);
-}
-BENCHMARK(BM_WarmOddMemcpy)
-    ->Name("warm_odd/MemcpyOfOutputSize")
-    ->Repetitions(Repetitions)
-    ->ReportAggregatesOnly(true);
+#undef KORRIN_BENCH
 
 // ---- Ratios --------------------------------------------------------------------------------
 
