@@ -145,36 +145,34 @@ KORRIN_CONSTINIT const MethodDefinition ObjectMethods[kObjectMethodCount] = {
     {KORRIN_FUNCTION(LockCount), 0, ReferenceCountDeclaration},
 };
 
-// An extension names the existing class and brings no instance data, constructor or
-// properties.
-KORRIN_CONSTINIT ClassDefinition FolderItemExtension = {
-    .version = kClassFormatVersion,
-    .name = "folderitem",
-    .unused2 = 0,
-    .dataSize = 0,
-    .dataOffset = 0,
-    .constructor = nullptr,
-    .unused6 = 0,
-    .properties = nullptr,
-    .propertyCount = 0,
-    .methods = FolderItemMethods,
-    .methodCount = kFolderItemMethodCount,
-    .unused11 = {},
-};
+namespace {
 
-KORRIN_CONSTINIT ClassDefinition ObjectExtension = {
-    .version = kClassFormatVersion,
-    .name = "object",
-    .unused2 = 0,
-    .dataSize = 0,
-    .dataOffset = 0,
-    .constructor = nullptr,
-    .unused6 = 0,
-    .properties = nullptr,
-    .propertyCount = 0,
-    .methods = ObjectMethods,
-    .methodCount = kObjectMethodCount,
-    .unused11 = {},
-};
+// An extension names the existing class and brings no instance data, constructor or
+// properties: only its methods.
+constexpr ClassDefinition ExtensionRecord(const char* className, const MethodDefinition* methods,
+                                          Word methodCount) {
+  return {
+      .version = kClassFormatVersion,
+      .name = className,
+      .unused2 = 0,
+      .dataSize = 0,
+      .dataOffset = 0,
+      .constructor = nullptr,
+      .unused6 = 0,
+      .properties = nullptr,
+      .propertyCount = 0,
+      .methods = methods,
+      .methodCount = methodCount,
+      .unused11 = {},
+  };
+}
+
+}  // namespace
+
+KORRIN_CONSTINIT ClassDefinition FolderItemExtension =
+    ExtensionRecord("folderitem", FolderItemMethods, kFolderItemMethodCount);
+
+KORRIN_CONSTINIT ClassDefinition ObjectExtension =
+    ExtensionRecord("object", ObjectMethods, kObjectMethodCount);
 
 }  // namespace korrin
