@@ -9,8 +9,9 @@ bash scripts/setup.sh
 cmake --preset win32 >/dev/null
 cmake --build --preset win32 -j "$(nproc)" --target KorrinPlugin korrin-host
 
-export WINEDEBUG=-all
-wineserver -p 2>/dev/null || true  # one Wine server for all the runs below
+# Every run goes through the tests' own Wine launcher, which starts the Wine session
+# detached from the caller's output first (see cmake/wine-run.sh).
+wine_run=$PWD/cmake/wine-run.sh
 cd build/win32
 
 # Shows the command as it would be typed (words that need it in double quotes), then runs it.
@@ -24,10 +25,10 @@ demo() {
     fi
   done
   printf '\n$ %s\n' "$line"
-  wine korrin-host.exe "$@"
+  "$wine_run" korrin-host.exe "$@"
 }
 
-listing=$(wine korrin-host.exe list KorrinPlugin.dll)
+listing=$("$wine_run" korrin-host.exe list KorrinPlugin.dll)
 registered() { grep -qE "^(global method $1[ (]|class $1:)" <<<"$listing"; }
 missing() { printf '\n(%s is not in this build yet)\n' "$1"; }
 
@@ -46,7 +47,7 @@ fi
 if registered TimeZone; then
   demo new KorrinPlugin.dll TimeZone
   printf '\n$ TZ=Asia/Kolkata korrin-host new KorrinPlugin.dll TimeZone\n'
-  TZ=Asia/Kolkata wine korrin-host.exe new KorrinPlugin.dll TimeZone
+  TZ=Asia/Kolkata "$wine_run" korrin-host.exe new KorrinPlugin.dll TimeZone
 else
   missing TimeZone
 fi

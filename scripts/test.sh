@@ -15,8 +15,6 @@ ctest --preset native -j "$jobs"
 echo "== win32 (under Wine) =="
 cmake --preset win32 >/dev/null
 cmake --build --preset win32 -j "$jobs"
-export WINEDEBUG=-all
-wineserver -p || true  # one persistent server for every test program (exits 2 if one runs)
 ctest --preset win32 -j "$jobs"
 
 echo "== fuzzers (clang, libFuzzer + ASan + UBSan), bounded runs from the checked-in seeds =="
