@@ -15,9 +15,8 @@ ctest --preset native -j "$jobs"
 echo "== win32 (under Wine) =="
 cmake --preset win32 >/dev/null
 cmake --build --preset win32 -j "$jobs"
-# One persistent Wine server for every test program; cmake/wine-run.sh, through which CTest
-# starts each of them, also brings up Wine's services apart from the tests' output.
-env -u TZ wineserver -p </dev/null >/dev/null 2>&1 || true
+# CTest starts each test program through cmake/wine-run.sh, which brings up one persistent
+# Wine server and Wine's services, apart from the tests' output, for all of them.
 ctest --preset win32 -j "$jobs"
 
 echo "== fuzzers (clang, libFuzzer + ASan + UBSan), bounded runs from the checked-in seeds =="
