@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <stdexcept>
 #include <string>
 #include <variant>
@@ -97,7 +98,8 @@ void ExpectClean(Host& h, const std::string& what) {
 
 TEST(FailureInjection, EveryFallibleCallOfEveryMethod) {
   int injected = 0;
-  for (const Target& target : AllTargets()) {
+  const std::vector<Target> targets = AllTargets();
+  for (const Target& target : targets) {
     // How often the method calls each fallible service when nothing fails.
     std::vector<int> counts;
     {
@@ -125,10 +127,13 @@ TEST(FailureInjection, EveryFallibleCallOfEveryMethod) {
     }
   }
   EXPECT_GT(injected, 0) << "no method made a call that can fail";
+  std::printf("%d runs with one host call failing, over %zu methods\n", injected, targets.size());
 }
 
 TEST(FailureInjection, EveryServiceWithdrawn) {
-  for (const Target& target : AllTargets()) {
+  int withdrawn = 0;
+  const std::vector<Target> targets = AllTargets();
+  for (const Target& target : targets) {
     std::vector<std::string> used;
     {
       Host h;
@@ -150,6 +155,7 @@ TEST(FailureInjection, EveryServiceWithdrawn) {
       h.Withdraw(service);
       host::LoadPluginFile(h);  // afresh, so the binding is really empty
       const Value result = Call(h, target);
+      ++withdrawn;
       const std::string what = Describe(target) + " without " + service;
       for (const char* fallible : kFallibleServices) {
         if (service == fallible) {
@@ -159,6 +165,7 @@ TEST(FailureInjection, EveryServiceWithdrawn) {
       ExpectClean(h, what);
     }
   }
+  std::printf("%d runs with one service withdrawn, over %zu methods\n", withdrawn, targets.size());
 }
 
 }  // namespace
