@@ -75,9 +75,12 @@ ProgramRun RunProgram(const std::string& program, const std::vector<std::string>
   }
   const fs::path outFile = ScratchFile("out.txt"), errFile = ScratchFile("err.txt");
   SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
+  // The program's own children inherit these handles too, and may outlive it (Wine starts its
+  // desktop process from the first program that needs one): shared for deletion, the files
+  // can still be removed once the program has ended.
   auto open = [&](const fs::path& p) {
-    return CreateFileA(p.string().c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS,
-                       FILE_ATTRIBUTE_NORMAL, nullptr);
+    return CreateFileA(p.string().c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE,
+                       &inherit, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   };
   HANDLE out = open(outFile), err = open(errFile);
   STARTUPINFOA start = {};
