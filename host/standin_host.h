@@ -132,34 +132,27 @@ struct Marshal<void> {
   static constexpr std::string_view kType = "";
   static constexpr ObjectKind kKind = ObjectKind::None;
 };
-template <>
-struct Marshal<std::int32_t> {
+// A value that crosses as it is.
+template <class T, const char* Name>
+struct MarshalScalar {
   static constexpr bool kSupported = true;
-  static constexpr std::string_view kType = "integer";
+  static constexpr std::string_view kType = Name;
   static constexpr ObjectKind kKind = ObjectKind::None;
-  using Raw = std::int32_t;
-  static Raw ToRaw(std::int32_t v) { return v; }
-  static Address AddressOf(std::int32_t) { return 0; }
+  using Raw = T;
+  static Raw ToRaw(T v) { return v; }
+  static Address AddressOf(T) { return 0; }
 };
+inline constexpr char kIntegerType[] = "integer";
+inline constexpr char kDoubleType[] = "double";
+inline constexpr char kBooleanType[] = "boolean";
 template <>
-struct Marshal<double> {
-  static constexpr bool kSupported = true;
-  static constexpr std::string_view kType = "double";
-  static constexpr ObjectKind kKind = ObjectKind::None;
-  using Raw = double;
-  static Raw ToRaw(double v) { return v; }
-  static Address AddressOf(double) { return 0; }
-};
+struct Marshal<std::int32_t> : MarshalScalar<std::int32_t, kIntegerType> {};
 template <>
-struct Marshal<bool> {
-  static constexpr bool kSupported = true;
-  static constexpr std::string_view kType = "boolean";
-  static constexpr ObjectKind kKind = ObjectKind::None;
-  using Raw = bool;
-  static Raw ToRaw(bool v) { return v; }
-  static Address AddressOf(bool) { return 0; }
-};
+struct Marshal<double> : MarshalScalar<double, kDoubleType> {};
+template <>
+struct Marshal<bool> : MarshalScalar<bool, kBooleanType> {};
 
+// A handle that crosses as its object's address.
 template <class H, ObjectKind K, const char* Name>
 struct MarshalHandle {
   static constexpr bool kSupported = true;
