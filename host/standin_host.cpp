@@ -4,7 +4,10 @@
 #include <cstdio>
 #include <deque>
 #include <map>
+#include <optional>
 #include <set>
+#include <string_view>
+#include <utility>
 
 #include "guarded_memory.h"
 
@@ -100,6 +103,21 @@ std::optional<std::string> ReadText(Address p) {
   while (n < kMaxText && s[n] != '\0') ++n;
   if (n == kMaxText) return std::nullopt;
   return std::string(s, n);
+}
+
+// The kind of object a declared type names, for the host's own types of object; nothing for
+// the scalar types and for class names.
+std::optional<ObjectKind> HandleKindOf(std::string_view type) {
+  static constexpr std::pair<std::string_view, ObjectKind> kHandleTypes[] = {
+      {detail::kStringType, ObjectKind::String},
+      {detail::kMemoryBlockType, ObjectKind::MemoryBlock},
+      {detail::kFolderItemType, ObjectKind::FolderItem},
+      {detail::kPictureType, ObjectKind::Picture},
+      {detail::kObjectType, ObjectKind::Object},
+  };
+  for (const auto& [name, kind] : kHandleTypes)
+    if (type == name) return kind;
+  return std::nullopt;
 }
 
 const char* KindName(ObjectKind kind) {
@@ -791,20 +809,10 @@ struct Host::Impl {
   }
 
   void CheckReceiver(const DecodedClass& c, const detail::ArgSpec& receiver) const {
-    ObjectKind wanted = ObjectKind::Object;  // any object will do
-    if (!c.extension) {
-      wanted = ObjectKind::Instance;
-    } else {
-      const std::string name = ToLower(c.name);
-      if (name == "folderitem")
-        wanted = ObjectKind::FolderItem;
-      else if (name == "string")
-        wanted = ObjectKind::String;
-      else if (name == "memoryblock")
-        wanted = ObjectKind::MemoryBlock;
-      else if (name == "picture")
-        wanted = ObjectKind::Picture;
-    }
+    // An extension of a class this host doesn't know takes any object.
+    const ObjectKind wanted = c.extension
+                                  ? HandleKindOf(ToLower(c.name)).value_or(ObjectKind::Object)
+                                  : ObjectKind::Instance;
     if (wanted != ObjectKind::Object && receiver.kind != wanted &&
         receiver.kind != ObjectKind::Object)
       throw std::logic_error("the receiver of a " + c.name + " method must be a " +
@@ -1417,16 +1425,8 @@ Value Host::CallDynamic(const DecodedMethod& method, std::span<const Value> args
 
   const std::string& result = method.result;
   ObjectKind kind = ObjectKind::None;
-  if (result == "string")
-    kind = ObjectKind::String;
-  else if (result == "memoryblock")
-    kind = ObjectKind::MemoryBlock;
-  else if (result == "folderitem")
-    kind = ObjectKind::FolderItem;
-  else if (result == "picture")
-    kind = ObjectKind::Picture;
-  else if (result == "object")
-    kind = ObjectKind::Object;
+  if (const std::optional<ObjectKind> handle = HandleKindOf(result))
+    kind = *handle;
   else if (!result.empty() && result != "integer" && result != "double" && result != "boolean")
     kind = ObjectKind::Instance;
 
