@@ -56,6 +56,17 @@ class StringsTest : public host::HostTest {
     EXPECT_NE(result, source);
     EXPECT_EQ(host.RefCount(result), 1);
   }
+
+  // The method asked the host once for a block of 0 bytes and returned the block it made.
+  void ExpectTheHostsZeroByteBlock(MemoryBlock result) {
+    const std::vector<LogEntry> asks = host.Calls("newMemoryBlock");
+    ASSERT_EQ(asks.size(), 1u);
+    EXPECT_EQ(asks[0].args, (std::vector<uint64_t>{0}));
+    EXPECT_EQ(result.addr, asks[0].result);
+    if (result.addr != 0) {
+      EXPECT_EQ(host.Size(result), 0);
+    }
+  }
 };
 
 // ---- Nil arguments -------------------------------------------------------------------------
@@ -109,13 +120,7 @@ TEST_F(StringsTest, StringToMemoryBlockOfEmptyStringAsksForZeroBytes) {
   const String empty = h.NewString("");
   h.ClearLog();
   const MemoryBlock m = h.Call<MemoryBlock>("StringToMemoryBlock", empty);
-  const std::vector<LogEntry> asks = h.Calls("newMemoryBlock");
-  ASSERT_EQ(asks.size(), 1u);
-  EXPECT_EQ(asks[0].args, (std::vector<uint64_t>{0}));
-  EXPECT_EQ(m.addr, asks[0].result);  // whatever the host made
-  if (m.addr != 0) {
-    EXPECT_EQ(h.Size(m), 0);
-  }
+  ExpectTheHostsZeroByteBlock(m);
 }
 
 // ---- MemoryBlockToString -------------------------------------------------------------------
@@ -217,13 +222,7 @@ TEST_F(StringsTest, CloneOfEmptyBlockIsWhatTheHostMakesOfZeroBytes) {
   const MemoryBlock empty = h.NewMemoryBlock("");
   h.ClearLog();
   const MemoryBlock copy = h.Call<MemoryBlock>("CloneMemoryBlock", empty);
-  const std::vector<LogEntry> asks = h.Calls("newMemoryBlock");
-  ASSERT_EQ(asks.size(), 1u);
-  EXPECT_EQ(asks[0].args, (std::vector<uint64_t>{0}));
-  EXPECT_EQ(copy.addr, asks[0].result);
-  if (copy.addr != 0) {
-    EXPECT_EQ(h.Size(copy), 0);
-  }
+  ExpectTheHostsZeroByteBlock(copy);
 }
 
 struct CloneCase {
@@ -258,10 +257,7 @@ TEST_F(StringsTest, CloneWithLengthZeroIsWhatTheHostMakesOfZeroBytes) {
   const MemoryBlock m = h.NewMemoryBlock("abc");
   h.ClearLog();
   const MemoryBlock copy = h.Call<MemoryBlock>("CloneMemoryBlock", m, int32_t{0});
-  const std::vector<LogEntry> asks = h.Calls("newMemoryBlock");
-  ASSERT_EQ(asks.size(), 1u);
-  EXPECT_EQ(asks[0].args, (std::vector<uint64_t>{0}));
-  EXPECT_EQ(copy.addr, asks[0].result);
+  ExpectTheHostsZeroByteBlock(copy);
 }
 
 TEST_F(StringsTest, NegativeCloneLengthGivesNilWithoutAskingForABlock) {
