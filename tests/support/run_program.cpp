@@ -27,6 +27,14 @@ std::string ReadWhole(const fs::path& file) {
   return s.str();
 }
 
+// Moves what the finished program wrote into `run`, and removes the files it wrote to.
+void TakeOutput(const fs::path& outFile, const fs::path& errFile, ProgramRun& run) {
+  run.out = ReadWhole(outFile);
+  run.err = ReadWhole(errFile);
+  fs::remove(outFile);
+  fs::remove(errFile);
+}
+
 }  // namespace
 
 std::string ScratchFile(const std::string& name) {
@@ -109,10 +117,7 @@ ProgramRun RunProgram(const std::string& program, const std::vector<std::string>
   }
   CloseHandle(out);
   CloseHandle(err);
-  run.out = ReadWhole(outFile);
-  run.err = ReadWhole(errFile);
-  fs::remove(outFile);
-  fs::remove(errFile);
+  TakeOutput(outFile, errFile, run);
   return run;
 }
 
@@ -142,10 +147,7 @@ ProgramRun RunProgram(const std::string& program, const std::vector<std::string>
     run.failure = "cannot start " + program;
   }
   posix_spawn_file_actions_destroy(&files);
-  run.out = ReadWhole(outFile);
-  run.err = ReadWhole(errFile);
-  fs::remove(outFile);
-  fs::remove(errFile);
+  TakeOutput(outFile, errFile, run);
   return run;
 }
 
