@@ -285,4 +285,33 @@ TEST_F(KorrinHostValues, WordsThatMakeNothing) {
   EXPECT_EQ(std::get<bool>(*Make("boolean", "0")), false);
 }
 
+// Choosing among overloads reads the words without making anything: it agrees with MakeValue
+// on every word, yet no object is made and no constructor runs.
+class KorrinHostWordsFit : public host::HostTest {};
+
+TEST_F(KorrinHostWordsFit, AgreesWithMakeValueAndMakesNothing) {
+  const struct {
+    const char* type;
+    const char* word;
+  } cases[] = {
+      {"integer", "0x10"},      {"integer", "x"},         {"double", "nan"},
+      {"string", "a\\tb"},      {"string", "\\q"},        {"string", "nil"},
+      {"memoryblock", "00 ff"}, {"memoryblock", "abc"},   {"folderitem", "C:\\"},
+      {"picture", "new"},       {"picture", "yes"},       {"object", "new"},
+      {"object", "string:abc"}, {"object", "string:\\q"}, {"object", "integer:5"},
+      {"object", "abc"},        {"timezone", "new"},      {"timezone", "nil"},
+      {"timezone", "now"},      {"currency", "5"},
+  };
+  for (const auto& c : cases) {
+    const int before = host.LiveObjectCount();
+    std::string fitWhy;
+    const bool fits = tool::WordFits(host, c.type, c.word, &fitWhy);
+    EXPECT_EQ(host.LiveObjectCount(), before) << c.type << " " << c.word << ": something was made";
+    std::string makeWhy;
+    EXPECT_EQ(fits, tool::MakeValue(host, c.type, c.word, {}, &makeWhy).has_value())
+        << c.type << " " << c.word;
+    EXPECT_EQ(fitWhy, makeWhy) << c.type << " " << c.word;
+  }
+}
+
 }  // namespace

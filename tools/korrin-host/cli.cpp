@@ -669,31 +669,8 @@ int Call(host::Host& h, const std::string& path, const CommandLine& cl) {
 bool WordsFit(host::Host& h, const host::DecodedMethod& m, const std::vector<std::string>& words,
               std::string* why) {
   for (std::size_t i = 0; i < words.size(); ++i) {
-    const std::string& type = m.params[i].second;
     std::string reason;
-    bool fits = true;
-    if (type == "integer")
-      fits = ParseInteger(words[i], &reason).has_value();
-    else if (type == "double")
-      fits = ParseDouble(words[i], &reason).has_value();
-    else if (type == "boolean")
-      fits = ParseBoolean(words[i], &reason).has_value();
-    else if (type == "string")
-      fits = IsNil(words[i]) || ParseText(words[i], &reason).has_value();
-    else if (type == "memoryblock")
-      fits = IsNil(words[i]) || ParseHexBytes(words[i], &reason).has_value();
-    else if (type == "folderitem")
-      fits = true;
-    else if (type == "picture" || IsPluginClass(h, type)) {
-      fits = IsNil(words[i]) || words[i] == "new";
-      if (!fits) reason = "'" + words[i] + "' is no " + type + ": write new or nil";
-    } else if (type == "object") {
-      fits = true;  // checked as it is made
-    } else {
-      fits = false;
-      reason = "korrin-host cannot make a value of type '" + type + "'";
-    }
-    if (!fits) {
+    if (!WordFits(h, m.params[i].second, words[i], &reason)) {
       *why = "argument " + std::to_string(i + 1) + " (" + ParameterText(m.params[i]) + ") of " +
              m.name + ": " + reason;
       return false;

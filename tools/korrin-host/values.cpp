@@ -331,8 +331,12 @@ std::string Printable(std::string_view text) {
 
 // --- host values --------------------------------------------------------------------------------
 
-std::optional<host::Value> MakeValue(host::Host& h, std::string_view type, std::string_view word,
-                                     const ArgumentOptions& options, std::string* why) {
+namespace {
+
+// MakeValue, or with `make` false its check alone: the word is read all the same, but every
+// object comes back nil and nothing is made.
+std::optional<host::Value> ValueOf(host::Host& h, std::string_view type, std::string_view word,
+                                   const ArgumentOptions& options, bool make, std::string* why) {
   const bool nil = IsNil(word);
   if (type == "integer") {
     if (auto v = ParseInteger(word, why)) return host::Value{*v};
@@ -349,17 +353,18 @@ std::optional<host::Value> MakeValue(host::Host& h, std::string_view type, std::
   if (type == "string") {
     if (nil) return host::Value{host::String{}};
     if (auto bytes = ParseText(word, why))
-      return host::Value{h.NewString(*bytes, options.encoding, options.refs)};
+      return host::Value{make ? h.NewString(*bytes, options.encoding, options.refs)
+                              : host::String{}};
     return std::nullopt;
   }
   if (type == "memoryblock") {
     if (nil) return host::Value{host::MemoryBlock{}};
     if (auto bytes = ParseHexBytes(word, why))
-      return host::Value{h.NewMemoryBlock(*bytes, options.refs)};
+      return host::Value{make ? h.NewMemoryBlock(*bytes, options.refs) : host::MemoryBlock{}};
     return std::nullopt;
   }
   if (type == "folderitem") {
-    if (nil) return host::Value{host::FolderItem{}};
+    if (nil || !make) return host::Value{host::FolderItem{}};
     return host::Value{h.NewFolderItem(Unquote(word), options.refs)};
   }
   auto newOrNil = [&](const char* what) -> bool {
@@ -369,11 +374,11 @@ std::optional<host::Value> MakeValue(host::Host& h, std::string_view type, std::
   };
   if (type == "picture") {
     if (!newOrNil("picture")) return std::nullopt;
-    return host::Value{nil ? host::Picture{} : h.NewPicture(options.refs)};
+    return host::Value{nil || !make ? host::Picture{} : h.NewPicture(options.refs)};
   }
   if (type == "object") {
     if (nil) return host::Value{host::Object{}};
-    if (word == "new") return host::Value{h.NewObject(options.refs)};
+    if (word == "new") return host::Value{make ? h.NewObject(options.refs) : host::Object{}};
     const std::size_t colon = word.find(':');
     const std::string kind = host::ToLower(word.substr(0, colon));
     if (colon == std::string_view::npos || kind == "object" || kind == "integer" ||
@@ -384,7 +389,7 @@ std::optional<host::Value> MakeValue(host::Host& h, std::string_view type, std::
                "folderitem, picture or a class of the plug-in";
       return std::nullopt;
     }
-    std::optional<host::Value> inner = MakeValue(h, kind, word.substr(colon + 1), options, why);
+    std::optional<host::Value> inner = ValueOf(h, kind, word.substr(colon + 1), options, make, why);
     if (!inner) return std::nullopt;
     const host::Address address = std::visit(
         [](const auto& x) -> host::Address {
@@ -398,10 +403,21 @@ std::optional<host::Value> MakeValue(host::Host& h, std::string_view type, std::
   }
   if (const host::DecodedClass* c = h.FindClass(type); c && !c->extension) {
     if (!newOrNil(c->name.c_str())) return std::nullopt;
-    return host::Value{nil ? host::Instance{} : h.NewInstance(c->name)};
+    return host::Value{nil || !make ? host::Instance{} : h.NewInstance(c->name)};
   }
   if (why) *why = "korrin-host cannot make a value of type '" + std::string(type) + "'";
   return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<host::Value> MakeValue(host::Host& h, std::string_view type, std::string_view word,
+                                     const ArgumentOptions& options, std::string* why) {
+  return ValueOf(h, type, word, options, true, why);
+}
+
+bool WordFits(host::Host& h, std::string_view type, std::string_view word, std::string* why) {
+  return ValueOf(h, type, word, ArgumentOptions{}, false, why).has_value();
 }
 
 std::string DescribeValue(const host::Host& h, const host::Value& value) {

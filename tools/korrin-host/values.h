@@ -70,6 +70,10 @@ struct ArgumentOptions {
 std::optional<host::Value> MakeValue(host::Host& h, std::string_view type, std::string_view word,
                                      const ArgumentOptions& options, std::string* why);
 
+// Whether MakeValue would make a value of `word`, and if not why, without making anything: no
+// object is made and no constructor runs.
+bool WordFits(host::Host& h, std::string_view type, std::string_view word, std::string* why);
+
 // What a value holds, in the forms above; objects are read from the host.
 std::string DescribeValue(const host::Host& h, const host::Value& value);
 
