@@ -6,8 +6,8 @@
 #include <cstring>
 #include <limits>
 
+#include "core/lock_count.h"
 #include "core/services.h"
-#include "methods/lock_count.h"
 #include "platform/platform.h"
 
 namespace korrin {

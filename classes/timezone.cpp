@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "core/plugin.h"
+#include "core/records.h"
 
 namespace korrin {
 

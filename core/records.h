@@ -46,6 +46,10 @@ struct ClassDefinition {
   Word unused11[7];
 };
 
+// The plug-in's data block inside `instance` of the class `record` describes: the instance's
+// address plus the data offset word that the host wrote into the record, read at every call.
+void* GetInstanceData(HostObject instance, const ClassDefinition& record);
+
 inline constexpr Word kClassFormatVersion = 5;
 inline constexpr int32_t kPluginInterfaceVersion = 5;
 // Getter word telling the host to read the value itself from the instance data.

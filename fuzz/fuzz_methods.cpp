@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "core/plugin.h"
 #include "host/standin_host.h"
 #include "methods/hex_dump.h"
+#include "plugin/plugin.h"
 #include "tests/support/fake_platform.h"
 
 namespace {

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "core/lock_count.h"
 #include "host/testing.h"
-#include "methods/lock_count.h"
 #include "tests/support/plugin_under_test.h"
 
 #if defined(_WIN32)

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "core/host_strings.h"
-#include "core/plugin.h"
 #include "core/services.h"
 #include "host/testing.h"
+#include "plugin/plugin.h"
 
 namespace {
 

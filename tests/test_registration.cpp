@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "core/plugin.h"
+#include "core/records.h"
 #include "host/testing.h"
 #include "tests/support/declarations.h"
 #include "tests/support/plugin_under_test.h"

@@ -9,7 +9,7 @@
 #include "host/testing.h"
 
 #if !defined(_WIN32)
-#include "core/plugin.h"
+#include "plugin/plugin.h"
 #include "tests/support/fake_platform.h"
 #endif
 

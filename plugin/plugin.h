@@ -24,8 +24,4 @@ extern const MethodDefinition GlobalMethodTable[kGlobalMethodCount];
 // Registers the class, the two class extensions and the global methods, in that order.
 void RegisterPluginItems();
 
-// The plug-in's data block inside `instance` of the class `record` describes: the instance's
-// address plus the data offset word that the host wrote into the record, read at every call.
-void* GetInstanceData(HostObject instance, const ClassDefinition& record);
-
 }  // namespace korrin

@@ -1,9 +1,9 @@
 // GlobalMethodTable: every global method in its fixed row. Each family file keeps its
 // functions and their declaration texts; this table only orders them.
-#include "core/plugin.h"
+#include "plugin/plugin.h"
+#include "core/lock_count.h"
 #include "methods/bits.h"
 #include "methods/hexstring.h"
-#include "methods/lock_count.h"
 #include "methods/numeric.h"
 #include "methods/strings.h"
 #include "methods/system.h"

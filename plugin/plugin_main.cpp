@@ -1,4 +1,4 @@
-#include "core/plugin.h"
+#include "plugin/plugin.h"
 
 #include "classes/extensions.h"
 #include "classes/timezone.h"
@@ -12,11 +12,6 @@ void RegisterPluginItems() {
   services::PluginRegisterClassExtension(&FolderItemExtension);
   services::PluginRegisterClassExtension(&ObjectExtension);
   for (const MethodDefinition& row : GlobalMethodTable) services::PluginRegisterMethod(&row);
-}
-
-void* GetInstanceData(HostObject instance, const ClassDefinition& record) {
-  const volatile Word& offset = record.dataOffset;  // the host may change it at any time
-  return reinterpret_cast<char*>(instance) + offset;
 }
 
 }  // namespace korrin

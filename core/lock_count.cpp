@@ -1,4 +1,4 @@
-#include "methods/lock_count.h"
+#include "core/lock_count.h"
 
 namespace korrin {
 
