@@ -1,0 +1,167 @@
+# Fails when a source file includes a header that its layer may not reach:
+#
+#   plugin/    the top: may include methods/, classes/, core/, platform/
+#   methods/   the global method families \  each family its own files, core/ and platform/;
+#   classes/   the class additions         /  never another family, never plugin/
+#   core/      the foundation: core/ alone
+#   platform/  the operating-system seam: platform/ alone
+#   host/      the stand-in host: host/ alone, no plug-in header
+#   tools/     host/ and tools/, no plug-in header
+#   bench/     host/, bench/ and the hex dump kernel's header, for the kernel's own rows
+#   fuzz/      host/, fuzz/, tests/support/, the entry (plugin/plugin.h, to load the linked
+#              plug-in) and the hex dump kernel's header
+#
+# tests/ is not checked: its programs test helpers of every layer directly.
+#
+# Run with: cmake -DSOURCE_DIR=<tree> -P check_include_directions.cmake
+# With -DEXPECTED=<file>, the check passes only when it finds exactly the "file -> header"
+# lines of that file (its self-test, over a tree of wrong-way includes).
+
+cmake_policy(VERSION 3.25)
+
+set(kFolders plugin core methods classes platform host tools bench fuzz)
+
+# Families: a file of methods/ or classes/ may include the headers of its own family only.
+# Each entry is "family name|regular expression for the file's path".
+set(kFamilies
+    "bits|^methods/bits\\."
+    "hex dump|^methods/hex"
+    "strings and memory blocks|^methods/strings\\."
+    "numeric|^methods/numeric\\."
+    "system services|^methods/(system|truncate)\\."
+    "class extensions|^classes/extensions\\."
+    "TimeZone|^classes/timezone\\.")
+
+# The hex dump kernel's headers, which bench/ and fuzz/ call directly.
+set(kHexDumpKernel "^methods/hex_dump(_[a-z0-9_]+)?\\.h$")
+
+if(NOT DEFINED SOURCE_DIR)
+  message(FATAL_ERROR "SOURCE_DIR is not set")
+endif()
+get_filename_component(root "${SOURCE_DIR}" ABSOLUTE)
+
+# The family of the plug-in file `path` (relative to the tree), or "" when none claims it.
+function(family_of path out)
+  set(found "")
+  foreach(entry ${kFamilies})
+    string(FIND "${entry}" "|" bar)
+    string(SUBSTRING "${entry}" 0 ${bar} name)
+    math(EXPR start "${bar} + 1")
+    string(SUBSTRING "${entry}" ${start} -1 pattern)
+    if(path MATCHES "${pattern}")
+      set(found "${name}")
+      break()
+    endif()
+  endforeach()
+  set(${out} "${found}" PARENT_SCOPE)
+endfunction()
+
+# Why `from` may not include `to` (both relative to the tree), or "" when it may.
+function(direction_fault from to out)
+  string(REGEX MATCH "^[^/]+" fromLayer "${from}")
+  string(REGEX MATCH "^[^/]+" toLayer "${to}")
+  set(fault "")
+  if(fromLayer STREQUAL "plugin")
+    if(NOT toLayer MATCHES "^(plugin|methods|classes|core|platform)$")
+      set(fault "the top includes nothing above or beside the plug-in")
+    endif()
+  elseif(fromLayer MATCHES "^(methods|classes)$")
+    family_of("${from}" fromFamily)
+    if(fromFamily STREQUAL "")
+      set(fault "${from} belongs to no family: add it to the family table of this check")
+    elseif(toLayer MATCHES "^(methods|classes)$")
+      family_of("${to}" toFamily)
+      if(NOT toFamily STREQUAL fromFamily)
+        set(fault "the ${fromFamily} family reaches into another family")
+      endif()
+    elseif(NOT toLayer MATCHES "^(core|platform)$")
+      set(fault "a family includes core/ and platform/ only")
+    endif()
+  elseif(fromLayer STREQUAL "core")
+    if(NOT toLayer STREQUAL "core")
+      set(fault "core/ is the foundation: it includes core/ alone")
+    endif()
+  elseif(fromLayer STREQUAL "platform")
+    if(NOT toLayer STREQUAL "platform")
+      set(fault "platform/ includes platform/ alone")
+    endif()
+  elseif(fromLayer STREQUAL "host")
+    if(NOT toLayer STREQUAL "host")
+      set(fault "the stand-in host includes no plug-in or test header")
+    endif()
+  elseif(fromLayer STREQUAL "tools")
+    if(NOT toLayer MATCHES "^(tools|host)$")
+      set(fault "the tools reach the plug-in only through the stand-in host")
+    endif()
+  elseif(fromLayer STREQUAL "bench")
+    if(NOT (toLayer MATCHES "^(bench|host)$" OR to MATCHES "${kHexDumpKernel}"))
+      set(fault "benchmarks reach the plug-in through the stand-in host, and the hex dump kernel")
+    endif()
+  elseif(fromLayer STREQUAL "fuzz")
+    if(NOT (toLayer MATCHES "^(fuzz|host)$" OR to MATCHES "^tests/support/"
+            OR to STREQUAL "plugin/plugin.h" OR to MATCHES "${kHexDumpKernel}"))
+      set(fault "fuzz targets reach the plug-in through the stand-in host, its entry and the kernel")
+    endif()
+  endif()
+  set(${out} "${fault}" PARENT_SCOPE)
+endfunction()
+
+set(globs "")
+foreach(folder ${kFolders})
+  list(APPEND globs "${root}/${folder}/*.h" "${root}/${folder}/*.cpp")
+endforeach()
+file(GLOB_RECURSE sources RELATIVE "${root}" ${globs})
+list(SORT sources)
+
+set(found "")
+set(reasons "")
+set(includeCount 0)
+foreach(source ${sources})
+  get_filename_component(dir "${source}" DIRECTORY)
+  file(STRINGS "${root}/${source}" lines REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"]")
+  foreach(line ${lines})
+    if(NOT line MATCHES "#[ \t]*include[ \t]*([<\"])([^>\"]+)[>\"]")
+      continue()
+    endif()
+    set(delimiter "${CMAKE_MATCH_1}")
+    set(header "${CMAKE_MATCH_2}")
+    # A quoted name is looked up beside the file first, then from the top of the tree, as the
+    # compiler does with the tree's root on the include path.
+    if(delimiter STREQUAL "\"" AND EXISTS "${root}/${dir}/${header}")
+      file(RELATIVE_PATH target "${root}" "${root}/${dir}/${header}")
+    else()
+      set(target "${header}")
+    endif()
+    string(REGEX MATCH "^[^/]+" layer "${target}")
+    list(FIND kFolders "${layer}" known)
+    if(known EQUAL -1 AND NOT layer STREQUAL "tests")
+      continue()  # a system or third-party header
+    endif()
+    math(EXPR includeCount "${includeCount} + 1")
+    direction_fault("${source}" "${target}" fault)
+    if(NOT fault STREQUAL "")
+      list(APPEND found "${source} -> ${target}")
+      list(APPEND reasons "${source} includes ${target}: ${fault}")
+    endif()
+  endforeach()
+endforeach()
+
+if(DEFINED EXPECTED)
+  file(STRINGS "${EXPECTED}" expected REGEX "^[^#].* -> ")
+  list(SORT expected)
+  list(SORT found)
+  if(NOT found STREQUAL expected)
+    list(JOIN expected "\n  " expectedText)
+    list(JOIN reasons "\n  " reasonText)
+    message(FATAL_ERROR "expected exactly these wrong-way includes:\n  ${expectedText}\n"
+                        "found:\n  ${reasonText}")
+  endif()
+  list(LENGTH found count)
+  message(STATUS "all ${count} wrong-way includes of the self-test tree found, and no other")
+elseif(reasons)
+  list(JOIN reasons "\n  " reasonText)
+  message(FATAL_ERROR "includes that break the layering:\n  ${reasonText}")
+else()
+  list(LENGTH sources fileCount)
+  message(STATUS "${includeCount} includes of ${fileCount} files point the allowed ways")
+endif()

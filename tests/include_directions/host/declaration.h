@@ -1,0 +1,3 @@
+// Test data for the include-direction check (never compiled): the includes marked wrong
+// break the layering on purpose; expected.txt lists exactly those.
+#include <string>

@@ -1,0 +1,5 @@
+// Test data for the include-direction check (never compiled): the includes marked wrong
+// break the layering on purpose; expected.txt lists exactly those.
+#include "values.h"
+#include "host/standin_host.h"
+#include "plugin/plugin.h"  // wrong
