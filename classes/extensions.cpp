@@ -1,6 +1,6 @@
-// The folderitem and object extensions. Every path the host hands out is released before the
-// method returns, whichever way it ends: each method takes its paths, reads them, and releases
-// them on a single way out.
+// The folderitem and object extensions. The host passes the receiver first, then the declared
+// parameters. Every path the host hands out is released before the method returns, whichever
+// way it ends: each method takes its paths, reads them, and releases them on a single way out.
 #include "classes/extensions.h"
 
 #include <cstring>
@@ -63,27 +63,32 @@ double VolumeByteCount(HostFolderItem item, VolumeCount count) {
 }  // namespace
 
 // ---- Volume sizes -------------------------------------------------------------------------
+// Total size and free space of the volume that holds the item, from the platform's byte
+// counts. A receiver without a path, a path without text or a failed query gives -1 / -1.0.
+// KB counts whole units of 1024 bytes; counts of 2^31 KB or more give 2147483647.
 
 int32_t VolumeSizeKB(HostFolderItem item) {
   return VolumeKilobytes(item, VolumeCount::kTotalBytes);
 }
-constexpr char VolumeSizeKBDeclaration[] = "VolumeSizeKB as Integer";
+constexpr char kVolumeSizeKBDeclaration[] = "VolumeSizeKB as Integer";
 
 double VolumeSize(HostFolderItem item) { return VolumeByteCount(item, VolumeCount::kTotalBytes); }
-constexpr char VolumeSizeDeclaration[] = "VolumeSize as Double";
+constexpr char kVolumeSizeDeclaration[] = "VolumeSize as Double";
 
 int32_t VolumeFreeSizeKB(HostFolderItem item) {
   return VolumeKilobytes(item, VolumeCount::kTotalFreeBytes);
 }
-constexpr char VolumeFreeSizeKBDeclaration[] = "VolumeFreeSizeKB as Integer";
+constexpr char kVolumeFreeSizeKBDeclaration[] = "VolumeFreeSizeKB as Integer";
 
 double VolumeFreeSize(HostFolderItem item) {
   return VolumeByteCount(item, VolumeCount::kTotalFreeBytes);
 }
-constexpr char VolumeFreeSizeDeclaration[] = "VolumeFreeSize as Double";
+constexpr char kVolumeFreeSizeDeclaration[] = "VolumeFreeSize as Double";
 
 // ---- Comparison ---------------------------------------------------------------------------
 
+// 1 when both items have paths whose texts are equal byte for byte (letter case counts);
+// 0 when they differ or either item, path or text is missing. 1 or 0 in the whole word.
 int32_t FolderItemEqual(HostFolderItem item, HostFolderItem other) {
   if (item == nullptr || other == nullptr) return 0;
   const HostString itemPath = services::REALpathFromFolderItem(item);
@@ -104,15 +109,15 @@ int32_t FolderItemEqual(HostFolderItem item, HostFolderItem other) {
   services::REALUnlockString(itemPath);
   return same ? 1 : 0;
 }
-constexpr char FolderItemEqualDeclaration[] = "equal(item as folderitem) as boolean";
+constexpr char kFolderItemEqualDeclaration[] = "equal(item as folderitem) as boolean";
 
 // ---- Methods with no meaning on this platform -----------------------------------------------
 
 HostMemoryBlock FolderItemFSSpec(HostFolderItem) { return nullptr; }
-constexpr char FolderItemFSSpecDeclaration[] = "FSSpec as memoryblock";
+constexpr char kFolderItemFSSpecDeclaration[] = "FSSpec as memoryblock";
 
 HostMemoryBlock FolderItemFSRef(HostFolderItem) { return nullptr; }
-constexpr char FolderItemFSRefDeclaration[] = "FSRef as memoryblock";
+constexpr char kFolderItemFSRefDeclaration[] = "FSRef as memoryblock";
 
 // Asks for the path and gives it straight back: an item has no separate root object here.
 HostFolderItem FolderItemRoot(HostFolderItem item) {
@@ -122,27 +127,31 @@ HostFolderItem FolderItemRoot(HostFolderItem item) {
   }
   return nullptr;
 }
-constexpr char FolderItemRootDeclaration[] = "Root as folderitem";
+constexpr char kFolderItemRootDeclaration[] = "Root as folderitem";
 
 // ---- object -------------------------------------------------------------------------------
 
-constexpr char ReferenceCountDeclaration[] = "ReferenceCount as Integer";
+// ReferenceCount is LockCount (core/lock_count.h), the function of the lock-count rows too.
+constexpr char kReferenceCountDeclaration[] = "ReferenceCount as Integer";
 
 // ---- Records ------------------------------------------------------------------------------
 
+constexpr Word kFolderItemMethodCount = 8;
+constexpr Word kObjectMethodCount = 1;
+
 KORRIN_CONSTINIT const MethodDefinition FolderItemMethods[kFolderItemMethodCount] = {
-    {KORRIN_FUNCTION(VolumeSizeKB), 0, VolumeSizeKBDeclaration},
-    {KORRIN_FUNCTION(VolumeSize), 0, VolumeSizeDeclaration},
-    {KORRIN_FUNCTION(VolumeFreeSizeKB), 0, VolumeFreeSizeKBDeclaration},
-    {KORRIN_FUNCTION(VolumeFreeSize), 0, VolumeFreeSizeDeclaration},
-    {KORRIN_FUNCTION(FolderItemEqual), 0, FolderItemEqualDeclaration},
-    {KORRIN_FUNCTION(FolderItemFSSpec), 0, FolderItemFSSpecDeclaration},
-    {KORRIN_FUNCTION(FolderItemFSRef), 0, FolderItemFSRefDeclaration},
-    {KORRIN_FUNCTION(FolderItemRoot), 0, FolderItemRootDeclaration},
+    {KORRIN_FUNCTION(VolumeSizeKB), 0, kVolumeSizeKBDeclaration},
+    {KORRIN_FUNCTION(VolumeSize), 0, kVolumeSizeDeclaration},
+    {KORRIN_FUNCTION(VolumeFreeSizeKB), 0, kVolumeFreeSizeKBDeclaration},
+    {KORRIN_FUNCTION(VolumeFreeSize), 0, kVolumeFreeSizeDeclaration},
+    {KORRIN_FUNCTION(FolderItemEqual), 0, kFolderItemEqualDeclaration},
+    {KORRIN_FUNCTION(FolderItemFSSpec), 0, kFolderItemFSSpecDeclaration},
+    {KORRIN_FUNCTION(FolderItemFSRef), 0, kFolderItemFSRefDeclaration},
+    {KORRIN_FUNCTION(FolderItemRoot), 0, kFolderItemRootDeclaration},
 };
 
 KORRIN_CONSTINIT const MethodDefinition ObjectMethods[kObjectMethodCount] = {
-    {KORRIN_FUNCTION(LockCount), 0, ReferenceCountDeclaration},
+    {KORRIN_FUNCTION(LockCount), 0, kReferenceCountDeclaration},
 };
 
 namespace {

@@ -61,6 +61,7 @@ void TimeZoneConstructor(HostObject instance) {
   StoreTimeZoneData(instance, TimeZoneDataFromSettings(resultCode, biases));
 }
 
+// The getters of the two Double properties.
 double TimeZoneLatitudeGetter(HostObject instance) { return LoadTimeZoneData(instance).latitude; }
 
 double TimeZoneLongitudeGetter(HostObject instance) { return LoadTimeZoneData(instance).longitude; }
@@ -73,6 +74,8 @@ namespace {
 constexpr PropertyDefinition HostReadProperty(const char* name, const char* type, size_t offset) {
   return {0, name, type, 0, kHostReadsProperty, 0, static_cast<Word>(offset), {}};
 }
+
+constexpr Word kTimeZonePropertyCount = 6;
 
 }  // namespace
 

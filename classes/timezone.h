@@ -35,11 +35,6 @@ TimeZoneData TimeZoneDataFromSettings(uint32_t resultCode, const platform::TimeZ
 
 // Called by the host with every new instance: writes all of its TimeZoneData.
 void TimeZoneConstructor(HostObject instance);
-double TimeZoneLatitudeGetter(HostObject instance);
-double TimeZoneLongitudeGetter(HostObject instance);
-
-inline constexpr int kTimeZonePropertyCount = 6;
-extern const PropertyDefinition TimeZoneProperties[kTimeZonePropertyCount];
 
 // Registered with PluginRegisterClass. Writable: the host fills in its data offset word.
 extern ClassDefinition TimeZoneClass;

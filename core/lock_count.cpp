@@ -7,9 +7,5 @@ int32_t LockCount(HostObject object) {
   // Unsigned, so a word of -2147483648 wraps to 2147483647 instead of overflowing.
   return static_cast<int32_t>(static_cast<uint32_t>(HostReferenceCount(object)) - 1u);
 }
-constexpr char GetStringLockCountDeclaration[] = "GetStringLockCount(s as string) as integer";
-constexpr char GetPictureLockCountDeclaration[] = "GetPictureLockCount(pic as picture) as integer";
-constexpr char GetMemoryBlockLockCountDeclaration[] =
-    "GetMemoryBlockLockCount(mem as memoryblock) as integer";
 
 }  // namespace korrin

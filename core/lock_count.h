@@ -1,6 +1,6 @@
 // The lock count of a host object: its reference count less the reference the caller holds.
-// One function answers GetStringLockCount, GetPictureLockCount, GetMemoryBlockLockCount and
-// the ReferenceCount method of object.
+// One function answers two tables: the rows GetStringLockCount, GetPictureLockCount and
+// GetMemoryBlockLockCount of GlobalMethodTable, and the ReferenceCount method of object.
 #pragma once
 
 #include <cstdint>
@@ -12,9 +12,5 @@ namespace korrin {
 // 0 for nil; else the reference-count word minus one, wrapping as a 32-bit signed integer.
 // The word is only read.
 int32_t LockCount(HostObject object);
-
-extern const char GetStringLockCountDeclaration[];
-extern const char GetPictureLockCountDeclaration[];
-extern const char GetMemoryBlockLockCountDeclaration[];
 
 }  // namespace korrin

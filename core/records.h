@@ -86,3 +86,10 @@ static_assert(sizeof(MethodDefinition) == 12 && sizeof(PropertyDefinition) == 40
 // constants, so a table built with these is still laid down statically.
 #define KORRIN_FUNCTION(function) reinterpret_cast<const void*>(&(function))
 #define KORRIN_FUNCTION_WORD(function) reinterpret_cast<::korrin::Word>(&(function))
+
+// A global method as GlobalMethodTable sees it: its function, and the declaration text
+// registered for it, k<name>Declaration, which the family file defines right under the
+// function. A family header lists its methods with this and nothing else the table needs.
+#define KORRIN_GLOBAL_METHOD(result, name, ...) \
+  result name(__VA_ARGS__);                     \
+  extern const char k##name##Declaration[]

@@ -10,13 +10,13 @@ namespace korrin {
 namespace {
 
 // Entry n holds the n lowest bits set, so a field of all 32 bits needs no shift by 32.
-constexpr std::array<uint32_t, 33> LowBitMaskTable = [] {
+constexpr std::array<uint32_t, 33> kLowBitMasks = [] {
   std::array<uint32_t, 33> table{};
   for (unsigned n = 1; n <= 32; ++n) table[n] = (table[n - 1] << 1) | 1u;
   return table;
 }();
-static_assert(LowBitMaskTable[0] == 0 && LowBitMaskTable[31] == 0x7FFFFFFFu &&
-              LowBitMaskTable[32] == 0xFFFFFFFFu);
+static_assert(kLowBitMasks[0] == 0 && kLowBitMasks[31] == 0x7FFFFFFFu &&
+              kLowBitMasks[32] == 0xFFFFFFFFu);
 
 constexpr uint32_t Bits(int32_t value) { return static_cast<uint32_t>(value); }
 constexpr int32_t Integer(uint32_t bits) { return static_cast<int32_t>(bits); }
@@ -36,7 +36,7 @@ int32_t ArithmeticShift(int32_t value, int32_t count) {
   if (count >= 0) return Integer(Bits(value) << distance);
   return value >> distance;  // copies bit 31 in
 }
-constexpr char ArithmeticShiftDeclaration[] =
+constexpr char kArithmeticShiftDeclaration[] =
     "ArithmeticShift(value as Integer, count as Integer) as Integer";
 
 int32_t LogicalShift(int32_t value, int32_t count) {
@@ -44,7 +44,7 @@ int32_t LogicalShift(int32_t value, int32_t count) {
   if (count >= 0) return Integer(Bits(value) << distance);
   return Integer(Bits(value) >> distance);
 }
-constexpr char LogicalShiftDeclaration[] =
+constexpr char kLogicalShiftDeclaration[] =
     "LogicalShift(value as Integer, count as Integer) as Integer";
 
 int32_t BitwiseRotate(int32_t value, int32_t count, int32_t offset, int32_t width) {
@@ -66,46 +66,50 @@ int32_t BitwiseRotate(int32_t value, int32_t count, int32_t offset, int32_t widt
   const auto shift = static_cast<unsigned>(fieldOffset);
   const auto down = static_cast<unsigned>(fieldWidth - up);  // the same turn toward bit 0
   const uint32_t bits = Bits(value);
-  const uint32_t field = LowBitMaskTable[static_cast<size_t>(fieldWidth)] << shift;
-  const uint32_t low = bits & (LowBitMaskTable[down] << shift);
+  const uint32_t field = kLowBitMasks[static_cast<size_t>(fieldWidth)] << shift;
+  const uint32_t low = bits & (kLowBitMasks[down] << shift);
   const uint32_t high = (bits & field) >> down;
   const uint32_t rotated = ((low << static_cast<unsigned>(up)) | high) & field;
   return Integer(rotated | (bits & ~field));
 }
-constexpr char BitwiseRotateDeclaration[] =
+constexpr char kBitwiseRotateDeclaration[] =
     "BitwiseRotate(value as Integer, count as Integer, offset as Integer, width as Integer) as "
     "Integer";
 
 int32_t BitwiseNot(int32_t value) { return Integer(~Bits(value)); }
-constexpr char BitwiseNotDeclaration[] = "BitwiseNot(value as Integer) as Integer";
+constexpr char kBitwiseNotDeclaration[] = "BitwiseNot(value as Integer) as Integer";
 
 int32_t BitVal(int32_t bitNumber) {
   return NamesBit(bitNumber) ? Integer(1u << Bits(bitNumber)) : 0;
 }
-constexpr char BitValDeclaration[] = "BitVal(bitNumber as Integer) as Integer";
+constexpr char kBitValDeclaration[] = "BitVal(bitNumber as Integer) as Integer";
 
 int32_t BitIncl(int32_t value, int32_t bitNumber) {
   return Integer(Bits(value) | Bits(BitVal(bitNumber)));
 }
-constexpr char BitInclDeclaration[] = "BitIncl(value as Integer, bitNumber as Integer) as Integer";
+constexpr char kBitInclDeclaration[] = "BitIncl(value as Integer, bitNumber as Integer) as Integer";
 
 int32_t BitExcl(int32_t value, int32_t bitNumber) {
   return Integer(Bits(value) & ~Bits(BitVal(bitNumber)));
 }
-constexpr char BitExclDeclaration[] = "BitExcl(value as Integer, bitNumber as Integer) as Integer";
+constexpr char kBitExclDeclaration[] = "BitExcl(value as Integer, bitNumber as Integer) as Integer";
 
+// 1 or 0 in the whole word; the host reads its low byte as the Boolean.
 int32_t BitIsSet(int32_t value, int32_t bitNumber) {
   return (Bits(value) & Bits(BitVal(bitNumber))) != 0 ? 1 : 0;
 }
-constexpr char BitIsSetDeclaration[] = "BitIsSet(value as Integer, bitNumber as Integer) as Boolean";
+constexpr char kBitIsSetDeclaration[] =
+    "BitIsSet(value as Integer, bitNumber as Integer) as Boolean";
 
 int32_t BitwiseDiff(int32_t val1, int32_t val2) { return Integer(Bits(val1) & ~Bits(val2)); }
-constexpr char BitwiseDiffDeclaration[] = "BitwiseDiff(val1 as Integer, val2 as Integer) as Integer";
+constexpr char kBitwiseDiffDeclaration[] =
+    "BitwiseDiff(val1 as Integer, val2 as Integer) as Integer";
 
 int32_t BitwiseNOr(int32_t val1, int32_t val2) { return Integer(~(Bits(val1) & Bits(val2))); }
-constexpr char BitwiseNOrDeclaration[] = "BitwiseNOr(val1 as Integer, val2 as Integer) as Integer";
+constexpr char kBitwiseNOrDeclaration[] = "BitwiseNOr(val1 as Integer, val2 as Integer) as Integer";
 
 int32_t BitwiseNAnd(int32_t val1, int32_t val2) { return Integer(~(Bits(val1) | Bits(val2))); }
-constexpr char BitwiseNAndDeclaration[] = "BitwiseNAnd(val1 as Integer, val2 as Integer) as Integer";
+constexpr char kBitwiseNAndDeclaration[] =
+    "BitwiseNAnd(val1 as Integer, val2 as Integer) as Integer";
 
 }  // namespace korrin

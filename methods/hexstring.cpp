@@ -16,6 +16,9 @@ ByteText TextOf(HostString s) { return {HostStringText(s), HostStringLength(s)};
 
 }  // namespace
 
+// Nil for a nil `input`, a `hexlen` or `linelen` of 0 or less, an empty dump, a dump longer
+// than a host string can be, or when storage or the host string can't be had. Nil texts read
+// as empty ones; the result ends at the dump's first NUL byte.
 HostString Hexstring(HostString input, int32_t hexlen, int32_t linelen, HostString linestart,
                      HostString lineend, HostString spacer, HostString filler) {
   if (input == nullptr || hexlen <= 0 || linelen <= 0) return nullptr;
@@ -38,7 +41,7 @@ HostString Hexstring(HostString input, int32_t hexlen, int32_t linelen, HostStri
   std::free(out);
   return result;
 }
-constexpr char HexstringDeclaration[] =
+constexpr char kHexstringDeclaration[] =
     "Hexstring(input as string, hexlen as integer, linelen as integer, linestart as string, "
     "lineend as string, spacer as string,filler as string) as string";
 

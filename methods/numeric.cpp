@@ -67,21 +67,21 @@ double CosH(double value) {
   if (std::fabs(value) >= kOverflowArgument) return kInfinity;  // the infinities included
   return std::cosh(value);
 }
-constexpr char CosHDeclaration[] = "CosH(value as double) as double";
+constexpr char kCosHDeclaration[] = "CosH(value as double) as double";
 
 double SinH(double value) {
   if (HoldsNaN(value)) return value;
   if (std::fabs(value) >= kOverflowArgument) return std::copysign(kInfinity, value);
   return std::sinh(value);
 }
-constexpr char SinHDeclaration[] = "SinH(value as double) as double";
+constexpr char kSinHDeclaration[] = "SinH(value as double) as double";
 
 double TanH(double value) {
   if (HoldsNaN(value)) return value;
   if (std::fabs(value) >= kSaturationArgument) return std::copysign(1.0, value);
   return std::tanh(value);
 }
-constexpr char TanHDeclaration[] = "TanH(value as double) as double";
+constexpr char kTanHDeclaration[] = "TanH(value as double) as double";
 
 double ACosH(double value) {
   if (HoldsNaN(value)) return value;
@@ -90,14 +90,14 @@ double ACosH(double value) {
   if (value == kInfinity) return kInfinity;
   return std::acosh(value);
 }
-constexpr char ACosHDeclaration[] = "ACosH(value as double) as double";
+constexpr char kACosHDeclaration[] = "ACosH(value as double) as double";
 
 double ASinH(double value) {
   if (HoldsNaN(value)) return value;
   if (std::fabs(value) < kTinyArgument) return value;  // sign included, -0.0 too
   return std::asinh(value);
 }
-constexpr char ASinHDeclaration[] = "ASinH(value as double) as double";
+constexpr char kASinHDeclaration[] = "ASinH(value as double) as double";
 
 double ATanH(double value) {
   if (HoldsNaN(value)) return value;
@@ -107,36 +107,39 @@ double ATanH(double value) {
   if (magnitude == 1.0) return std::copysign(kInfinity, value);
   return std::atanh(value);
 }
-constexpr char ATanHDeclaration[] = "ATanH(value as double) as double";
+constexpr char kATanHDeclaration[] = "ATanH(value as double) as double";
 
 // ---- Fixed answers -----------------------------------------------------------------------
 
+// Always the same quiet NaN, whatever the string.
 double ExtendedStrToDouble(HostString) { return std::bit_cast<double>(kExtendedQuietNaN); }
-constexpr char ExtendedStrToDoubleDeclaration[] = "ExtendedStrToDouble(value as string) as double";
+constexpr char kExtendedStrToDoubleDeclaration[] = "ExtendedStrToDouble(value as string) as double";
 
+// Always nil.
 HostString DoubleToExtendedStr(double) { return nullptr; }
-constexpr char DoubleToExtendedStrDeclaration[] = "DoubleToExtendedStr(value as double) as string";
+constexpr char kDoubleToExtendedStrDeclaration[] = "DoubleToExtendedStr(value as double) as string";
 
 // ---- Classification ----------------------------------------------------------------------
 
 bool IsNAN(double value) { return HoldsNaN(value); }
-constexpr char IsNANDeclaration[] = "IsNAN(value as double) as boolean";
+constexpr char kIsNANDeclaration[] = "IsNAN(value as double) as boolean";
 
 bool IsFinite(double value) {
   const DoubleClass kind = ClassOf(value);
   return kind != DoubleClass::NaN && kind != DoubleClass::Infinite;
 }
-constexpr char IsFiniteDeclaration[] = "IsFinite(value as double) as boolean";
+constexpr char kIsFiniteDeclaration[] = "IsFinite(value as double) as boolean";
 
 // ---- Factorial ---------------------------------------------------------------------------
 
-// Multiplies in ascending order: exact up to 22!, then the rounding that this order gives.
+// 0 outside 0 to 58. Multiplies in ascending order: exact up to 22!, then the rounding that
+// this order gives.
 double Fac(int32_t value) {
   if (value < 0 || value > kLargestFactorialArgument) return 0.0;
   double product = 1.0;
   for (int32_t factor = 1; factor <= value; ++factor) product *= static_cast<double>(factor);
   return product;
 }
-constexpr char FacDeclaration[] = "Fac(value as integer) as double";
+constexpr char kFacDeclaration[] = "Fac(value as integer) as double";
 
 }  // namespace korrin

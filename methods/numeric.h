@@ -1,35 +1,24 @@
-// Numeric functions: hyperbolic functions and their inverses, NaN and finiteness tests,
-// the factorial, and two fixed answers kept for the registered declarations.
+// Numeric functions: rows 23 to 33 of GlobalMethodTable. Each function, its contract and its
+// declaration text are in numeric.cpp.
 #pragma once
 
 #include <cstdint>
 
 #include "core/host_types.h"
+#include "core/records.h"
 
 namespace korrin {
 
-double CosH(double value);
-double SinH(double value);
-double TanH(double value);
-double ACosH(double value);
-double ASinH(double value);
-double ATanH(double value);
-double ExtendedStrToDouble(HostString value);  // always the same quiet NaN
-HostString DoubleToExtendedStr(double value);  // always nil
-bool IsNAN(double value);
-bool IsFinite(double value);
-double Fac(int32_t value);  // 0 outside 0 to 58
-
-extern const char CosHDeclaration[];
-extern const char SinHDeclaration[];
-extern const char TanHDeclaration[];
-extern const char ACosHDeclaration[];
-extern const char ASinHDeclaration[];
-extern const char ATanHDeclaration[];
-extern const char ExtendedStrToDoubleDeclaration[];
-extern const char DoubleToExtendedStrDeclaration[];
-extern const char IsNANDeclaration[];
-extern const char IsFiniteDeclaration[];
-extern const char FacDeclaration[];
+KORRIN_GLOBAL_METHOD(double, CosH, double value);
+KORRIN_GLOBAL_METHOD(double, SinH, double value);
+KORRIN_GLOBAL_METHOD(double, TanH, double value);
+KORRIN_GLOBAL_METHOD(double, ACosH, double value);
+KORRIN_GLOBAL_METHOD(double, ASinH, double value);
+KORRIN_GLOBAL_METHOD(double, ATanH, double value);
+KORRIN_GLOBAL_METHOD(double, ExtendedStrToDouble, HostString value);
+KORRIN_GLOBAL_METHOD(HostString, DoubleToExtendedStr, double value);
+KORRIN_GLOBAL_METHOD(bool, IsNAN, double value);
+KORRIN_GLOBAL_METHOD(bool, IsFinite, double value);
+KORRIN_GLOBAL_METHOD(double, Fac, int32_t value);
 
 }  // namespace korrin

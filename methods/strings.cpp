@@ -38,22 +38,25 @@ HostMemoryBlock StringToMemoryBlock(HostString s) {
   const int32_t length = HostStringLength(s);
   return NewBlockFrom(HostStringText(s), length, length);
 }
-constexpr char StringToMemoryBlockDeclaration[] = "StringToMemoryBlock(s as string) as memoryblock";
+constexpr char kStringToMemoryBlockDeclaration[] =
+    "StringToMemoryBlock(s as string) as memoryblock";
 
 HostString MemoryBlockToString(HostMemoryBlock s) {
   if (s == nullptr) return nullptr;
   const void* data = services::memoryBlockGetPtr(s);
   return MakeHostStringFromBytes(data, services::memoryBlockGetSize(s), 0);
 }
-constexpr char MemoryBlockToStringDeclaration[] = "MemoryBlockToString(s as memoryblock) as string";
+constexpr char kMemoryBlockToStringDeclaration[] =
+    "MemoryBlockToString(s as memoryblock) as string";
 
+// The first `len` bytes of the block, cut to its size.
 HostString MemoryBlockToStringWithLength(HostMemoryBlock s, int32_t len) {
   if (s == nullptr) return nullptr;
   const void* data = services::memoryBlockGetPtr(s);
   const int32_t size = services::memoryBlockGetSize(s);
   return MakeHostStringFromBytes(data, std::min(len, size), 0);
 }
-constexpr char MemoryBlockToStringWithLengthDeclaration[] =
+constexpr char kMemoryBlockToStringWithLengthDeclaration[] =
     "MemoryBlockToString(s as memoryblock,len as integer) as string";
 
 HostString CloneString(HostString s) {
@@ -61,7 +64,7 @@ HostString CloneString(HostString s) {
   const int32_t encoding = services::REALGetStringEncoding(s);
   return MakeHostStringFromBytes(HostStringText(s), HostStringLength(s), encoding);
 }
-constexpr char CloneStringDeclaration[] = "CloneString(s as string) as string";
+constexpr char kCloneStringDeclaration[] = "CloneString(s as string) as string";
 
 HostMemoryBlock CloneMemoryBlock(HostMemoryBlock s) {
   if (s == nullptr) return nullptr;
@@ -69,25 +72,32 @@ HostMemoryBlock CloneMemoryBlock(HostMemoryBlock s) {
   const int32_t size = services::memoryBlockGetSize(s);
   return NewBlockFrom(data, size, size);
 }
-constexpr char CloneMemoryBlockDeclaration[] = "CloneMemoryBlock(s as memoryblock) as memoryblock";
+constexpr char kCloneMemoryBlockDeclaration[] = "CloneMemoryBlock(s as memoryblock) as memoryblock";
 
+// A block of `len` bytes: the source's first bytes, zeros past the source's end.
 HostMemoryBlock CloneMemoryBlockWithLength(HostMemoryBlock s, int32_t len) {
   if (s == nullptr || len < 0) return nullptr;
   const void* data = services::memoryBlockGetPtr(s);
   const int32_t size = services::memoryBlockGetSize(s);
   return NewBlockFrom(data, size, len);
 }
-constexpr char CloneMemoryBlockWithLengthDeclaration[] =
+constexpr char kCloneMemoryBlockWithLengthDeclaration[] =
     "CloneMemoryBlock(s as memoryblock,len as integer) as memoryblock";
 
 // Both hand the string to the host as received, nil included.
 int32_t GetStringEncoding(HostString s) { return services::REALGetStringEncoding(s); }
-constexpr char GetStringEncodingDeclaration[] = "GetStringEncoding(s as string) as integer";
+constexpr char kGetStringEncodingDeclaration[] = "GetStringEncoding(s as string) as integer";
 
 void SetStringEncoding(HostString s, int32_t encoding) {
   services::REALSetStringEncoding(s, encoding);
 }
-constexpr char SetStringEncodingDeclaration[] =
+constexpr char kSetStringEncodingDeclaration[] =
     "SetStringEncoding(s as string, encoding as integer)";
+
+// The lock counts of a string, a picture and a memory block: all three are LockCount.
+constexpr char kGetStringLockCountDeclaration[] = "GetStringLockCount(s as string) as integer";
+constexpr char kGetPictureLockCountDeclaration[] = "GetPictureLockCount(pic as picture) as integer";
+constexpr char kGetMemoryBlockLockCountDeclaration[] =
+    "GetMemoryBlockLockCount(mem as memoryblock) as integer";
 
 }  // namespace korrin

@@ -1,31 +1,27 @@
-// Strings and memory blocks: copies between the two, independent clones, and the encoding
-// code the host keeps with each string.
+// Strings and memory blocks: rows 1 to 6, 21, 22 and 45 to 47 of GlobalMethodTable. Each
+// function, its contract and its declaration text are in strings.cpp.
 #pragma once
 
 #include <cstdint>
 
 #include "core/host_types.h"
+#include "core/lock_count.h"
+#include "core/records.h"
 
 namespace korrin {
 
-HostMemoryBlock StringToMemoryBlock(HostString s);
-HostString MemoryBlockToString(HostMemoryBlock s);
-// The first `len` bytes of the block, cut to its size.
-HostString MemoryBlockToStringWithLength(HostMemoryBlock s, int32_t len);
-HostString CloneString(HostString s);
-HostMemoryBlock CloneMemoryBlock(HostMemoryBlock s);
-// A block of `len` bytes: the source's first bytes, zeros past the source's end.
-HostMemoryBlock CloneMemoryBlockWithLength(HostMemoryBlock s, int32_t len);
-int32_t GetStringEncoding(HostString s);
-void SetStringEncoding(HostString s, int32_t encoding);
+KORRIN_GLOBAL_METHOD(HostMemoryBlock, StringToMemoryBlock, HostString s);
+KORRIN_GLOBAL_METHOD(HostString, MemoryBlockToString, HostMemoryBlock s);
+KORRIN_GLOBAL_METHOD(HostString, MemoryBlockToStringWithLength, HostMemoryBlock s, int32_t len);
+KORRIN_GLOBAL_METHOD(HostString, CloneString, HostString s);
+KORRIN_GLOBAL_METHOD(HostMemoryBlock, CloneMemoryBlock, HostMemoryBlock s);
+KORRIN_GLOBAL_METHOD(HostMemoryBlock, CloneMemoryBlockWithLength, HostMemoryBlock s, int32_t len);
+KORRIN_GLOBAL_METHOD(int32_t, GetStringEncoding, HostString s);
+KORRIN_GLOBAL_METHOD(void, SetStringEncoding, HostString s, int32_t encoding);
 
-extern const char StringToMemoryBlockDeclaration[];
-extern const char MemoryBlockToStringDeclaration[];
-extern const char MemoryBlockToStringWithLengthDeclaration[];
-extern const char CloneStringDeclaration[];
-extern const char CloneMemoryBlockDeclaration[];
-extern const char CloneMemoryBlockWithLengthDeclaration[];
-extern const char GetStringEncodingDeclaration[];
-extern const char SetStringEncodingDeclaration[];
+// The three lock-count rows: one function, LockCount (core/lock_count.h), three declarations.
+extern const char kGetStringLockCountDeclaration[];
+extern const char kGetPictureLockCountDeclaration[];
+extern const char kGetMemoryBlockLockCountDeclaration[];
 
 }  // namespace korrin

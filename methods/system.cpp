@@ -74,28 +74,32 @@ int32_t ErrProc(int32_t, int32_t, int32_t third) { return third; }
 int32_t OutProc(int32_t, int32_t, int32_t third) { return third; }
 int32_t InProc(int32_t, int32_t, int32_t) { return 0; }
 
+// Each gives the low 32 bits of its procedure's address: all of it on the 32-bit product.
 int32_t ReturnErrPtr() { return LowAddressBits(&ErrProc); }
-constexpr char ReturnErrPtrDeclaration[] = "ReturnErrPtr() as Integer";
+constexpr char kReturnErrPtrDeclaration[] = "ReturnErrPtr() as Integer";
 
 int32_t ReturnOutPtr() { return LowAddressBits(&OutProc); }
-constexpr char ReturnOutPtrDeclaration[] = "ReturnOutPtr() as Integer";
+constexpr char kReturnOutPtrDeclaration[] = "ReturnOutPtr() as Integer";
 
 int32_t ReturnInPtr() { return LowAddressBits(&InProc); }
-constexpr char ReturnInPtrDeclaration[] = "ReturnInPtr() as Integer";
+constexpr char kReturnInPtrDeclaration[] = "ReturnInPtr() as Integer";
 
 // ---- Delay -------------------------------------------------------------------------------
 
+// Waits `time` seconds, in whole milliseconds (DelayMilliseconds).
 void Delay(double time) { platform::Sleep(DelayMilliseconds(time)); }
-constexpr char DelayDeclaration[] = "Delay(time as double)";
+constexpr char kDelayDeclaration[] = "Delay(time as double)";
 
 // ---- Wave-out volume ---------------------------------------------------------------------
 
+// Both channels at the level `percent` × 256: the argument is not a percentage.
 void SetVolume(double percent) {
   const uint32_t word = VolumeWordFromLevel(LevelFromPercent(percent));
   platform::WaveOutSetVolume(platform::kFirstWaveOutDevice, word);  // a failure goes unnoticed
 }
-constexpr char SetVolumeDeclaration[] = "SetVolume(percent as double)";
+constexpr char kSetVolumeDeclaration[] = "SetVolume(percent as double)";
 
+// The left channel's level shifted right by 8 bits, 0 to 255; -1.0 when it can't be read.
 double GetVolume() {
   uint32_t word = 0;
   if (platform::WaveOutGetVolume(platform::kFirstWaveOutDevice, &word) != 0) {
@@ -103,21 +107,22 @@ double GetVolume() {
   }
   return static_cast<double>(LeftChannel(word) >> 8);
 }
-constexpr char GetVolumeDeclaration[] = "GetVolume as double";
+constexpr char kGetVolumeDeclaration[] = "GetVolume as double";
 
 // ---- Cursor ------------------------------------------------------------------------------
 
 void ShowCursor() { platform::ShowCursor(true); }
-constexpr char ShowCursorDeclaration[] = "ShowCursor";
+constexpr char kShowCursorDeclaration[] = "ShowCursor";
 
 void HideCursor() { platform::ShowCursor(false); }
-constexpr char HideCursorDeclaration[] = "HideCursor";
+constexpr char kHideCursorDeclaration[] = "HideCursor";
 
+// These two do nothing on this platform.
 void ObscureCursor() {}
-constexpr char ObscureCursorDeclaration[] = "ObscureCursor";
+constexpr char kObscureCursorDeclaration[] = "ObscureCursor";
 
 void FlashMenuBar() {}
-constexpr char FlashMenuBarDeclaration[] = "FlashMenuBar";
+constexpr char kFlashMenuBarDeclaration[] = "FlashMenuBar";
 
 // ---- System font -------------------------------------------------------------------------
 
@@ -133,25 +138,26 @@ HostString SystemFont() {
                             : static_cast<size_t>(static_cast<const char*>(end) - record.faceName);
   return MakeHostStringFromBytes(record.faceName, static_cast<int32_t>(length), 0);  // "" → nil
 }
-constexpr char SystemFontDeclaration[] = "SystemFont as string";
+constexpr char kSystemFontDeclaration[] = "SystemFont as string";
 
 // ---- Double-click interval ---------------------------------------------------------------
 
-// Unsigned 32-bit arithmetic: the product wraps at 2^32 and the division truncates.
+// Ticks of 1/60 s. Unsigned 32-bit arithmetic: the product wraps at 2^32 and the division
+// truncates.
 int32_t GetDoubleClickInterval() {
   const uint32_t milliseconds = platform::GetDoubleClickTime();
   return static_cast<int32_t>(milliseconds * kTicksPerSecond / kMillisecondsPerSecond);
 }
-constexpr char GetDoubleClickIntervalDeclaration[] = "GetDoubleClickInterval as integer";
+constexpr char kGetDoubleClickIntervalDeclaration[] = "GetDoubleClickInterval as integer";
 
 // ---- Folder items from Mac OS records: none on this platform -----------------------------
 
 HostFolderItem NewFolderItemFSSpec(HostMemoryBlock) { return nullptr; }
-constexpr char NewFolderItemFSSpecDeclaration[] =
+constexpr char kNewFolderItemFSSpecDeclaration[] =
     "NewFolderItemFSSpec(fsspec as memoryblock) as FolderItem";
 
 HostFolderItem NewFolderItemFSRef(HostMemoryBlock) { return nullptr; }
-constexpr char NewFolderItemFSRefDeclaration[] =
+constexpr char kNewFolderItemFSRefDeclaration[] =
     "NewFolderItemFSRef(fsref as memoryblock) as FolderItem";
 
 }  // namespace korrin

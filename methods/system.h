@@ -1,51 +1,34 @@
-// System services: a pause, the wave-out volume, the cursor, the system font's name, the
-// double-click interval, the addresses of three small procedures, and four methods that do
-// nothing or answer nil on this platform.
+// System services: rows 7 to 9 and 34 to 44 of GlobalMethodTable. Each function, its contract
+// and its declaration text are in system.cpp.
 #pragma once
 
 #include <cstdint>
 
 #include "core/host_types.h"
+#include "core/records.h"
 
 namespace korrin {
 
-// Procedures whose addresses the Return...Ptr methods hand out, for outside code to call
+// The procedures whose addresses the Return...Ptr methods hand out, for outside code to call
 // the way the host calls registered functions. ErrProc and OutProc return their third
 // argument, InProc returns 0.
 int32_t ErrProc(int32_t first, int32_t second, int32_t third);
 int32_t OutProc(int32_t first, int32_t second, int32_t third);
 int32_t InProc(int32_t first, int32_t second, int32_t third);
 
-// Low 32 bits of the procedure's address (all of it on the 32-bit product).
-int32_t ReturnErrPtr();
-int32_t ReturnOutPtr();
-int32_t ReturnInPtr();
-
-void Delay(double time);         // seconds, in whole milliseconds
-void SetVolume(double percent);  // level × 256 per channel; not a percentage
-double GetVolume();              // left channel's level, 0 to 255; -1.0 when unreadable
-void ShowCursor();
-void HideCursor();
-void ObscureCursor();  // does nothing
-void FlashMenuBar();   // does nothing
-HostString SystemFont();
-int32_t GetDoubleClickInterval();                            // ticks of 1/60 s
-HostFolderItem NewFolderItemFSSpec(HostMemoryBlock fsspec);  // nil
-HostFolderItem NewFolderItemFSRef(HostMemoryBlock fsref);    // nil
-
-extern const char ReturnErrPtrDeclaration[];
-extern const char ReturnOutPtrDeclaration[];
-extern const char ReturnInPtrDeclaration[];
-extern const char DelayDeclaration[];
-extern const char SetVolumeDeclaration[];
-extern const char GetVolumeDeclaration[];
-extern const char ShowCursorDeclaration[];
-extern const char HideCursorDeclaration[];
-extern const char ObscureCursorDeclaration[];
-extern const char FlashMenuBarDeclaration[];
-extern const char SystemFontDeclaration[];
-extern const char GetDoubleClickIntervalDeclaration[];
-extern const char NewFolderItemFSSpecDeclaration[];
-extern const char NewFolderItemFSRefDeclaration[];
+KORRIN_GLOBAL_METHOD(int32_t, ReturnErrPtr);
+KORRIN_GLOBAL_METHOD(int32_t, ReturnOutPtr);
+KORRIN_GLOBAL_METHOD(int32_t, ReturnInPtr);
+KORRIN_GLOBAL_METHOD(void, Delay, double time);
+KORRIN_GLOBAL_METHOD(void, SetVolume, double percent);
+KORRIN_GLOBAL_METHOD(double, GetVolume);
+KORRIN_GLOBAL_METHOD(void, ShowCursor);
+KORRIN_GLOBAL_METHOD(void, HideCursor);
+KORRIN_GLOBAL_METHOD(void, ObscureCursor);
+KORRIN_GLOBAL_METHOD(void, FlashMenuBar);
+KORRIN_GLOBAL_METHOD(HostString, SystemFont);
+KORRIN_GLOBAL_METHOD(int32_t, GetDoubleClickInterval);
+KORRIN_GLOBAL_METHOD(HostFolderItem, NewFolderItemFSSpec, HostMemoryBlock fsspec);
+KORRIN_GLOBAL_METHOD(HostFolderItem, NewFolderItemFSRef, HostMemoryBlock fsref);
 
 }  // namespace korrin
