@@ -10,11 +10,13 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/lock_count.h"
 #include "host/testing.h"
 #include "tests/support/plugin_under_test.h"
+#include "tests/support/service_calls.h"
 
 #if defined(_WIN32)
 #include <windows.h>
@@ -26,9 +28,14 @@ namespace {
 
 using host::FolderItem;
 using host::LogEntry;
+using host::ServiceCallNames;
 
 constexpr char kFolderItem[] = "folderitem";
 constexpr char kObject[] = "object";
+
+// The four volume methods of folderitem; each gives -1 or -1.0 when it can't have its figure.
+constexpr std::string_view kVolumeMethods[] = {"VolumeSizeKB", "VolumeSize", "VolumeFreeSizeKB",
+                                               "VolumeFreeSize"};
 
 // Every path that REALpathFromFolderItem handed out came back through REALUnlockString exactly
 // once, and nothing else was unlocked.
@@ -39,14 +46,6 @@ void ExpectEveryPathReleasedOnce(const host::Host& h) {
   }
   for (const LogEntry& call : h.Calls("REALUnlockString")) released.insert(call.args.at(0));
   EXPECT_EQ(handedOut, released);
-}
-
-std::vector<std::string> ServiceCalls(const host::Host& h) {
-  std::vector<std::string> names;
-  for (const LogEntry& entry : h.Log()) {
-    if (entry.kind == LogEntry::Call) names.push_back(entry.name);
-  }
-  return names;
 }
 
 class ExtensionsTest : public host::HostTest {
@@ -61,6 +60,11 @@ class ExtensionsTest : public host::HostTest {
   double Free(FolderItem f) { return host.CallMethod<double>(kFolderItem, "VolumeFreeSize", f); }
   bool Equal(FolderItem a, FolderItem b) {
     return host.CallMethod<bool>(kFolderItem, "equal", a, b);
+  }
+  // Any of kVolumeMethods, its result as a double (the KB methods return an Integer).
+  double Figure(std::string_view method, FolderItem f) {
+    if (method.ends_with("KB")) return host.CallMethod<std::int32_t>(kFolderItem, method, f);
+    return host.CallMethod<double>(kFolderItem, method, f);
   }
 };
 
@@ -127,10 +131,7 @@ TEST_F(ExtensionsTest, RejectedPathGivesTheFailureValuesAndIsStillReleased) {
   korrin::fake::Platform().diskSucceeds = false;
   korrin::fake::Platform().volume = {1, 2, 3};  // not to be read after a failure
   const FolderItem item = host.NewFolderItem("Q:\\");
-  EXPECT_EQ(SizeKB(item), -1);
-  EXPECT_EQ(Size(item), -1.0);
-  EXPECT_EQ(FreeKB(item), -1);
-  EXPECT_EQ(Free(item), -1.0);
+  for (std::string_view method : kVolumeMethods) EXPECT_EQ(Figure(method, item), -1.0) << method;
   EXPECT_EQ(host.Calls("REALUnlockString").size(), 4u);
   ExpectEveryPathReleasedOnce(host);
 }
@@ -192,10 +193,9 @@ TEST_F(ExtensionsTest, DriveThatDoesNotExistGivesTheFailureValues) {
   ASSERT_NE(letter, 0) << "every drive letter is taken";
   const std::string path = std::string(1, letter) + ":\\";
   const FolderItem item = host.NewFolderItem(path);
-  EXPECT_EQ(SizeKB(item), -1) << path;
-  EXPECT_EQ(Size(item), -1.0);
-  EXPECT_EQ(FreeKB(item), -1);
-  EXPECT_EQ(Free(item), -1.0);
+  for (std::string_view method : kVolumeMethods) {
+    EXPECT_EQ(Figure(method, item), -1.0) << method << " on " << path;
+  }
   EXPECT_EQ(host.Calls("REALUnlockString").size(), 4u);
   ExpectEveryPathReleasedOnce(host);
 }
@@ -208,15 +208,11 @@ TEST_F(ExtensionsTest, VolumeMethodsWithoutAPathOrItsText) {
   const FolderItem noPath = host.NewFolderItem(std::nullopt);
   const FolderItem item = host.NewFolderItem("C:\\");
   for (const char* failing : {"REALpathFromFolderItem", "StringGetCString"}) {
-    SCOPED_TRACE(failing);
-    host.FailNth(failing, 1);
-    EXPECT_EQ(SizeKB(item), -1);
-    host.FailNth(failing, 1);
-    EXPECT_EQ(Size(item), -1.0);
-    host.FailNth(failing, 1);
-    EXPECT_EQ(FreeKB(item), -1);
-    host.FailNth(failing, 1);
-    EXPECT_EQ(Free(item), -1.0);
+    for (std::string_view method : kVolumeMethods) {
+      SCOPED_TRACE(std::string(method) + " with " + failing + " failing");
+      host.FailNth(failing, 1);
+      EXPECT_EQ(Figure(method, item), -1.0);
+    }
   }
   EXPECT_EQ(SizeKB(noPath), -1);
   EXPECT_EQ(Size(noPath), -1.0);
@@ -293,7 +289,7 @@ TEST_F(ExtensionsTest, EqualWithItselfAndWithNil) {
   EXPECT_FALSE(Equal(item, FolderItem{}));
   EXPECT_FALSE(Equal(FolderItem{}, item));
   EXPECT_FALSE(Equal(FolderItem{}, FolderItem{}));
-  EXPECT_TRUE(ServiceCalls(host).empty());  // nil is answered without the host
+  EXPECT_TRUE(ServiceCallNames(host).empty());  // nil is answered without the host
 }
 
 TEST_F(ExtensionsTest, EqualReleasesTheItemsPathThenTheReceivers) {
@@ -334,7 +330,7 @@ TEST_F(ExtensionsTest, FSSpecFSRefAndRootAnswerNil) {
     host.ClearLog();
     EXPECT_EQ(host.CallMethod<host::MemoryBlock>(kFolderItem, "FSSpec", item), host::MemoryBlock{});
     EXPECT_EQ(host.CallMethod<host::MemoryBlock>(kFolderItem, "FSRef", item), host::MemoryBlock{});
-    EXPECT_TRUE(ServiceCalls(host).empty());
+    EXPECT_TRUE(ServiceCallNames(host).empty());
     EXPECT_EQ(host.CallMethod<FolderItem>(kFolderItem, "Root", item), FolderItem{});
   }
   EXPECT_EQ(host.CallMethod<FolderItem>(kFolderItem, "Root", FolderItem{}), FolderItem{});
@@ -348,7 +344,7 @@ TEST_F(ExtensionsTest, RootGivesItsPathBackAtOnce) {
   const FolderItem item = host.NewFolderItem("C:\\Data");
   host.ClearLog();
   host.CallMethod<FolderItem>(kFolderItem, "Root", item);
-  EXPECT_EQ(ServiceCalls(host),
+  EXPECT_EQ(ServiceCallNames(host),
             (std::vector<std::string>{"REALpathFromFolderItem", "REALUnlockString"}));
   ExpectEveryPathReleasedOnce(host);
 }
@@ -376,7 +372,7 @@ TEST_F(ExtensionsTest, LockCountsOfStringsPicturesAndMemoryBlocks) {
     EXPECT_EQ(host.Call<std::int32_t>("GetStringLockCount", s), refs - 1);
     EXPECT_EQ(host.Call<std::int32_t>("GetPictureLockCount", p), refs - 1);
     EXPECT_EQ(host.Call<std::int32_t>("GetMemoryBlockLockCount", m), refs - 1);
-    EXPECT_TRUE(ServiceCalls(host).empty());  // read from the record, no host call
+    EXPECT_TRUE(ServiceCallNames(host).empty());  // read from the record, no host call
     EXPECT_EQ(host.RefCount(s.addr), refs);
   }
   EXPECT_EQ(host.Call<std::int32_t>("GetStringLockCount", host::String{}), 0);

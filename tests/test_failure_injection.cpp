@@ -13,6 +13,7 @@
 
 #include "host/testing.h"
 #include "tests/support/plugin_under_test.h"
+#include "tests/support/service_calls.h"
 
 namespace {
 
@@ -140,11 +141,8 @@ TEST(FailureInjection, EveryServiceWithdrawn) {
       host::LoadPluginUnderTest(h);
       h.ClearLog();
       Call(h, target);
-      for (const host::LogEntry& call : h.Log()) {
-        if (call.kind == host::LogEntry::Call &&
-            std::find(used.begin(), used.end(), call.name) == used.end()) {
-          used.push_back(call.name);
-        }
+      for (const std::string& name : host::ServiceCallNames(h)) {
+        if (std::find(used.begin(), used.end(), name) == used.end()) used.push_back(name);
       }
       ExpectClean(h, Describe(target));
     }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <iterator>
 #include <set>
 #include <string>
 #include <vector>
@@ -18,22 +19,12 @@ namespace {
 using host::Host;
 using host::LogEntry;
 
-// Every row of the global method table is built.
-constexpr int kRowsBuilt = 48;
+using host::kGlobalDeclarations;
+using host::kGlobalMethodRows;
 
-std::vector<std::string> BuiltDeclarations() {
-  std::vector<std::string> rows;
-  for (int row = 0; row < kRowsBuilt; ++row) rows.emplace_back(host::kGlobalDeclarations[row]);
-  return rows;
-}
-
-// The row of the global method table that registers `declaration`.
-size_t TableRow(const std::string& declaration) {
-  for (size_t row = 0; row < 48; ++row) {
-    if (declaration == host::kGlobalDeclarations[row]) return row;
-  }
-  ADD_FAILURE() << "no row registers " << declaration;
-  return 0;
+// The declarations of the global method table, in row order.
+std::vector<std::string> TableDeclarations() {
+  return {std::begin(kGlobalDeclarations), std::end(kGlobalDeclarations)};
 }
 
 std::vector<std::string> RegisteredDeclarations(const Host& h) {
@@ -66,7 +57,7 @@ TEST(Registration, SequenceSeenByARecordingHost) {
   }
   std::vector<std::string> expected = {"PluginRegisterClass", "PluginRegisterClassExtension",
                                        "PluginRegisterClassExtension"};
-  expected.insert(expected.end(), kRowsBuilt, "PluginRegisterMethod");
+  expected.insert(expected.end(), kGlobalMethodRows, "PluginRegisterMethod");
   EXPECT_EQ(calls, expected);
 
   const auto& classes = h.Classes();
@@ -79,9 +70,9 @@ TEST(Registration, SequenceSeenByARecordingHost) {
   EXPECT_TRUE(classes[2].extension);
   EXPECT_EQ(classRecords, (std::vector<std::uint64_t>{classes[0].record, classes[1].record,
                                                       classes[2].record}));
-  EXPECT_EQ(RegisteredDeclarations(h), BuiltDeclarations());
-  EXPECT_EQ(h.GlobalMethods().front().declaration, host::kGlobalDeclarations[0]);
-  EXPECT_EQ(h.GlobalMethods().back().declaration, host::kGlobalDeclarations[47]);
+  EXPECT_EQ(RegisteredDeclarations(h), TableDeclarations());
+  EXPECT_EQ(h.GlobalMethods().front().declaration, kGlobalDeclarations[0]);
+  EXPECT_EQ(h.GlobalMethods().back().declaration, kGlobalDeclarations[kGlobalMethodRows - 1]);
   EXPECT_EQ(h.AnnouncedVersion(), 5);
   EXPECT_EQ(h.VersionAnnouncements(), 1);
 }
@@ -90,7 +81,7 @@ TEST(Registration, MethodRecordsWordByWord) {
   Host h;
   host::LoadPluginFile(h);
   const auto& methods = h.GlobalMethods();
-  ASSERT_EQ(methods.size(), static_cast<size_t>(kRowsBuilt));
+  ASSERT_EQ(methods.size(), kGlobalMethodRows);
   for (size_t i = 0; i < methods.size(); ++i) {
     const auto& m = methods[i];
     ASSERT_EQ(m.words.size(), 3u);
@@ -98,10 +89,9 @@ TEST(Registration, MethodRecordsWordByWord) {
     EXPECT_EQ(m.words[0], m.function);
     EXPECT_EQ(m.words[1], 0u) << m.declaration;       // not used: 0
     EXPECT_NE(m.words[2], 0u) << m.declaration;       // declaration text
-    // Rows of one contiguous table, 3 words each, the unbuilt rows between them included.
-    EXPECT_EQ(m.record - methods[0].record,
-              3 * sizeof(void*) * (TableRow(m.declaration) - TableRow(methods[0].declaration)))
-        << m.declaration;
+    EXPECT_EQ(m.declaration, kGlobalDeclarations[i]);
+    // Rows of one contiguous table, 3 words each.
+    EXPECT_EQ(m.record - methods[0].record, 3 * sizeof(void*) * i) << m.declaration;
   }
 }
 
@@ -109,7 +99,7 @@ TEST(Registration, BindingAskedOnceWhenItAnswers) {
   Host h;
   host::LoadPluginFile(h);
   EXPECT_EQ(h.RequestCount("PluginRegisterMethod"), 1);
-  EXPECT_EQ(h.Calls("PluginRegisterMethod").size(), static_cast<size_t>(kRowsBuilt));
+  EXPECT_EQ(h.Calls("PluginRegisterMethod").size(), kGlobalMethodRows);
   EXPECT_EQ(h.RequestCount("RegisterPluginVersion"), 1);
 }
 
@@ -117,7 +107,7 @@ TEST(Registration, BindingAskedAtEveryCallWhileUnresolved) {
   Host h;
   h.Withdraw("PluginRegisterMethod");
   host::LoadPluginFile(h);
-  EXPECT_EQ(h.RequestCount("PluginRegisterMethod"), kRowsBuilt);
+  EXPECT_EQ(h.RequestCount("PluginRegisterMethod"), static_cast<int>(kGlobalMethodRows));
   EXPECT_TRUE(h.GlobalMethods().empty());
   EXPECT_EQ(h.AnnouncedVersion(), 5);
 }
@@ -129,7 +119,7 @@ TEST(Registration, ExtensionsUnresolvedTheRestStillRegistered) {
   EXPECT_EQ(h.RequestCount("PluginRegisterClassExtension"), 2);  // once per extension
   ASSERT_EQ(h.Classes().size(), 1u);
   EXPECT_EQ(h.Classes()[0].name, "TimeZone");
-  EXPECT_EQ(RegisteredDeclarations(h), BuiltDeclarations());
+  EXPECT_EQ(RegisteredDeclarations(h), TableDeclarations());
 }
 
 TEST(Registration, ResolverThatKnowsNoName) {
@@ -148,7 +138,7 @@ TEST(Registration, MissingVersionServiceStillRegistersEverything) {
   h.Withdraw("RegisterPluginVersion");
   host::LoadPluginFile(h);
   EXPECT_FALSE(h.AnnouncedVersion().has_value());
-  EXPECT_EQ(RegisteredDeclarations(h), BuiltDeclarations());
+  EXPECT_EQ(RegisteredDeclarations(h), TableDeclarations());
 }
 
 TEST(Registration, SecondCallRegistersAgainAndKeepsBindings) {
@@ -156,7 +146,7 @@ TEST(Registration, SecondCallRegistersAgainAndKeepsBindings) {
   host::LoadPluginFile(h);
   host::LoadPluginFile(h);  // the same loaded module: its entry is called a second time
   EXPECT_EQ(h.VersionAnnouncements(), 2);
-  EXPECT_EQ(h.GlobalMethods().size(), static_cast<size_t>(2 * kRowsBuilt));
+  EXPECT_EQ(h.GlobalMethods().size(), 2 * kGlobalMethodRows);
   ASSERT_EQ(h.Classes().size(), 6u);
   for (size_t i = 0; i < 3; ++i) EXPECT_EQ(h.Classes()[i + 3].record, h.Classes()[i].record);
   EXPECT_EQ(h.RequestCount("PluginRegisterMethod"), 1);   // the binding is kept

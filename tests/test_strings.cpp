@@ -4,18 +4,22 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "host/testing.h"
 #include "tests/support/plugin_under_test.h"
+#include "tests/support/service_calls.h"
 
 namespace {
 
 using host::Host;
 using host::LogEntry;
 using host::MemoryBlock;
+using host::ServiceCallNames;
 using host::String;
 using namespace std::string_literals;
 
@@ -26,15 +30,6 @@ std::string AllByteValues() {
   std::string bytes;
   for (int value = 0; value < 256; ++value) bytes.push_back(static_cast<char>(value));
   return bytes;
-}
-
-// Names of the service calls logged since the last ClearLog, in order.
-std::vector<std::string> CallNames(const Host& h) {
-  std::vector<std::string> names;
-  for (const LogEntry& entry : h.Log()) {
-    if (entry.kind == LogEntry::Call) names.push_back(entry.name);
-  }
-  return names;
 }
 
 // What a string result holds: nothing for nil.
@@ -80,7 +75,7 @@ TEST_F(StringsTest, NilArgumentGivesNilWithoutCallingTheHost) {
   EXPECT_EQ(h.Call<String>("CloneString", String{}), String{});
   EXPECT_EQ(h.Call<MemoryBlock>("CloneMemoryBlock", MemoryBlock{}), MemoryBlock{});
   EXPECT_EQ(h.Call<MemoryBlock>("CloneMemoryBlock", MemoryBlock{}, int32_t{4}), MemoryBlock{});
-  EXPECT_EQ(CallNames(h), std::vector<std::string>{});
+  EXPECT_EQ(ServiceCallNames(h), std::vector<std::string>{});
 }
 
 TEST_F(StringsTest, EncodingMethodsHandNilToTheHost) {
@@ -281,7 +276,7 @@ TEST_F(StringsTest, EncodingCodesAreReadAndSetOnThePassedString) {
     h.Call<void>("SetStringEncoding", s, code);
     EXPECT_EQ(h.Encoding(s), code);  // the very object, no copy
     EXPECT_EQ(h.Call<int32_t>("GetStringEncoding", s), code);
-    EXPECT_EQ(CallNames(h),
+    EXPECT_EQ(ServiceCallNames(h),
               (std::vector<std::string>{"REALSetStringEncoding", "REALGetStringEncoding"}));
   }
   EXPECT_EQ(h.Bytes(s), "abc");
@@ -294,14 +289,16 @@ TEST_F(StringsTest, NoNewBlockGivesNil) {
   Host& h = host;
   const String s = h.NewString("abc");
   const MemoryBlock m = h.NewMemoryBlock("abc");
-  h.FailNth("newMemoryBlock", 1);
-  EXPECT_EQ(h.Call<MemoryBlock>("StringToMemoryBlock", s), MemoryBlock{});
-  h.FailNth("newMemoryBlock", 1);
-  EXPECT_EQ(h.Call<MemoryBlock>("CloneMemoryBlock", m), MemoryBlock{});
-  h.FailNth("newMemoryBlock", 1);
-  EXPECT_EQ(h.Call<MemoryBlock>("CloneMemoryBlock", m, int32_t{2}), MemoryBlock{});
-  h.FailNth("newMemoryBlock", 1);
-  EXPECT_EQ(h.Call<MemoryBlock>("CloneMemoryBlock", m, int32_t{9}), MemoryBlock{});
+  const std::function<MemoryBlock()> calls[] = {
+      [&] { return h.Call<MemoryBlock>("StringToMemoryBlock", s); },
+      [&] { return h.Call<MemoryBlock>("CloneMemoryBlock", m); },
+      [&] { return h.Call<MemoryBlock>("CloneMemoryBlock", m, int32_t{2}); },
+      [&] { return h.Call<MemoryBlock>("CloneMemoryBlock", m, int32_t{9}); },
+  };
+  for (size_t i = 0; i < std::size(calls); ++i) {
+    h.FailNth("newMemoryBlock", 1);
+    EXPECT_EQ(calls[i](), MemoryBlock{}) << "call " << i;
+  }
 }
 
 TEST_F(StringsTest, NoNewStringGivesNilAndStampsNothing) {
@@ -309,12 +306,15 @@ TEST_F(StringsTest, NoNewStringGivesNilAndStampsNothing) {
   const String s = h.NewString("abc", kSourceEncoding);
   const MemoryBlock m = h.NewMemoryBlock("abc");
   h.ClearLog();
-  h.FailNth("REALBuildString", 1);
-  EXPECT_EQ(h.Call<String>("MemoryBlockToString", m), String{});
-  h.FailNth("REALBuildString", 1);
-  EXPECT_EQ(h.Call<String>("MemoryBlockToString", m, int32_t{2}), String{});
-  h.FailNth("REALBuildString", 1);
-  EXPECT_EQ(h.Call<String>("CloneString", s), String{});
+  const std::function<String()> calls[] = {
+      [&] { return h.Call<String>("MemoryBlockToString", m); },
+      [&] { return h.Call<String>("MemoryBlockToString", m, int32_t{2}); },
+      [&] { return h.Call<String>("CloneString", s); },
+  };
+  for (size_t i = 0; i < std::size(calls); ++i) {
+    h.FailNth("REALBuildString", 1);
+    EXPECT_EQ(calls[i](), String{}) << "call " << i;
+  }
   EXPECT_TRUE(h.Calls("REALSetStringEncoding").empty());
   EXPECT_EQ(h.Calls("REALBuildString").size(), 3u);
 }

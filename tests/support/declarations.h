@@ -1,9 +1,13 @@
 // The declarations every row of the global method table registers, by row.
 #pragma once
 
+#include <cstddef>
+
 namespace host {
 
-inline constexpr const char* kGlobalDeclarations[48] = {
+inline constexpr std::size_t kGlobalMethodRows = 48;
+
+inline constexpr const char* kGlobalDeclarations[kGlobalMethodRows] = {
     "Hexstring(input as string, hexlen as integer, linelen as integer, linestart as string, "
     "lineend as string, spacer as string,filler as string) as string",
     "StringToMemoryBlock(s as string) as memoryblock",
@@ -55,5 +59,6 @@ inline constexpr const char* kGlobalDeclarations[48] = {
     "GetPictureLockCount(pic as picture) as integer",
     "GetMemoryBlockLockCount(mem as memoryblock) as integer",
 };
+static_assert(kGlobalDeclarations[kGlobalMethodRows - 1] != nullptr, "a row is missing");
 
 }  // namespace host
