@@ -1,4 +1,6 @@
-// The plug-in's entry, its registration and its static tables.
+// The top of the plug-in: its entry, registration in the fixed order and GlobalMethodTable.
+// Nothing of the plug-in includes this header; only tests and fuzz targets that link the
+// plug-in and call its entry do.
 #pragma once
 
 #include "core/host_types.h"
