@@ -1,4 +1,5 @@
-// The registration records: the binary interface with the host.
+// The registration records, the binary interface with the host; GetInstanceData; and the
+// macros that the tables of the families and the top are built with.
 //
 // Every field is one machine word, so on the 32-bit product the records are exactly the
 // host's 12-, 40- and 72-byte layouts of 32-bit words, and on a 64-bit test build word i
