@@ -7,8 +7,6 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 export SOURCE_DATE_EPOCH=${SOURCE_DATE_EPOCH:-$(git log -1 --format=%ct)}
-version=$(sed -n 's/^project(KorrinPlugin VERSION \([0-9.]*\) .*/\1/p' CMakeLists.txt)
-name=KorrinPlugin-$version-win32
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
@@ -24,8 +22,10 @@ for side in "${sides[@]}"; do
   fi
 done
 
+# The archive's name, as release.sh wrote it in the checksum list.
+archive=$(awk '{print $2}' "$work/${sides[0]}/dist/SHA256SUMS")
 files=(build/release/KorrinPlugin.dll build/release/KorrinPlugin.dll.debug
-       "build/release/stage/$name/korrin-host.exe" "dist/$name.zip" dist/SHA256SUMS)
+       "build/release/stage/${archive%.zip}/korrin-host.exe" "dist/$archive" dist/SHA256SUMS)
 status=0
 for file in "${files[@]}"; do
   sums=()
