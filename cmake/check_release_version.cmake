@@ -1,5 +1,5 @@
-# The project version is the one the documents name: the change log's newest release and every
-# release archive the README and the install text mention.
+# The project version is the one the documents name: the change log's newest release, and every
+# release archive and every version korrin-host prints that the README and the install text show.
 # Run with: cmake -DVERSION=1.0.0 -DSOURCE=<source tree> -P check_release_version.cmake
 set(faults "")
 
@@ -15,10 +15,11 @@ foreach(document README.md docs/install.txt)
   if(NOT archives)
     string(APPEND faults "${document} names no release archive\n")
   endif()
-  # The version a version resource shows, as korrin-host prints it.
-  string(REGEX MATCHALL "FileVersion [0-9][0-9.]*" shown "${text}")
+  # The versions korrin-host prints: a version resource's and its own.
+  string(REGEX MATCHALL "(FileVersion|korrin-host) [0-9]+\\.[0-9.]*[0-9]" shown "${text}")
   foreach(line ${shown})
-    if(NOT line STREQUAL "FileVersion ${VERSION}")
+    string(REGEX REPLACE " .*" "" what "${line}")
+    if(NOT line STREQUAL "${what} ${VERSION}")
       string(APPEND faults "${document} shows ${line}\n")
     endif()
   endforeach()
