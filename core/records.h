@@ -52,7 +52,6 @@ struct ClassDefinition {
 void* GetInstanceData(HostObject instance, const ClassDefinition& record);
 
 inline constexpr Word kClassFormatVersion = 5;
-inline constexpr int32_t kPluginInterfaceVersion = 5;
 // Getter word telling the host to read the value itself from the instance data.
 inline constexpr Word kHostReadsProperty = -1;
 

@@ -1,7 +1,9 @@
 // The top of the plug-in: its entry, registration in the fixed order and GlobalMethodTable.
-// Nothing of the plug-in includes this header; only tests and fuzz targets that link the
-// plug-in and call its entry do.
+// Nothing below the top includes it; tests and fuzz targets that link the plug-in include it
+// to call the entry.
 #pragma once
+
+#include <cstdint>
 
 #include "core/host_types.h"
 #include "core/records.h"
@@ -17,6 +19,9 @@
 extern "C" KORRIN_EXPORT void REALPluginMain(korrin::HostResolver resolver);
 
 namespace korrin {
+
+// The plug-in interface version that REALPluginMain announces.
+inline constexpr int32_t kPluginInterfaceVersion = 5;
 
 inline constexpr int kGlobalMethodCount = 48;
 
