@@ -19,8 +19,6 @@ std::string LoadErrorText(unsigned long code) {
       {127, "a function it imports is missing from a DLL it needs"},
       {193, "it is not a 32-bit Windows DLL"},
       {216, "it is not a 32-bit Windows DLL"},
-      {5, "access was denied"},
-      {14001, "its side-by-side configuration is wrong"},
   };
   const std::string number = "Windows error " + std::to_string(code);
   for (const auto& k : kKnown)

@@ -15,7 +15,6 @@
 #include "tests/support/plugin_under_test.h"
 #include "tests/support/run_program.h"
 
-
 namespace {
 
 namespace fs = std::filesystem;
@@ -187,8 +186,9 @@ TEST(KorrinHostCheck, NamesEveryFaultOfTheMalformedPlugin) {
   EXPECT_EQ(reported.size(), std::size(faults)) << Show(args, r);
   EXPECT_TRUE(Contains(r.out, kMalformed + ": " + std::to_string(std::size(faults)) + " faults"));
   // A name the host doesn't offer is no fault: the plug-in's binding simply stays nil.
-  EXPECT_TRUE(Contains(r.err, "korrin-host: note: the plug-in asked for \"KorrinFutureService\", "
-                              "which this host does not offer"))
+  EXPECT_TRUE(Contains(r.err,
+                       "korrin-host: note: the plug-in asked for \"KorrinFutureService\", "
+                       "which this host does not offer"))
       << Show(args, r);
 }
 
@@ -295,10 +295,10 @@ TEST(KorrinHostCall, MethodsOnAReceiver) {
                   {{"object.Refs", "--on", "Gadget:new"}, {"= 1 (0x00000001)"}},
                   {{"object.Refs", "--on", "Gadget:new", "--refs", "3"}, {"= 3 (0x00000003)"}},
               });
-  ExpectCalls(kPlugin, {{{"--refs", "7", "object.ReferenceCount", "--on", "TimeZone:new"},
-                         {"= 6 (0x00000006)"}},
-                        {{"--refs", "7", "object.ReferenceCount", "--on", "string:abc"},
-                         {"= 6 (0x00000006)"}}});
+  ExpectCalls(
+      kPlugin,
+      {{{"--refs", "7", "object.ReferenceCount", "--on", "TimeZone:new"}, {"= 6 (0x00000006)"}},
+       {{"--refs", "7", "object.ReferenceCount", "--on", "string:abc"}, {"= 6 (0x00000006)"}}});
 }
 
 // The host's accounting after the call: a plug-in that mishandles an object is told so.
@@ -346,8 +346,8 @@ TEST(KorrinHostCall, TraceShowsTheServiceCalls) {
 
 // Everything the plug-in asked of the host, from loading on, each part under its phase.
 TEST(KorrinHostCall, TraceShowsEveryPhaseFromLoadingOn) {
-  const std::vector<std::string> args = {"call", "--trace", kMalformed, "object.Refs", "--on",
-                                         "Gadget:new"};
+  const std::vector<std::string> args = {"call",        "--trace", kMalformed,
+                                         "object.Refs", "--on",    "Gadget:new"};
   const Result r = RunTool(args);
   EXPECT_EQ(r.code, 0) << Show(args, r);
   const std::vector<std::string> lines = Lines(r.out);
@@ -383,14 +383,16 @@ TEST(KorrinHostCall, HugeResultsAreStreamed) {
   ASSERT_TRUE(r.started) << r.failure;
   EXPECT_EQ(r.code, 0) << Show(args, r);
   EXPECT_EQ(r.err, "") << Show(args, r);
-  const std::string head = "CloneMemoryBlock(s as memoryblock,len as integer) as memoryblock\n"
-                           "= memoryblock of " + std::to_string(size) + " bytes: ";
+  const std::string head =
+      "CloneMemoryBlock(s as memoryblock,len as integer) as memoryblock\n"
+      "= memoryblock of " +
+      std::to_string(size) + " bytes: ";
   EXPECT_EQ(r.outBytes, head.size() + 3 * size - 1 + 1) << Show(args, r);
   ASSERT_GE(r.out.size(), 10u) << Show(args, r);
   EXPECT_EQ(r.out.substr(r.out.size() - 10), " 00 00 00\n") << Show(args, r);
 
-  const std::vector<std::string> dump = {"call", kPlugin, "Hexstring", "A",
-                                         std::to_string(kHugeDump), "1", "", "", "", ""};
+  const std::vector<std::string> dump = {
+      "call", kPlugin, "Hexstring", "A", std::to_string(kHugeDump), "1", "", "", "", ""};
   const Result d = host::RunProgramKeepingTail(Beside(KORRIN_HOST_TOOL), dump, 64);
   ASSERT_TRUE(d.started) << d.failure;
   EXPECT_EQ(d.code, 0) << Show(dump, d);
@@ -459,56 +461,54 @@ TEST(KorrinHostBadInput, MessageAndExitCodeNeverACrash) {
     int code;
     std::string message;
   } cases[] = {
-      {{}, 2, "no command"},
-      {{"frob", kPlugin}, 2, "unknown command 'frob'"},
-      {{"list"}, 2, "list: name the plug-in file"},
-      {{"list", kPlugin, "extra"}, 2, "list takes the plug-in file alone"},
-      {{"--bogus", "list", kPlugin}, 2, "unknown option --bogus"},
-      {{"call", kPlugin, "BitVal", "--refs"}, 2, "--refs needs a value"},
-      {{"call", kPlugin, "BitVal", "1", "--refs", "0"}, 2, "--refs takes a count"},
-      {{"list", missing.string()}, 3, "there is no such file"},
-      {{"list", fs::temp_directory_path().string()}, 3, "it is a folder, not a plug-in"},
-      {{"list", text.string()}, 3, "the file is not"},
-      {{"check", fakeImage.string()}, 3, "cannot load"},
+    {{}, 2, "no command"},
+    {{"frob", kPlugin}, 2, "unknown command 'frob'"},
+    {{"list"}, 2, "list: name the plug-in file"},
+    {{"list", kPlugin, "extra"}, 2, "list takes the plug-in file alone"},
+    {{"--bogus", "list", kPlugin}, 2, "unknown option --bogus"},
+    {{"call", kPlugin, "BitVal", "--refs"}, 2, "--refs needs a value"},
+    {{"call", kPlugin, "BitVal", "1", "--refs", "0"}, 2, "--refs takes a count"},
+    {{"list", missing.string()}, 3, "there is no such file"},
+    {{"list", fs::temp_directory_path().string()}, 3, "it is a folder, not a plug-in"},
+    {{"list", text.string()}, 3, "the file is not"},
+    {{"check", fakeImage.string()}, 3, "cannot load"},
 #if defined(_WIN32)
-      {{"check", fakeImage.string()}, 3, ": it is not a 32-bit Windows DLL (Windows error 193)"},
-      {{"list", Beside(KORRIN_FAILING_PLUGIN)},
-       3,
-       ": its initialisation failed (DllMain returned false) (Windows error 1114)"},
-      {{"list", Beside(KORRIN_NEEDY_PLUGIN)}, 3, ": a DLL it needs is missing (Windows error 126)"},
+    {{"check", fakeImage.string()}, 3, ": it is not a 32-bit Windows DLL (Windows error 193)"},
+    {{"list", Beside(KORRIN_FAILING_PLUGIN)},
+     3,
+     ": its initialisation failed (DllMain returned false) (Windows error 1114)"},
+    {{"list", Beside(KORRIN_NEEDY_PLUGIN)}, 3, ": a DLL it needs is missing (Windows error 126)"},
 #endif
-      {{"list", kEntryless}, 3, "exports no REALPluginMain: not a plug-in"},
-      {{"call", kPlugin}, 2, "call: name the method"},
-      {{"call", kPlugin, "Nope"}, 2, "no global method named Nope is registered"},
-      {{"call", kPlugin, "BitVal"}, 2, "BitVal takes 1 argument, not 0"},
-      {{"call", kPlugin, "BitVal", "1", "2"}, 2, "BitVal takes 1 argument, not 2"},
-      {{"call", kPlugin, "BitVal", "x"}, 2, "'x' is not an integer"},
-      {{"call", kPlugin, "BitVal", "2147483648"}, 2, "out of range"},
-      {{"call", kPlugin, "BitVal", "-0x80000001"}, 2, "out of range"},
-      {{"call", kPlugin, "BitVal", ""}, 2, "has no digits"},
-      {{"call", kPlugin, "BitVal", "1", "--on", "x"},
-       2,
-       "no class or extension has a method named BitVal"},
-      {{"call", kMalformed, "Same", "1e999"}, 2, "outside the range of a double"},
-      {{"call", kMalformed, "Echo", "a\\q"}, 2, "unknown escape \\q"},
-      {{"call", kMalformed, "Reverse", "0g"}, 2, "'g' is not a hex digit"},
-      {{"call", kMalformed, "Reverse", "123"}, 2, "a byte is two hex digits"},
-      {{"call", kMalformed, "Not", "maybe"}, 2, "is not a boolean"},
-      {{"call", kMalformed, "Weigh", "1"}, 2, "cannot make a value of type 'ounce'"},
-      {{"call", kMalformed, "Broken", "1"}, 2, "no global method named Broken"},
-      {{"call", kMalformed, "PathLength"}, 2, "give its receiver with --on"},
-      {{"call", kMalformed, "folderitem.PathLength"}, 2, "give its receiver with --on"},
-      {{"call", kMalformed, "window.PathLength", "--on", "x"},
-       2,
-       "no class or extension named window"},
-      {{"call", kMalformed, "Refs", "--on", "integer:5"}, 2, "--on: "},
-      {{"new", kMalformed}, 2, "new: name the class"},
-      {{"new", kMalformed, "Nope"},
-       2,
-       "no class named Nope is registered; classes: GADGET, Gadget"},
-      {{"new", kMalformed, "folderitem"}, 2, "folderitem is a class extension"},
-      {{"new", kPlugin, "Gadget"}, 2, "no class named Gadget is registered"},
-      {{"list", kPlugin, "--on", "x"}, 2, "--on belongs to call"},
+    {{"list", kEntryless}, 3, "exports no REALPluginMain: not a plug-in"},
+    {{"call", kPlugin}, 2, "call: name the method"},
+    {{"call", kPlugin, "Nope"}, 2, "no global method named Nope is registered"},
+    {{"call", kPlugin, "BitVal"}, 2, "BitVal takes 1 argument, not 0"},
+    {{"call", kPlugin, "BitVal", "1", "2"}, 2, "BitVal takes 1 argument, not 2"},
+    {{"call", kPlugin, "BitVal", "x"}, 2, "'x' is not an integer"},
+    {{"call", kPlugin, "BitVal", "2147483648"}, 2, "out of range"},
+    {{"call", kPlugin, "BitVal", "-0x80000001"}, 2, "out of range"},
+    {{"call", kPlugin, "BitVal", ""}, 2, "has no digits"},
+    {{"call", kPlugin, "BitVal", "1", "--on", "x"},
+     2,
+     "no class or extension has a method named BitVal"},
+    {{"call", kMalformed, "Same", "1e999"}, 2, "outside the range of a double"},
+    {{"call", kMalformed, "Echo", "a\\q"}, 2, "unknown escape \\q"},
+    {{"call", kMalformed, "Reverse", "0g"}, 2, "'g' is not a hex digit"},
+    {{"call", kMalformed, "Reverse", "123"}, 2, "a byte is two hex digits"},
+    {{"call", kMalformed, "Not", "maybe"}, 2, "is not a boolean"},
+    {{"call", kMalformed, "Weigh", "1"}, 2, "cannot make a value of type 'ounce'"},
+    {{"call", kMalformed, "Broken", "1"}, 2, "no global method named Broken"},
+    {{"call", kMalformed, "PathLength"}, 2, "give its receiver with --on"},
+    {{"call", kMalformed, "folderitem.PathLength"}, 2, "give its receiver with --on"},
+    {{"call", kMalformed, "window.PathLength", "--on", "x"},
+     2,
+     "no class or extension named window"},
+    {{"call", kMalformed, "Refs", "--on", "integer:5"}, 2, "--on: "},
+    {{"new", kMalformed}, 2, "new: name the class"},
+    {{"new", kMalformed, "Nope"}, 2, "no class named Nope is registered; classes: GADGET, Gadget"},
+    {{"new", kMalformed, "folderitem"}, 2, "folderitem is a class extension"},
+    {{"new", kPlugin, "Gadget"}, 2, "no class named Gadget is registered"},
+    {{"list", kPlugin, "--on", "x"}, 2, "--on belongs to call"},
   };
   for (const auto& c : cases) {
     const Result r = RunTool(c.args);
