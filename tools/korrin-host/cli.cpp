@@ -85,7 +85,13 @@ int RunCommand(const CommandLine& cl) {
   host::Host h;
   Session session(h, cl);
   session.Load();
-  const int code = command.run(session);
+  int code = kExitOk;
+  try {
+    code = command.run(session);
+  } catch (const Failure&) {
+    session.Settle();  // what the plug-in was asked so far is traced all the same
+    throw;
+  }
   session.Settle();
   return code;
 }
