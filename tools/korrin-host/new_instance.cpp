@@ -11,17 +11,19 @@
 namespace tool {
 namespace {
 
-// Why the host can't read the property of class `c`, or "" when it can.
-std::string Unreadable(const host::Host& h, const host::DecodedClass& c,
-                       const host::DecodedProperty& p) {
-  if (p.getter == 0) return "no getter to call";
-  if (p.getter != -1) return {};
+// Whether the host can read the property of class `c`; if not, why.
+bool Readable(const host::Host& h, const host::DecodedClass& c, const host::DecodedProperty& p,
+              std::string* why) {
+  if (p.getter == 0) {
+    *why = "no getter to call";
+    return false;
+  }
+  if (p.getter != -1) return true;
   const std::size_t width = host::PropertyWidth(h.Registered(), p);
-  if (width == 0) return {};
-  if (!host::PropertyInsideData(p, width, c.dataSize))
-    return "its " + std::to_string(width) + " bytes at offset " + std::to_string(p.parameter) +
-           " lie outside the instance data";
-  return {};
+  if (width == 0 || host::PropertyInsideData(p, width, c.dataSize)) return true;
+  *why = "its " + std::to_string(width) + " bytes at offset " + std::to_string(p.parameter) +
+         " lie outside the instance data";
+  return false;
 }
 
 std::string ReadProperty(host::Host& h, host::Instance inst, const host::DecodedProperty& p) {
@@ -87,7 +89,7 @@ int New(Session& s) {
     Flush();
     // The host is asked even so: it records the fault.
     std::string value = ReadProperty(h, inst, p);
-    if (const std::string why = Unreadable(h, *c, p); !why.empty()) value = "unreadable: " + why;
+    if (std::string why; !Readable(h, *c, p, &why)) value = "unreadable: " + why;
     Out("  " + NameOrPlaceholder(p.name) + " as " + Printable(p.type) + " (" + where +
         ") = " + value);
   }

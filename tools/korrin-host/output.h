@@ -1,6 +1,8 @@
 // How korrin-host speaks: results on stdout, messages on stderr (each line "korrin-host: ..."),
-// and the one way a command stops short: it throws Failure, which Run reports once and turns
-// into the exit code.
+// and its one error convention. A command that can't go on throws Failure, which Run reports
+// once and turns into the exit code. A check that may fail without stopping anything (does a
+// word read as its type, is a property readable) answers with the value, or with whether it
+// can be had, and says why not through a `std::string* why`.
 #pragma once
 
 #include <cstddef>

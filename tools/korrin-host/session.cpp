@@ -73,13 +73,19 @@ std::string TraceLine(const host::LogEntry& e) {
   return line;
 }
 
-// Why the file can't be a plug-in before the system is asked to load it, or "".
-std::string NotAPlugin(const std::string& path) {
+// Whether the file may be a plug-in, before the system is asked to load it; if not, why.
+bool MayBePlugin(const std::string& path, std::string* why) {
   namespace fs = std::filesystem;
   std::error_code ec;
   const fs::file_status status = fs::status(fs::path(path), ec);
-  if (ec || !fs::exists(status)) return "there is no such file";
-  if (fs::is_directory(status)) return "it is a folder, not a plug-in";
+  if (ec || !fs::exists(status)) {
+    *why = "there is no such file";
+    return false;
+  }
+  if (fs::is_directory(status)) {
+    *why = "it is a folder, not a plug-in";
+    return false;
+  }
 #if defined(_WIN32)
   constexpr std::string_view kMagic = "MZ";
   constexpr const char* kKind = "a Windows DLL";
@@ -92,9 +98,11 @@ std::string NotAPlugin(const std::string& path) {
   char head[4] = {};
   std::ifstream in(fs::path(path), std::ios::binary);
   in.read(head, static_cast<std::streamsize>(kMagic.size()));
-  if (!in || std::string_view(head, kMagic.size()) != kMagic)
-    return std::string("the file is not ") + kKind;
-  return {};
+  if (!in || std::string_view(head, kMagic.size()) != kMagic) {
+    *why = std::string("the file is not ") + kKind;
+    return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -106,7 +114,7 @@ Session::Session(host::Host& host, const CommandLine& commandLine) : h(host), cl
 
 void Session::Load() {
   namespace fs = std::filesystem;
-  if (const std::string why = NotAPlugin(path()); !why.empty())
+  if (std::string why; !MayBePlugin(path(), &why))
     throw Failure{kExitNoPlugin, "cannot load " + path() + ": " + why};
   // An absolute path, so that the system's library search never picks another file.
   std::error_code ec;
