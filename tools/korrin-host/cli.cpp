@@ -25,6 +25,7 @@ usage:
   korrin-host new PLUGIN CLASS              constructs an instance, prints every property
   korrin-host check PLUGIN                  validates what the plug-in registers
   korrin-host --help
+  korrin-host --version                     korrin-host's own version
 
 options (anywhere before --):
   --on WORD         the receiver of a class method, given like an argument of that class
