@@ -27,7 +27,7 @@ namespace {
 
 using namespace bench;
 
-constexpr int Repetitions = 5;  // the ratios take the median of each benchmark
+constexpr int kRepetitions = 5;  // the ratios take the median of each benchmark
 
 const std::vector<char>& Input(size_t size) {
   static std::map<size_t, std::vector<char>> inputs;
@@ -46,7 +46,7 @@ void SetInputBytes(benchmark::State& state, size_t input, size_t output) {
 // ---- The measured calls, by layout and input size ------------------------------------------
 
 using LayoutOf = HexDumpLayout (*)(const std::vector<char>&);
-using Writer = void (*)(const HexDumpLayout&, char*);
+using Writer = void (*)(const HexDumpLayout&, int64_t, char*);
 
 // Formatting again and again into the same output.
 template <LayoutOf Layout, size_t InputSize, Writer Write = korrin::WriteHexDump>
@@ -54,7 +54,7 @@ void BM_FormatInPlace(benchmark::State& state) {
   const HexDumpLayout layout = Layout(Input(InputSize));
   std::vector<char> out(OutputSize(layout));
   for (auto _ : state) {
-    Write(layout, out.data());
+    Write(layout, static_cast<int64_t>(out.size()), out.data());
     benchmark::DoNotOptimize(out.data());
     benchmark::ClobberMemory();
   }
@@ -68,7 +68,7 @@ void BM_MallocFormatFree(benchmark::State& state) {
   const size_t size = OutputSize(layout);
   for (auto _ : state) {
     char* out = static_cast<char*>(std::malloc(size + 1));
-    korrin::WriteHexDump(layout, out);
+    korrin::WriteHexDump(layout, static_cast<int64_t>(size), out);
     out[size] = '\0';
     benchmark::DoNotOptimize(out);
     benchmark::ClobberMemory();
@@ -94,18 +94,18 @@ void BM_MallocWriteFree(benchmark::State& state) {
 // A copy of a buffer the output's size, equally warm.
 template <LayoutOf Layout>
 void BM_MemcpyOfOutputSize(benchmark::State& state) {
-  const size_t size = OutputSize(Layout(Input(WarmInput)));
+  const size_t size = OutputSize(Layout(Input(kWarmInput)));
   CopyBuffers copy = MakeCopyBuffers(size);
   for (auto _ : state) {
     std::memcpy(copy.target, copy.source, size);
     benchmark::DoNotOptimize(copy.target);
     benchmark::ClobberMemory();
   }
-  SetInputBytes(state, WarmInput, size);
+  SetInputBytes(state, kWarmInput, size);
 }
 
 void BM_WarmNaive(benchmark::State& state) {
-  const std::vector<char>& input = Input(WarmInput);
+  const std::vector<char>& input = Input(kWarmInput);
   const size_t size = OutputSize(CommonLayout(input));
   std::vector<char> out(size);
   for (auto _ : state) {
@@ -114,28 +114,28 @@ void BM_WarmNaive(benchmark::State& state) {
     benchmark::DoNotOptimize(out.data());
     benchmark::ClobberMemory();
   }
-  SetInputBytes(state, WarmInput, size);
+  SetInputBytes(state, kWarmInput, size);
 }
 
 #define KORRIN_BENCH(function, name) \
-  BENCHMARK(function)->Name(name)->Repetitions(Repetitions)->ReportAggregatesOnly(true)
+  BENCHMARK(function)->Name(name)->Repetitions(kRepetitions)->ReportAggregatesOnly(true)
 
 // Warm: 64 KiB, layout (2, 16, "", CR LF, " ", "").
-KORRIN_BENCH((BM_FormatInPlace<CommonLayout, WarmInput>), "warm/HexDump");
-KORRIN_BENCH((BM_FormatInPlace<CommonLayout, WarmInput, korrin::WriteHexDumpBaseline>),
+KORRIN_BENCH((BM_FormatInPlace<CommonLayout, kWarmInput>), "warm/HexDump");
+KORRIN_BENCH((BM_FormatInPlace<CommonLayout, kWarmInput, korrin::WriteHexDumpBaseline>),
              "warm/HexDumpBaseline");
-KORRIN_BENCH(BM_MallocFormatFree<WarmInput>, "warm/MallocHexDumpFree");
-KORRIN_BENCH(BM_MallocWriteFree<WarmInput>, "warm/MallocWriteFree");
+KORRIN_BENCH(BM_MallocFormatFree<kWarmInput>, "warm/MallocHexDumpFree");
+KORRIN_BENCH(BM_MallocWriteFree<kWarmInput>, "warm/MallocWriteFree");
 KORRIN_BENCH(BM_MemcpyOfOutputSize<CommonLayout>, "warm/MemcpyOfOutputSize");
 KORRIN_BENCH(BM_WarmNaive, "warm/NaivePerByte");
 
 // Cold: 64 MiB, the same layout, into freshly allocated memory.
-KORRIN_BENCH(BM_MallocFormatFree<ColdInput>, "cold/MallocHexDumpFree")
+KORRIN_BENCH(BM_MallocFormatFree<kColdInput>, "cold/MallocHexDumpFree")
     ->Unit(benchmark::kMillisecond);
-KORRIN_BENCH(BM_MallocWriteFree<ColdInput>, "cold/MallocWriteFree")->Unit(benchmark::kMillisecond);
+KORRIN_BENCH(BM_MallocWriteFree<kColdInput>, "cold/MallocWriteFree")->Unit(benchmark::kMillisecond);
 
 // Odd groups and texts of several bytes: (3, 7, "> ", "<" LF, "-", "ab").
-KORRIN_BENCH((BM_FormatInPlace<OddLayout, WarmInput>), "warm_odd/HexDump");
+KORRIN_BENCH((BM_FormatInPlace<OddLayout, kWarmInput>), "warm_odd/HexDump");
 KORRIN_BENCH(BM_MemcpyOfOutputSize<OddLayout>, "warm_odd/MemcpyOfOutputSize");
 
 #undef KORRIN_BENCH
@@ -166,11 +166,11 @@ class RatioReporter : public benchmark::ConsoleReporter {
     Ratio("cold/MallocHexDumpFree", "cold/MallocWriteFree", "goal <= 1.5");
     Ratio("warm_odd/HexDump", "warm_odd/MemcpyOfOutputSize", "");
     std::printf("\ninput GB/s:\n");
-    Speed("warm/HexDump", WarmInput, "goal >= 2");
-    Speed("warm/MallocHexDumpFree", WarmInput, "");
-    Speed("warm/NaivePerByte", WarmInput, "");
-    Speed("cold/MallocHexDumpFree", ColdInput, "");
-    Speed("warm_odd/HexDump", WarmInput, "goal >= 0.5");
+    Speed("warm/HexDump", kWarmInput, "goal >= 2");
+    Speed("warm/MallocHexDumpFree", kWarmInput, "");
+    Speed("warm/NaivePerByte", kWarmInput, "");
+    Speed("cold/MallocHexDumpFree", kColdInput, "");
+    Speed("warm_odd/HexDump", kWarmInput, "goal >= 0.5");
   }
 
  private:

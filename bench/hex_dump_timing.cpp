@@ -92,7 +92,7 @@ int main() {
   const int samples = 25;
 
   // Warm: 64 KiB, layout (2, 16, "", CR LF, " ", "").
-  const std::vector<char> warmInput = RandomBytes(WarmInput);
+  const std::vector<char> warmInput = RandomBytes(kWarmInput);
   const HexDumpLayout common = CommonLayout(warmInput);
   const size_t commonSize = OutputSize(common);
   std::vector<char> warmOut(commonSize);
@@ -101,16 +101,16 @@ int main() {
       {"HexDump", "HexDump, SSE2 only", "malloc + HexDump + free", "memcpy of the output's size",
        "naive per-byte formatter", "malloc + write + free"},
       {[&] {
-         korrin::WriteHexDump(common, warmOut.data());
+         korrin::WriteHexDump(common, static_cast<int64_t>(commonSize), warmOut.data());
          Escape(warmOut.data());
        },
        [&] {
-         korrin::WriteHexDumpBaseline(common, warmOut.data());
+         korrin::WriteHexDumpBaseline(common, static_cast<int64_t>(commonSize), warmOut.data());
          Escape(warmOut.data());
        },
        [&] {
          char* out = static_cast<char*>(std::malloc(commonSize + 1));  // and the host's NUL
-         korrin::WriteHexDump(common, out);
+         korrin::WriteHexDump(common, static_cast<int64_t>(commonSize), out);
          out[commonSize] = '\0';
          Escape(out);
          std::free(out);
@@ -130,16 +130,16 @@ int main() {
          Escape(out);
          std::free(out);
        }},
-      200, samples, WarmInput);
+      200, samples, kWarmInput);
 
   // Cold: 64 MiB, same layout, a fresh output each call.
-  const std::vector<char> coldInput = RandomBytes(ColdInput);
+  const std::vector<char> coldInput = RandomBytes(kColdInput);
   const HexDumpLayout cold = CommonLayout(coldInput);
   const size_t coldSize = OutputSize(cold);
   add("cold", {"malloc + HexDump + free", "malloc + write + free"},
       {[&] {
          char* out = static_cast<char*>(std::malloc(coldSize + 1));
-         korrin::WriteHexDump(cold, out);
+         korrin::WriteHexDump(cold, static_cast<int64_t>(coldSize), out);
          out[coldSize] = '\0';
          Escape(out);
          std::free(out);
@@ -150,7 +150,7 @@ int main() {
          Escape(out);
          std::free(out);
        }},
-      1, 9, ColdInput);
+      1, 9, kColdInput);
 
   // Warm: 64 KiB, layout (3, 7, "> ", "<" LF, "-", "ab").
   const HexDumpLayout odd = OddLayout(warmInput);
@@ -159,14 +159,14 @@ int main() {
   CopyBuffers oddCopy = MakeCopyBuffers(oddSize);
   add("warm odd", {"HexDump", "memcpy of the output's size"},
       {[&] {
-         korrin::WriteHexDump(odd, oddOut.data());
+         korrin::WriteHexDump(odd, static_cast<int64_t>(oddSize), oddOut.data());
          Escape(oddOut.data());
        },
        [&] {
          std::memcpy(oddCopy.target, oddCopy.source, oddSize);
          Escape(oddCopy.target);
        }},
-      50, samples, WarmInput);
+      50, samples, kWarmInput);
 
   std::printf("%-9s %-28s %12s %12s %9s\n", "regime", "", "best us", "median us", "in GB/s");
   for (const Row& row : rows) PrintRow(row);
@@ -180,7 +180,7 @@ int main() {
              "goal <= 1.5");
   PrintRatio("warm odd: HexDump / memcpy of the output's size", rows[8], rows[9], "");
   std::printf("\ngoals: warm >= 2 GB/s of input (%.2f), warm odd >= 0.5 GB/s (%.2f)\n",
-              static_cast<double>(WarmInput) / rows[0].timing.best / 1e9,
-              static_cast<double>(WarmInput) / rows[8].timing.best / 1e9);
+              static_cast<double>(kWarmInput) / rows[0].timing.best / 1e9,
+              static_cast<double>(kWarmInput) / rows[8].timing.best / 1e9);
   return 0;
 }

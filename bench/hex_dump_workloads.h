@@ -15,12 +15,10 @@ namespace bench {
 using korrin::ByteText;
 using korrin::HexDumpLayout;
 
-inline constexpr size_t WarmInput = 64 * 1024;
-inline constexpr size_t ColdInput = 64 * 1024 * 1024;
+inline constexpr size_t kWarmInput = 64 * 1024;
+inline constexpr size_t kColdInput = 64 * 1024 * 1024;
 
-inline ByteText Text(const char* text) {
-  return {text, static_cast<int32_t>(std::strlen(text))};
-}
+inline ByteText Text(const char* text) { return {text, static_cast<int32_t>(std::strlen(text))}; }
 
 // The same pseudo-random bytes at every run.
 inline std::vector<char> RandomBytes(size_t size) {
