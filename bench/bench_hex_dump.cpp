@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "bench/hex_dump_workloads.h"
+#include "bench/hexstring_call.h"
 #include "methods/hex_dump.h"
 
 namespace {
@@ -117,6 +118,52 @@ void BM_WarmNaive(benchmark::State& state) {
   SetInputBytes(state, kWarmInput, size);
 }
 
+// ---- Hexstring at the call ----------------------------------------------------------------
+
+// The stand-in host with the plug-in loaded, for the whole run.
+host::Host& TheHost() {
+  static host::Host* const h = [] {
+    auto* made = new host::Host;
+    LoadTimedPlugin(*made);
+    return made;
+  }();
+  return *h;
+}
+
+// The registered Hexstring called through the stand-in host, its result released after. The
+// time is the whole call; counters give the plug-in's own share (the call less the time inside
+// the host's REALBuildString) and, when `TakeWriteFree`, the time to take, write and free one
+// buffer of the output's size, timed in the same loop so that the heap behaves alike.
+template <LayoutOf Layout, size_t InputSize, bool TakeWriteFree>
+void BM_Call(benchmark::State& state) {
+  const HexDumpLayout layout = Layout(Input(InputSize));
+  static const HexstringCall call = MakeHexstringCall(TheHost(), layout);
+  const size_t size = OutputSize(layout);
+  double whole = 0, own = 0, takeWriteFree = 0;
+  for (auto _ : state) {
+    const CallTimes times = CallHexstring(call);
+    whole += times.whole;
+    own += times.Own();
+    state.SetIterationTime(times.whole);
+    if constexpr (TakeWriteFree) {
+      const Clock::time_point start = Clock::now();
+      char* out = static_cast<char*>(std::malloc(size));
+      std::memset(out, 'x', size);
+      benchmark::DoNotOptimize(out);
+      benchmark::ClobberMemory();
+      std::free(out);
+      takeWriteFree += Seconds(Clock::now() - start);
+    }
+  }
+  SetInputBytes(state, InputSize, call.resultSize);
+  using benchmark::Counter;
+  state.counters["own_us"] = Counter(own * 1e6, Counter::kAvgIterations);
+  state.counters["whole_us"] = Counter(whole * 1e6, Counter::kAvgIterations);
+  if (TakeWriteFree) {
+    state.counters["take_write_free_us"] = Counter(takeWriteFree * 1e6, Counter::kAvgIterations);
+  }
+}
+
 #define KORRIN_BENCH(function, name) \
   BENCHMARK(function)->Name(name)->Repetitions(kRepetitions)->ReportAggregatesOnly(true)
 
@@ -138,6 +185,19 @@ KORRIN_BENCH(BM_MallocWriteFree<kColdInput>, "cold/MallocWriteFree")->Unit(bench
 KORRIN_BENCH((BM_FormatInPlace<OddLayout, kWarmInput>), "warm_odd/HexDump");
 KORRIN_BENCH(BM_MemcpyOfOutputSize<OddLayout>, "warm_odd/MemcpyOfOutputSize");
 
+// Hexstring as the host calls it: warm 64 KiB, cold 64 MiB in both layouts, and the call
+// whose NUL lineend keeps the first line alone.
+KORRIN_BENCH((BM_Call<CommonLayout, kWarmInput, true>), "call/warm")->UseManualTime();
+KORRIN_BENCH((BM_Call<CommonLayout, kColdInput, true>), "call/cold")
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+KORRIN_BENCH((BM_Call<OddLayout, kColdInput, true>), "call/cold_odd")
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+KORRIN_BENCH((BM_Call<NulLineendLayout, kColdInput, false>), "call/cold_nul_lineend")
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
 #undef KORRIN_BENCH
 
 // ---- Ratios --------------------------------------------------------------------------------
@@ -149,8 +209,12 @@ class RatioReporter : public benchmark::ConsoleReporter {
     for (const Run& run : runs) {
       const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
       if (median || run.run_type == Run::RT_Iteration) {
-        seconds_[run.run_name.function_name] =
+        const std::string& name = run.run_name.function_name;
+        seconds_[name] =
             run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
+        for (const auto& [counter, value] : run.counters) {
+          if (counter.ends_with("_us")) seconds_[name + "." + counter] = value.value * 1e-6;
+        }
       }
     }
     ConsoleReporter::ReportRuns(runs);
@@ -165,6 +229,15 @@ class RatioReporter : public benchmark::ConsoleReporter {
     Ratio("warm/NaivePerByte", "warm/HexDump", "speed-up over the per-byte formatter");
     Ratio("cold/MallocHexDumpFree", "cold/MallocWriteFree", "goal <= 1.5");
     Ratio("warm_odd/HexDump", "warm_odd/MemcpyOfOutputSize", "");
+    std::printf("\nHexstring through the stand-in host (own: the call less REALBuildString):\n");
+    Ratio("call/warm.own_us", "warm/MemcpyOfOutputSize", "goal <= 5");
+    Ratio("call/warm.own_us", "call/warm.take_write_free_us", "the floor the ownership leaves");
+    Ratio("call/warm.whole_us", "warm/MemcpyOfOutputSize", "the host's copies included");
+    Ratio("call/cold", "call/cold.take_write_free_us", "goal <= 1.3");
+    Ratio("call/cold.own_us", "call/cold.take_write_free_us", "own share");
+    Ratio("call/cold_odd", "call/cold_odd.take_write_free_us", "goal <= 1.5");
+    Ratio("call/cold_odd.own_us", "call/cold_odd.take_write_free_us", "own share");
+    Ratio("call/cold_nul_lineend", "call/cold", "goal <= 0.01");
     std::printf("\ninput GB/s:\n");
     Speed("warm/HexDump", kWarmInput, "goal >= 2");
     Speed("warm/MallocHexDumpFree", kWarmInput, "");
@@ -177,7 +250,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
   void Ratio(const std::string& a, const std::string& b, const char* note) const {
     const auto x = seconds_.find(a), y = seconds_.find(b);
     if (x == seconds_.end() || y == seconds_.end()) return;
-    std::printf("  %-24s / %-28s %7.2f  %s\n", a.c_str(), b.c_str(), x->second / y->second, note);
+    std::printf("  %-30s / %-30s %9.4g  %s\n", a.c_str(), b.c_str(), x->second / y->second, note);
   }
   void Speed(const std::string& name, size_t input, const char* note) const {
     const auto x = seconds_.find(name);

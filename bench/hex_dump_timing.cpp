@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "bench/hex_dump_workloads.h"
+#include "bench/hexstring_call.h"
 #include "methods/hex_dump.h"
 
 namespace {
@@ -39,6 +40,11 @@ void WarmUpClock() {
     spin = spin + 1;
 }
 
+Timing Summarize(std::vector<double>& times) {
+  std::sort(times.begin(), times.end());
+  return {times.front(), times[times.size() / 2]};
+}
+
 // Times each call `inner` times per sample, `samples` samples, the calls taking turns sample
 // by sample so that a change of clock or load reaches all of them alike.
 std::vector<Timing> Measure(const std::vector<std::function<void()>>& calls, int inner,
@@ -54,11 +60,36 @@ std::vector<Timing> Measure(const std::vector<std::function<void()>>& calls, int
     }
   }
   std::vector<Timing> timings;
-  for (std::vector<double>& times : perCall) {
-    std::sort(times.begin(), times.end());
-    timings.push_back({times.front(), times[times.size() / 2]});
-  }
+  for (std::vector<double>& times : perCall) timings.push_back(Summarize(times));
   return timings;
+}
+
+// Hexstring through the stand-in host, `inner` calls per sample. Gives the whole call, the
+// plug-in's own share (the call less the time inside REALBuildString) and, when `size` is not
+// 0, taking, writing and freeing a buffer of `size` bytes after each call, in the same loop so
+// that the heap behaves alike.
+std::vector<Timing> MeasureCall(const HexstringCall& call, size_t size, int inner, int samples) {
+  std::vector<double> whole, own, takeWriteFree;
+  CallHexstring(call);  // first touch
+  for (int s = 0; s < samples; ++s) {
+    double w = 0, o = 0, t = 0;
+    for (int i = 0; i < inner; ++i) {
+      const CallTimes times = CallHexstring(call);
+      w += times.whole;
+      o += times.Own();
+      if (size == 0) continue;
+      const Clock::time_point start = Clock::now();
+      char* out = static_cast<char*>(std::malloc(size));
+      std::memset(out, 'x', size);
+      Escape(out);
+      std::free(out);
+      t += Seconds(Clock::now() - start);
+    }
+    whole.push_back(w / inner);
+    own.push_back(o / inner);
+    takeWriteFree.push_back(t / inner);
+  }
+  return {Summarize(whole), Summarize(own), Summarize(takeWriteFree)};
 }
 
 struct Row {
@@ -74,7 +105,7 @@ void PrintRow(const Row& row) {
 }
 
 void PrintRatio(const char* what, const Row& a, const Row& b, const char* goal) {
-  std::printf("  %-52s %7.2f (%5.2f)  %s\n", what, a.timing.best / b.timing.best,
+  std::printf("  %-52s %8.4g (%8.4g)  %s\n", what, a.timing.best / b.timing.best,
               a.timing.median / b.timing.median, goal);
 }
 
@@ -168,6 +199,23 @@ int main() {
        }},
       50, samples, kWarmInput);
 
+  // Hexstring as the host calls it, through the stand-in host.
+  host::Host standIn;
+  LoadTimedPlugin(standIn);
+  const auto addCall = [&](const char* regime, const HexDumpLayout& layout, bool takeWriteFree,
+                           int inner, int callSamples, size_t input) {
+    const HexstringCall call = MakeHexstringCall(standIn, layout);
+    const std::vector<Timing> timings =
+        MeasureCall(call, takeWriteFree ? OutputSize(layout) : 0, inner, callSamples);
+    rows.push_back({regime, "Hexstring call", timings[0], input});
+    rows.push_back({regime, "Hexstring, plug-in's own", timings[1], input});
+    if (takeWriteFree) rows.push_back({regime, "take + write + free", timings[2], input});
+  };
+  addCall("call warm", common, true, 50, samples, kWarmInput);
+  addCall("call cold", cold, true, 1, 9, kColdInput);
+  addCall("call odd", OddLayout(coldInput), true, 1, 9, kColdInput);
+  addCall("call nul", NulLineendLayout(coldInput), false, 20, 9, kColdInput);
+
   std::printf("%-9s %-28s %12s %12s %9s\n", "regime", "", "best us", "median us", "in GB/s");
   for (const Row& row : rows) PrintRow(row);
   std::printf("\nratios, time over time (best of the samples; of the medians in brackets):\n");
@@ -179,6 +227,32 @@ int main() {
   PrintRatio("cold: malloc + HexDump + free / malloc + write + free", rows[6], rows[7],
              "goal <= 1.5");
   PrintRatio("warm odd: HexDump / memcpy of the output's size", rows[8], rows[9], "");
+  const auto row = [&](const char* regime, const char* what) -> const Row& {
+    for (const Row& r : rows)
+      if (r.regime == regime && r.what == what) return r;
+    std::abort();
+  };
+  const Row& memcpyRow = rows[3];
+  std::printf("\nHexstring through the stand-in host (own: the call less REALBuildString):\n");
+  PrintRatio("warm: own / memcpy of the output's size",
+             row("call warm", "Hexstring, plug-in's own"), memcpyRow, "goal <= 5");
+  PrintRatio("warm: own / take + write + free (same loop)",
+             row("call warm", "Hexstring, plug-in's own"), row("call warm", "take + write + free"),
+             "the floor the ownership leaves");
+  PrintRatio("warm: call / memcpy of the output's size", row("call warm", "Hexstring call"),
+             memcpyRow, "the host's copies included");
+  for (const char* regime : {"call cold", "call odd"}) {
+    const bool odd = std::strcmp(regime, "call odd") == 0;
+    PrintRatio(
+        odd ? "cold (3, 7, ...): call / take + write + free" : "cold: call / take + write + free",
+        row(regime, "Hexstring call"), row(regime, "take + write + free"),
+        odd ? "goal <= 1.5" : "goal <= 1.3");
+    PrintRatio(
+        odd ? "cold (3, 7, ...): own / take + write + free" : "cold: own / take + write + free",
+        row(regime, "Hexstring, plug-in's own"), row(regime, "take + write + free"), "");
+  }
+  PrintRatio("cold: NUL lineend call / the common call", row("call nul", "Hexstring call"),
+             row("call cold", "Hexstring call"), "goal <= 0.01");
   std::printf("\ngoals: warm >= 2 GB/s of input (%.2f), warm odd >= 0.5 GB/s (%.2f)\n",
               static_cast<double>(kWarmInput) / rows[0].timing.best / 1e9,
               static_cast<double>(kWarmInput) / rows[8].timing.best / 1e9);

@@ -1,5 +1,5 @@
-// What the hex dump benchmark and the timing program both measure: the inputs, the two
-// layouts, the plain per-byte formatter and the memcpy yardstick's buffers.
+// What the hex dump benchmark and the timing program both measure: the inputs, the layouts, the
+// plain per-byte formatter and the memcpy yardstick's buffers.
 #pragma once
 
 #include <cstddef>
@@ -48,6 +48,13 @@ inline HexDumpLayout OddLayout(const std::vector<char>& input) {
           Text("<\n"),
           Text("-"),
           Text("ab")};
+}
+
+// The common layout with a lineend of one NUL byte: the result is the first line alone.
+inline HexDumpLayout NulLineendLayout(const std::vector<char>& input) {
+  HexDumpLayout layout = CommonLayout(input);
+  layout.lineend = {"", 1};  // the NUL that ends the literal
+  return layout;
 }
 
 inline size_t OutputSize(const HexDumpLayout& layout) {
