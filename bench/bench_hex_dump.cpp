@@ -221,23 +221,38 @@ class RatioReporter : public benchmark::ConsoleReporter {
   }
 
   void PrintRatios() const {
-    std::printf("\nratios (time / time, medians of the repetitions):\n");
-    Ratio("warm/HexDump", "warm/MemcpyOfOutputSize", "goal <= 5");
-    Ratio("warm/HexDumpBaseline", "warm/MemcpyOfOutputSize", "SSE2 only");
-    Ratio("warm/MallocHexDumpFree", "warm/MemcpyOfOutputSize", "the call as the method makes it");
-    Ratio("warm/MallocHexDumpFree", "warm/MallocWriteFree", "the same, over the allocation alone");
-    Ratio("warm/NaivePerByte", "warm/HexDump", "speed-up over the per-byte formatter");
-    Ratio("cold/MallocHexDumpFree", "cold/MallocWriteFree", "goal <= 1.5");
-    Ratio("warm_odd/HexDump", "warm_odd/MemcpyOfOutputSize", "");
-    std::printf("\nHexstring through the stand-in host (own: the call less REALBuildString):\n");
-    Ratio("call/warm.own_us", "warm/MemcpyOfOutputSize", "goal <= 5");
-    Ratio("call/warm.own_us", "call/warm.take_write_free_us", "the floor the ownership leaves");
-    Ratio("call/warm.whole_us", "warm/MemcpyOfOutputSize", "the host's copies included");
-    Ratio("call/cold", "call/cold.take_write_free_us", "goal <= 1.3");
-    Ratio("call/cold.own_us", "call/cold.take_write_free_us", "own share");
-    Ratio("call/cold_odd", "call/cold_odd.take_write_free_us", "goal <= 1.5");
-    Ratio("call/cold_odd.own_us", "call/cold_odd.take_write_free_us", "own share");
-    Ratio("call/cold_nul_lineend", "call/cold", "goal <= 0.01");
+    struct RatioRow {
+      const char* heading;  // printed before the row when not null
+      const char* a;
+      const char* b;
+      const char* note;
+    };
+    static constexpr RatioRow kRatios[] = {
+        {"ratios (time / time, medians of the repetitions)", "warm/HexDump",
+         "warm/MemcpyOfOutputSize", "goal <= 5"},
+        {nullptr, "warm/HexDumpBaseline", "warm/MemcpyOfOutputSize", "SSE2 only"},
+        {nullptr, "warm/MallocHexDumpFree", "warm/MemcpyOfOutputSize",
+         "the call as the method makes it"},
+        {nullptr, "warm/MallocHexDumpFree", "warm/MallocWriteFree",
+         "the same, over the allocation alone"},
+        {nullptr, "warm/NaivePerByte", "warm/HexDump", "speed-up over the per-byte formatter"},
+        {nullptr, "cold/MallocHexDumpFree", "cold/MallocWriteFree", "goal <= 1.5"},
+        {nullptr, "warm_odd/HexDump", "warm_odd/MemcpyOfOutputSize", ""},
+        {"Hexstring through the stand-in host (own: the call less REALBuildString)",
+         "call/warm.own_us", "warm/MemcpyOfOutputSize", "goal <= 5"},
+        {nullptr, "call/warm.own_us", "call/warm.take_write_free_us",
+         "the floor the ownership leaves"},
+        {nullptr, "call/warm.whole_us", "warm/MemcpyOfOutputSize", "the host's copies included"},
+        {nullptr, "call/cold", "call/cold.take_write_free_us", "goal <= 1.3"},
+        {nullptr, "call/cold.own_us", "call/cold.take_write_free_us", "own share"},
+        {nullptr, "call/cold_odd", "call/cold_odd.take_write_free_us", "goal <= 1.5"},
+        {nullptr, "call/cold_odd.own_us", "call/cold_odd.take_write_free_us", "own share"},
+        {nullptr, "call/cold_nul_lineend", "call/cold", "goal <= 0.01"},
+    };
+    for (const RatioRow& row : kRatios) {
+      if (row.heading != nullptr) std::printf("\n%s:\n", row.heading);
+      Ratio(row.a, row.b, row.note);
+    }
     std::printf("\ninput GB/s:\n");
     Speed("warm/HexDump", kWarmInput, "goal >= 2");
     Speed("warm/MallocHexDumpFree", kWarmInput, "");

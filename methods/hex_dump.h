@@ -28,10 +28,13 @@ struct HexDumpLayout {
   ByteText filler;  // an empty filler stands for the one-character text "0"
 };
 
-inline constexpr char kHexDigits[] = "0123456789ABCDEF";
+// Constants in the plug-in's headers are not `inline`: an inline variable becomes a unique
+// symbol, and a library that holds one is never unloaded, so a fresh load would find its
+// bindings filled.
+constexpr char kHexDigits[] = "0123456789ABCDEF";
 
 // The longest dump that can be made: the largest length of a host string.
-inline constexpr int64_t kHexDumpMaxLength = 2147483647;
+constexpr int64_t kHexDumpMaxLength = 2147483647;
 
 // The dump's length in bytes, without a terminating NUL: 0 for an empty input (no line at
 // all), -1 when `hexlen` or `linelen` is 0 or less, a text length is negative, or the length

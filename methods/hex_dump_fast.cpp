@@ -70,18 +70,28 @@ uint32_t GroupsPerWindow(const DumpPlan& plan) {
   return std::min(plan.linelen, kWindowReach / plan.hexlen);
 }
 
-// Hands the groups of the line from stream `position` on to put(digits, first group, count),
-// `chunk` groups at a time, and advances `position` past them.
-template <class Put>
-[[gnu::always_inline]] inline void ForEachGroupRun(const DumpPlan& plan, uint32_t chunk,
-                                                   DigitWindow& window, uint32_t& position,
-                                                   Put put) {
-  for (uint32_t group = 0; group < plan.linelen;) {
-    const uint32_t count = std::min(chunk, plan.linelen - group);
-    put(WindowDigits(window, plan.input, position, count * plan.hexlen), group, count);
-    group += count;
-    position += count * plan.hexlen;
+// Lines whose groups are copied out of a window, `chunk` groups at a time: each run goes to
+// put(digits, first group of the run, count, out), which returns the cursor after it. The
+// last `overhang` bytes put after a line's last group are the seam's to overwrite.
+template <class PutRun>
+[[gnu::always_inline]] inline char* WindowedGroupLines(const DumpPlan& plan, uint32_t lines,
+                                                       char* out, uint32_t overhang,
+                                                       PutRun putRun) {
+  const uint32_t chunk = GroupsPerWindow(plan);
+  DigitWindow window{0, 0, lines * plan.lineDigits, {}};
+  uint32_t position = 0;
+  out = PutShortText(plan.linestart, out);
+  for (uint32_t line = 0; line < lines; ++line) {
+    for (uint32_t group = 0; group < plan.linelen;) {
+      const uint32_t count = std::min(chunk, plan.linelen - group);
+      out = putRun(WindowDigits(window, plan.input, position, count * plan.hexlen), group, count,
+                   out);
+      group += count;
+      position += count * plan.hexlen;
+    }
+    out = PutSeam(plan, out - overhang);
   }
+  return out - plan.linestart.length;
 }
 
 // ---- The line writers ----------------------------------------------------------------------
@@ -126,40 +136,26 @@ char* WriteUnitGroupLines(const DumpPlan plan, uint32_t lines, char* out) {
   const __m128i keep = Load(keepBytes);
   const __m128i spacer = Load(spacerBytes);
   const uint32_t unit = plan.hexlen + plan.spacer.length;
-  const uint32_t chunk = GroupsPerWindow(plan);
-  DigitWindow window{0, 0, lines * plan.lineDigits, {}};
-  uint32_t position = 0;
-  out = PutShortText(plan.linestart, out);
-  for (uint32_t line = 0; line < lines; ++line) {
-    ForEachGroupRun(plan, chunk, window, position,
-                    [&](const char* digits, uint32_t, uint32_t count) {
-                      for (; count != 0; --count, digits += plan.hexlen, out += unit) {
-                        Store(out, _mm_or_si128(_mm_and_si128(Load(digits), keep), spacer));
-                      }
-                    });
-    out = PutSeam(plan, out - plan.spacer.length);
-  }
-  return out - plan.linestart.length;
+  return WindowedGroupLines(plan, lines, out, plan.spacer.length,
+                            [&](const char* digits, uint32_t, uint32_t count, char* at) {
+                              for (; count != 0; --count, digits += plan.hexlen, at += unit) {
+                                Store(at, _mm_or_si128(_mm_and_si128(Load(digits), keep), spacer));
+                              }
+                              return at;
+                            });
 }
 
 // Groups of up to 16 characters with a spacer too long to share their store.
 char* WriteWindowedGroupLines(const DumpPlan plan, uint32_t lines, char* out) {
-  const uint32_t chunk = GroupsPerWindow(plan);
-  DigitWindow window{0, 0, lines * plan.lineDigits, {}};
-  uint32_t position = 0;
-  out = PutShortText(plan.linestart, out);
-  for (uint32_t line = 0; line < lines; ++line) {
-    ForEachGroupRun(plan, chunk, window, position,
-                    [&](const char* digits, uint32_t group, uint32_t count) {
-                      for (uint32_t i = 0; i < count; ++i, digits += plan.hexlen) {
-                        if (group + i != 0) out = PutShortText(plan.spacer, out);
-                        std::memcpy(out, digits, kShortTextLimit);
-                        out += plan.hexlen;
-                      }
-                    });
-    out = PutSeam(plan, out);
-  }
-  return out - plan.linestart.length;
+  return WindowedGroupLines(plan, lines, out, 0,
+                            [&](const char* digits, uint32_t group, uint32_t count, char* at) {
+                              for (uint32_t i = 0; i < count; ++i, digits += plan.hexlen) {
+                                if (group + i != 0) at = PutShortText(plan.spacer, at);
+                                std::memcpy(at, digits, kShortTextLimit);
+                                at += plan.hexlen;
+                              }
+                              return at;
+                            });
 }
 
 // Groups longer than 16 characters, encoded straight into the output.

@@ -11,10 +11,10 @@
 namespace korrin::hex {
 
 // Texts up to this length take one 16-byte store on fast lines.
-inline constexpr uint32_t kShortTextLimit = 16;
+constexpr uint32_t kShortTextLimit = 16;
 // How close to the end of what is written a fast line may end: more than any store reaches
 // past its line.
-inline constexpr uint32_t kLineSlack = 2 * kShortTextLimit;
+constexpr uint32_t kLineSlack = 2 * kShortTextLimit;
 
 struct LineText {
   const char* bytes;

@@ -29,7 +29,7 @@ constexpr DigitPairTable MakeDigitPairTable() {
   return table;
 }
 
-inline constexpr DigitPairTable kDigitPairs = MakeDigitPairTable();
+constexpr DigitPairTable kDigitPairs = MakeDigitPairTable();
 
 inline __m128i Load(const void* bytes) {
   return _mm_loadu_si128(static_cast<const __m128i*>(bytes));
