@@ -155,6 +155,9 @@ TEST_F(HexstringTest, FirstNulCutsTheDumpAndTheHostGetsExactlyTheRest) {
       {"AB", 2, 2, "[", "]" + nul, "-" + nul, ".", "[41-"},
       {"A", 2, 2, "", nul, " ", nul, "41 "},
       {"ABCD", 2, 2, "<", nul + ">", " ", "x" + nul, "<41 42"},
+      // a dump of 2147483604 bytes, more than a 32-bit process can allocate: its text alone
+      // is formatted
+      {"A", 2147483600, 1, "ab" + nul, "x", "", "", "ab"},
   };
   for (const HexCase& c : cases) {
     host.ClearLog();
