@@ -149,6 +149,7 @@ TEST_F(HexstringTest, FirstNulCutsTheDumpAndTheHostGetsExactlyTheRest) {
       {"A", 2, 4, "", "|", " ", nul, "41 "},
       {"A", 4, 1, "", "|", " ", "x" + nul + "y", "41x"},
       {"A", 3, 1, "", "|", " ", "x" + nul + "y", "41x|"},        // the NUL lies just past the line
+      {"A", 2, 2, "", "||", " ", "xy" + nul, "41 xy||"},         // ... and before a longer lineend
       {"AB", 2, 2, "", "|", " ", nul, "41 42|"},                 // the line holds no filler: no cut
       {"ABC", 2, 2, "", "|", " ", "..." + nul, "41 42|43 ..|"},  // the NUL is past the line
       // two texts at once: the earlier NUL cuts
