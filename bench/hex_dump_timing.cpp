@@ -64,17 +64,18 @@ std::vector<Timing> Measure(const std::vector<std::function<void()>>& calls, int
   return timings;
 }
 
-// Hexstring through the stand-in host, `inner` calls per sample. Gives the whole call, the
-// plug-in's own share (the call less the time inside REALBuildString) and, when `size` is not
-// 0, taking, writing and freeing a buffer of `size` bytes after each call, in the same loop so
-// that the heap behaves alike.
-std::vector<Timing> MeasureCall(const HexstringCall& call, size_t size, int inner, int samples) {
+// Hexstring through the stand-in host, its result built by `builder`, `inner` calls per
+// sample. Gives the whole call, the plug-in's own share (the call less the time inside
+// REALBuildString) and, when `size` is not 0, taking, writing and freeing a buffer of `size`
+// bytes after each call, in the same loop so that the heap behaves alike.
+std::vector<Timing> MeasureCall(const HexstringCall& call, ResultBuilder builder, size_t size,
+                                int inner, int samples) {
   std::vector<double> whole, own, takeWriteFree;
-  CallHexstring(call);  // first touch
+  CallHexstring(call, builder);  // first touch
   for (int s = 0; s < samples; ++s) {
     double w = 0, o = 0, t = 0;
     for (int i = 0; i < inner; ++i) {
-      const CallTimes times = CallHexstring(call);
+      const CallTimes times = CallHexstring(call, builder);
       w += times.whole;
       o += times.Own();
       if (size == 0) continue;
@@ -202,19 +203,28 @@ int main() {
   // Hexstring as the host calls it, through the stand-in host.
   host::Host standIn;
   LoadTimedPlugin(standIn);
-  const auto addCall = [&](const char* regime, const HexDumpLayout& layout, bool takeWriteFree,
-                           int inner, int callSamples, size_t input) {
-    const HexstringCall call = MakeHexstringCall(standIn, layout);
+  const auto addCall = [&](const char* regime, const HexstringCall& call, ResultBuilder builder,
+                           bool takeWriteFree, int inner, int callSamples, size_t input) {
     const std::vector<Timing> timings =
-        MeasureCall(call, takeWriteFree ? OutputSize(layout) : 0, inner, callSamples);
+        MeasureCall(call, builder, takeWriteFree ? call.resultSize : 0, inner, callSamples);
     rows.push_back({regime, "Hexstring call", timings[0], input});
     rows.push_back({regime, "Hexstring, plug-in's own", timings[1], input});
     if (takeWriteFree) rows.push_back({regime, "take + write + free", timings[2], input});
   };
-  addCall("call warm", common, true, 50, samples, kWarmInput);
-  addCall("call cold", cold, true, 1, 9, kColdInput);
-  addCall("call odd", OddLayout(coldInput), true, 1, 9, kColdInput);
-  addCall("call nul", NulLineendLayout(coldInput), false, 20, 9, kColdInput);
+  constexpr ResultBuilder kStandIn = ResultBuilder::kStandInHost, kLean = ResultBuilder::kLeanHost;
+  const HexstringCall warmCall = MakeHexstringCall(standIn, common);
+  const HexstringCall coldCall = MakeHexstringCall(standIn, cold);
+  const HexstringCall oddCall = MakeHexstringCall(standIn, OddLayout(coldInput));
+  addCall("call warm", warmCall, kStandIn, true, 50, samples, kWarmInput);
+  addCall("call cold", coldCall, kStandIn, true, 1, 9, kColdInput);
+  addCall("call odd", oddCall, kStandIn, true, 1, 9, kColdInput);
+  addCall("call nul", MakeHexstringCall(standIn, NulLineendLayout(coldInput)), kStandIn, false, 20,
+          9, kColdInput);
+  // The same calls with the result built as a production host builds a string: one
+  // allocation of record and bytes, one copy.
+  addCall("lean warm", warmCall, kLean, true, 50, samples, kWarmInput);
+  addCall("lean cold", coldCall, kLean, true, 1, 9, kColdInput);
+  addCall("lean odd", oddCall, kLean, true, 1, 9, kColdInput);
 
   std::printf("%-9s %-28s %12s %12s %9s\n", "regime", "", "best us", "median us", "in GB/s");
   for (const Row& row : rows) PrintRow(row);
@@ -241,18 +251,30 @@ int main() {
              "the floor the ownership leaves");
   PrintRatio("warm: call / memcpy of the output's size", row("call warm", "Hexstring call"),
              memcpyRow, "the host's copies included");
-  for (const char* regime : {"call cold", "call odd"}) {
-    const bool odd = std::strcmp(regime, "call odd") == 0;
-    PrintRatio(
-        odd ? "cold (3, 7, ...): call / take + write + free" : "cold: call / take + write + free",
-        row(regime, "Hexstring call"), row(regime, "take + write + free"),
-        odd ? "goal <= 1.5" : "goal <= 1.3");
-    PrintRatio(
-        odd ? "cold (3, 7, ...): own / take + write + free" : "cold: own / take + write + free",
-        row(regime, "Hexstring, plug-in's own"), row(regime, "take + write + free"), "");
-  }
+  // The cold call of each layout, and its own share, over the take, write and free beside it.
+  const auto printCold = [&](const char* commonRegime, const char* oddRegime) {
+    for (const char* regime : {commonRegime, oddRegime}) {
+      const bool isOdd = regime == oddRegime;
+      PrintRatio(isOdd ? "cold (3, 7, ...): call / take + write + free"
+                       : "cold: call / take + write + free",
+                 row(regime, "Hexstring call"), row(regime, "take + write + free"),
+                 isOdd ? "goal <= 1.5" : "goal <= 1.3");
+      PrintRatio(
+          isOdd ? "cold (3, 7, ...): own / take + write + free" : "cold: own / take + write + free",
+          row(regime, "Hexstring, plug-in's own"), row(regime, "take + write + free"), "");
+    }
+  };
+  printCold("call cold", "call odd");
   PrintRatio("cold: NUL lineend call / the common call", row("call nul", "Hexstring call"),
              row("call cold", "Hexstring call"), "goal <= 0.01");
+  std::printf(
+      "\nHexstring, its result built by a lean host string builder (one malloc, one "
+      "memcpy):\n");
+  PrintRatio("warm: call / memcpy of the output's size", row("lean warm", "Hexstring call"),
+             memcpyRow, "");
+  PrintRatio("warm: own / memcpy of the output's size",
+             row("lean warm", "Hexstring, plug-in's own"), memcpyRow, "");
+  printCold("lean cold", "lean odd");
   std::printf("\ngoals: warm >= 2 GB/s of input (%.2f), warm odd >= 0.5 GB/s (%.2f)\n",
               static_cast<double>(kWarmInput) / rows[0].timing.best / 1e9,
               static_cast<double>(kWarmInput) / rows[8].timing.best / 1e9);
