@@ -141,27 +141,21 @@ const HexstringCall& CallOf() {
 // and released after. The time is the whole call; counters give the plug-in's own share (the
 // call less the time inside REALBuildString) and, when `TakeWriteFree`, the time to take,
 // write and free one buffer of the output's size, timed in the same loop so that the heap
-// behaves alike.
+// behaves alike; with a lean result, also the least a call whose host copies its result costs.
 template <LayoutOf Layout, size_t InputSize, bool TakeWriteFree,
           ResultBuilder Builder = ResultBuilder::kStandInHost>
 void BM_Call(benchmark::State& state) {
   const HexstringCall& call = CallOf<Layout, InputSize>();
   const size_t size = OutputSize(Layout(Input(InputSize)));
-  double whole = 0, own = 0, takeWriteFree = 0;
+  constexpr bool kCopyFloor = TakeWriteFree && Builder == ResultBuilder::kLeanHost;
+  double whole = 0, own = 0, takeWriteFree = 0, takeWriteCopyFree = 0;
   for (auto _ : state) {
     const CallTimes times = CallHexstring(call, Builder);
     whole += times.whole;
     own += times.Own();
     state.SetIterationTime(times.whole);
-    if constexpr (TakeWriteFree) {
-      const Clock::time_point start = Clock::now();
-      char* out = static_cast<char*>(std::malloc(size));
-      std::memset(out, 'x', size);
-      benchmark::DoNotOptimize(out);
-      benchmark::ClobberMemory();
-      std::free(out);
-      takeWriteFree += Seconds(Clock::now() - start);
-    }
+    if constexpr (TakeWriteFree) takeWriteFree += TimeTakeWriteFree(size);
+    if constexpr (kCopyFloor) takeWriteCopyFree += TimeTakeWriteCopyFree(size);
   }
   SetInputBytes(state, InputSize, call.resultSize);
   using benchmark::Counter;
@@ -169,6 +163,9 @@ void BM_Call(benchmark::State& state) {
   state.counters["whole_us"] = Counter(whole * 1e6, Counter::kAvgIterations);
   if (TakeWriteFree) {
     state.counters["take_write_free_us"] = Counter(takeWriteFree * 1e6, Counter::kAvgIterations);
+  }
+  if (kCopyFloor) {
+    state.counters["write_copy_us"] = Counter(takeWriteCopyFree * 1e6, Counter::kAvgIterations);
   }
 }
 
@@ -272,9 +269,13 @@ class RatioReporter : public benchmark::ConsoleReporter {
         {nullptr, "call/warm_lean.own_us", "warm/MemcpyOfOutputSize", "own share"},
         {nullptr, "call/cold_lean", "call/cold_lean.take_write_free_us", "goal <= 1.3"},
         {nullptr, "call/cold_lean.own_us", "call/cold_lean.take_write_free_us", "own share"},
+        {nullptr, "call/cold_lean", "call/cold_lean.write_copy_us",
+         "over write + copy, the least with a copying host"},
         {nullptr, "call/cold_odd_lean", "call/cold_odd_lean.take_write_free_us", "goal <= 1.5"},
         {nullptr, "call/cold_odd_lean.own_us", "call/cold_odd_lean.take_write_free_us",
          "own share"},
+        {nullptr, "call/cold_odd_lean", "call/cold_odd_lean.write_copy_us",
+         "over write + copy, the least with a copying host"},
     };
     for (const RatioRow& row : kRatios) {
       if (row.heading != nullptr) std::printf("\n%s:\n", row.heading);

@@ -24,9 +24,6 @@ namespace {
 
 using namespace bench;
 
-// Keeps the compiler from dropping a write whose result nobody reads.
-inline void Escape(const void* p) { asm volatile("" : : "g"(p) : "memory"); }
-
 struct Timing {
   double best;    // seconds per call
   double median;  // seconds per call
@@ -67,30 +64,28 @@ std::vector<Timing> Measure(const std::vector<std::function<void()>>& calls, int
 // Hexstring through the stand-in host, its result built by `builder`, `inner` calls per
 // sample. Gives the whole call, the plug-in's own share (the call less the time inside
 // REALBuildString) and, when `size` is not 0, taking, writing and freeing a buffer of `size`
-// bytes after each call, in the same loop so that the heap behaves alike.
+// bytes after each call, in the same loop so that the heap behaves alike; with a lean result,
+// also the least a call whose host copies its result costs.
 std::vector<Timing> MeasureCall(const HexstringCall& call, ResultBuilder builder, size_t size,
                                 int inner, int samples) {
-  std::vector<double> whole, own, takeWriteFree;
+  std::vector<double> whole, own, takeWriteFree, takeWriteCopyFree;
   CallHexstring(call, builder);  // first touch
+  const bool copyFloor = size != 0 && builder == ResultBuilder::kLeanHost;
   for (int s = 0; s < samples; ++s) {
-    double w = 0, o = 0, t = 0;
+    double w = 0, o = 0, t = 0, c = 0;
     for (int i = 0; i < inner; ++i) {
       const CallTimes times = CallHexstring(call, builder);
       w += times.whole;
       o += times.Own();
-      if (size == 0) continue;
-      const Clock::time_point start = Clock::now();
-      char* out = static_cast<char*>(std::malloc(size));
-      std::memset(out, 'x', size);
-      Escape(out);
-      std::free(out);
-      t += Seconds(Clock::now() - start);
+      if (size != 0) t += TimeTakeWriteFree(size);
+      if (copyFloor) c += TimeTakeWriteCopyFree(size);
     }
     whole.push_back(w / inner);
     own.push_back(o / inner);
     takeWriteFree.push_back(t / inner);
+    takeWriteCopyFree.push_back(c / inner);
   }
-  return {Summarize(whole), Summarize(own), Summarize(takeWriteFree)};
+  return {Summarize(whole), Summarize(own), Summarize(takeWriteFree), Summarize(takeWriteCopyFree)};
 }
 
 struct Row {
@@ -134,32 +129,32 @@ int main() {
        "naive per-byte formatter", "malloc + write + free"},
       {[&] {
          korrin::WriteHexDump(common, static_cast<int64_t>(commonSize), warmOut.data());
-         Escape(warmOut.data());
+         KeepWritten(warmOut.data());
        },
        [&] {
          korrin::WriteHexDumpBaseline(common, static_cast<int64_t>(commonSize), warmOut.data());
-         Escape(warmOut.data());
+         KeepWritten(warmOut.data());
        },
        [&] {
          char* out = static_cast<char*>(std::malloc(commonSize + 1));  // and the host's NUL
          korrin::WriteHexDump(common, static_cast<int64_t>(commonSize), out);
          out[commonSize] = '\0';
-         Escape(out);
+         KeepWritten(out);
          std::free(out);
        },
        [&] {
          std::memcpy(copy.target, copy.source, commonSize);
-         Escape(copy.target);
+         KeepWritten(copy.target);
        },
        [&] {
          NaiveDump(reinterpret_cast<const unsigned char*>(warmInput.data()), warmInput.size(), 16,
                    ' ', "\r\n", warmOut.data());
-         Escape(warmOut.data());
+         KeepWritten(warmOut.data());
        },
        [&] {
          char* out = static_cast<char*>(std::malloc(commonSize + 1));
          std::memset(out, 'x', commonSize + 1);
-         Escape(out);
+         KeepWritten(out);
          std::free(out);
        }},
       200, samples, kWarmInput);
@@ -173,13 +168,13 @@ int main() {
          char* out = static_cast<char*>(std::malloc(coldSize + 1));
          korrin::WriteHexDump(cold, static_cast<int64_t>(coldSize), out);
          out[coldSize] = '\0';
-         Escape(out);
+         KeepWritten(out);
          std::free(out);
        },
        [&] {
          char* out = static_cast<char*>(std::malloc(coldSize + 1));
          std::memset(out, 'x', coldSize + 1);
-         Escape(out);
+         KeepWritten(out);
          std::free(out);
        }},
       1, 9, kColdInput);
@@ -192,11 +187,11 @@ int main() {
   add("warm odd", {"HexDump", "memcpy of the output's size"},
       {[&] {
          korrin::WriteHexDump(odd, static_cast<int64_t>(oddSize), oddOut.data());
-         Escape(oddOut.data());
+         KeepWritten(oddOut.data());
        },
        [&] {
          std::memcpy(oddCopy.target, oddCopy.source, oddSize);
-         Escape(oddCopy.target);
+         KeepWritten(oddCopy.target);
        }},
       50, samples, kWarmInput);
 
@@ -210,6 +205,8 @@ int main() {
     rows.push_back({regime, "Hexstring call", timings[0], input});
     rows.push_back({regime, "Hexstring, plug-in's own", timings[1], input});
     if (takeWriteFree) rows.push_back({regime, "take + write + free", timings[2], input});
+    if (takeWriteFree && builder == ResultBuilder::kLeanHost)
+      rows.push_back({regime, "take + write + copy + free", timings[3], input});
   };
   constexpr ResultBuilder kStandIn = ResultBuilder::kStandInHost, kLean = ResultBuilder::kLeanHost;
   const HexstringCall warmCall = MakeHexstringCall(standIn, common);
@@ -275,6 +272,11 @@ int main() {
   PrintRatio("warm: own / memcpy of the output's size",
              row("lean warm", "Hexstring, plug-in's own"), memcpyRow, "");
   printCold("lean cold", "lean odd");
+  PrintRatio("cold: call / take + write + copy + free", row("lean cold", "Hexstring call"),
+             row("lean cold", "take + write + copy + free"), "the least with a copying host");
+  PrintRatio("cold (3, 7, ...): call / take + write + copy + free",
+             row("lean odd", "Hexstring call"), row("lean odd", "take + write + copy + free"),
+             "the least with a copying host");
   std::printf("\ngoals: warm >= 2 GB/s of input (%.2f), warm odd >= 0.5 GB/s (%.2f)\n",
               static_cast<double>(kWarmInput) / rows[0].timing.best / 1e9,
               static_cast<double>(kWarmInput) / rows[8].timing.best / 1e9);

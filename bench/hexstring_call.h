@@ -216,4 +216,36 @@ inline CallTimes CallHexstring(const HexstringCall& c,
   return {whole, inBuild};
 }
 
+// Keeps the compiler from dropping a write whose result nobody reads.
+inline void KeepWritten(const void* p) { asm volatile("" : : "g"(p) : "memory"); }
+
+// Seconds to take, write and free one buffer of `size` bytes: the floor that a scratch buffer
+// taken and freed by each call leaves.
+inline double TimeTakeWriteFree(size_t size) {
+  const Clock::time_point start = Clock::now();
+  char* out = static_cast<char*>(std::malloc(size));
+  std::memset(out, 'x', size);
+  KeepWritten(out);
+  std::free(out);
+  return Seconds(Clock::now() - start);
+}
+
+// Seconds for what a call whose host copies its result must do at the least, in the call's
+// order: take and write a buffer of `size` bytes, take a second one and copy the first into
+// it, free the first. The second is freed after the clock stops, as the call's result is
+// released after the call.
+inline double TimeTakeWriteCopyFree(size_t size) {
+  const Clock::time_point start = Clock::now();
+  char* out = static_cast<char*>(std::malloc(size));
+  std::memset(out, 'x', size);
+  KeepWritten(out);
+  char* copy = static_cast<char*>(std::malloc(size));
+  std::memcpy(copy, out, size);
+  KeepWritten(copy);
+  std::free(out);
+  const double seconds = Seconds(Clock::now() - start);
+  std::free(copy);
+  return seconds;
+}
+
 }  // namespace bench
