@@ -271,6 +271,11 @@ int main() {
              memcpyRow, "");
   PrintRatio("warm: own / memcpy of the output's size",
              row("lean warm", "Hexstring, plug-in's own"), memcpyRow, "");
+  PrintRatio("warm: own / take + write + free (same loop)",
+             row("lean warm", "Hexstring, plug-in's own"), row("lean warm", "take + write + free"),
+             "the floor the ownership leaves");
+  PrintRatio("warm: call / take + write + copy + free", row("lean warm", "Hexstring call"),
+             row("lean warm", "take + write + copy + free"), "the least with a copying host");
   printCold("lean cold", "lean odd");
   PrintRatio("cold: call / take + write + copy + free", row("lean cold", "Hexstring call"),
              row("lean cold", "take + write + copy + free"), "the least with a copying host");
