@@ -240,48 +240,49 @@ int main() {
     std::abort();
   };
   const Row& memcpyRow = rows[3];
-  std::printf("\nHexstring through the stand-in host (own: the call less REALBuildString):\n");
-  PrintRatio("warm: own / memcpy of the output's size",
-             row("call warm", "Hexstring, plug-in's own"), memcpyRow, "goal <= 5");
-  PrintRatio("warm: own / take + write + free (same loop)",
-             row("call warm", "Hexstring, plug-in's own"), row("call warm", "take + write + free"),
-             "the floor the ownership leaves");
-  PrintRatio("warm: call / memcpy of the output's size", row("call warm", "Hexstring call"),
-             memcpyRow, "the host's copies included");
+  constexpr const char* kCall = "Hexstring call";
+  constexpr const char* kOwn = "Hexstring, plug-in's own";
+  constexpr const char* kTakeWriteFree = "take + write + free";
+  // The warm call over the warm memcpy, and its own share over the take, write and free
+  // beside it.
+  const auto printWarm = [&](const char* regime) {
+    PrintRatio("warm: own / memcpy of the output's size", row(regime, kOwn), memcpyRow,
+               "goal <= 5");
+    PrintRatio("warm: own / take + write + free (same loop)", row(regime, kOwn),
+               row(regime, kTakeWriteFree), "the floor the ownership leaves");
+    PrintRatio("warm: call / memcpy of the output's size", row(regime, kCall), memcpyRow,
+               "the host's copies included");
+  };
   // The cold call of each layout, and its own share, over the take, write and free beside it.
   const auto printCold = [&](const char* commonRegime, const char* oddRegime) {
     for (const char* regime : {commonRegime, oddRegime}) {
       const bool isOdd = regime == oddRegime;
       PrintRatio(isOdd ? "cold (3, 7, ...): call / take + write + free"
                        : "cold: call / take + write + free",
-                 row(regime, "Hexstring call"), row(regime, "take + write + free"),
+                 row(regime, kCall), row(regime, kTakeWriteFree),
                  isOdd ? "goal <= 1.5" : "goal <= 1.3");
       PrintRatio(
           isOdd ? "cold (3, 7, ...): own / take + write + free" : "cold: own / take + write + free",
-          row(regime, "Hexstring, plug-in's own"), row(regime, "take + write + free"), "");
+          row(regime, kOwn), row(regime, kTakeWriteFree), "");
     }
   };
+  std::printf("\nHexstring through the stand-in host (own: the call less REALBuildString):\n");
+  printWarm("call warm");
   printCold("call cold", "call odd");
-  PrintRatio("cold: NUL lineend call / the common call", row("call nul", "Hexstring call"),
-             row("call cold", "Hexstring call"), "goal <= 0.01");
+  PrintRatio("cold: NUL lineend call / the common call", row("call nul", kCall),
+             row("call cold", kCall), "goal <= 0.01");
   std::printf(
       "\nHexstring, its result built by a lean host string builder (one malloc, one "
       "memcpy):\n");
-  PrintRatio("warm: call / memcpy of the output's size", row("lean warm", "Hexstring call"),
-             memcpyRow, "");
-  PrintRatio("warm: own / memcpy of the output's size",
-             row("lean warm", "Hexstring, plug-in's own"), memcpyRow, "");
-  PrintRatio("warm: own / take + write + free (same loop)",
-             row("lean warm", "Hexstring, plug-in's own"), row("lean warm", "take + write + free"),
-             "the floor the ownership leaves");
-  PrintRatio("warm: call / take + write + copy + free", row("lean warm", "Hexstring call"),
-             row("lean warm", "take + write + copy + free"), "the least with a copying host");
+  printWarm("lean warm");
   printCold("lean cold", "lean odd");
-  PrintRatio("cold: call / take + write + copy + free", row("lean cold", "Hexstring call"),
-             row("lean cold", "take + write + copy + free"), "the least with a copying host");
-  PrintRatio("cold (3, 7, ...): call / take + write + copy + free",
-             row("lean odd", "Hexstring call"), row("lean odd", "take + write + copy + free"),
-             "the least with a copying host");
+  static constexpr const char* kCopyFloors[][2] = {
+      {"lean warm", "warm: call / take + write + copy + free"},
+      {"lean cold", "cold: call / take + write + copy + free"},
+      {"lean odd", "cold (3, 7, ...): call / take + write + copy + free"}};
+  for (const auto& [regime, what] : kCopyFloors)
+    PrintRatio(what, row(regime, kCall), row(regime, "take + write + copy + free"),
+               "the least with a copying host");
   std::printf("\ngoals: warm >= 2 GB/s of input (%.2f), warm odd >= 0.5 GB/s (%.2f)\n",
               static_cast<double>(kWarmInput) / rows[0].timing.best / 1e9,
               static_cast<double>(kWarmInput) / rows[8].timing.best / 1e9);
