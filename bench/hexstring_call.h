@@ -18,7 +18,6 @@
 #include <vector>
 
 #include "bench/hex_dump_workloads.h"
-#include "core/host_strings.h"
 #include "host/standin_host.h"
 
 extern "C" void REALPluginMain(void* (*resolver)(const char* name));
@@ -201,12 +200,13 @@ inline CallTimes CallHexstring(const HexstringCall& c,
   if (static_cast<size_t>(length) != c.resultSize)
     throw std::logic_error("Hexstring gave no result of the expected size");
   if (builder == ResultBuilder::kLeanHost) {
-    // Read back as the plug-in reads a host string: the record must be laid out as the host's.
-    const auto* text = korrin::HostStringText(static_cast<korrin::HostString>(result));
+    // Read back by the host's layout, as the length above: the record must be the host's, its
+    // storage right after it.
     if (result != nullptr &&
         (!detail::IsLeanString(result) ||
          detail::LeanWord(result, detail::kLeanEncodingWord) != 0 ||
-         text != static_cast<const char*>(result) + detail::kLeanRecordWords * sizeof(void*) + 1))
+         detail::LeanWord(result, detail::kLeanStorageWord) !=
+             reinterpret_cast<uintptr_t>(result) + detail::kLeanRecordWords * sizeof(void*)))
       throw std::logic_error("Hexstring's result is not a lean string stamped with encoding 0");
     detail::LeanUnlockString(result);
   } else {
