@@ -13,9 +13,13 @@ if(KORRIN_SANITIZE)
   endif()
 endif()
 
-if(WIN32)
-  # Doubles in SSE2 registers: no double rounding through the x87 stack.
+if(CMAKE_SIZEOF_VOID_P EQUAL 4)
+  # 32-bit x86 (the DLL, and the i386 builds that stand for it): doubles in SSE2 registers, no
+  # double rounding through the x87 stack.
   add_compile_options(-msse2 -mfpmath=sse)
+endif()
+
+if(WIN32)
   # Every Windows program stands alone: no libgcc, libstdc++ or winpthread DLLs.
   add_link_options(-static)
 endif()
