@@ -82,11 +82,12 @@ int32_t Integer(Input& in) {
     case 1: return static_cast<int16_t>(in.Word());
     case 2: {
       // Lengths and counts near 2^15, 2^16, 2^31 and 2^32 (as 32-bit words) among them.
-      constexpr int32_t kEdges[] = {0,          1,          -1,         31,         32,
-                                    33,         255,        256,        INT32_MAX,  INT32_MIN,
-                                    INT32_MAX - 1, INT32_MIN + 1, -2,     0x40000000, 0x3FFFFFFF,
-                                    0x7FFFFFF0, -0x7FFFFFF0, 0x7FFF,   0x8000,     0xFFFF,
-                                    0x10000,    0x10001,    -0x10000,   0x55555556, 0x2AAAAAAB};
+      // clang-format off
+      constexpr int32_t kEdges[] = {
+          0, 1, -1, 31, 32, 33, 255, 256, INT32_MAX, INT32_MIN, INT32_MAX - 1, INT32_MIN + 1, -2,
+          0x40000000, 0x3FFFFFFF, 0x7FFFFFF0, -0x7FFFFFF0, 0x7FFF, 0x8000, 0xFFFF, 0x10000,
+          0x10001, -0x10000, 0x55555556, 0x2AAAAAAB};
+      // clang-format on
       return kEdges[in.Byte() % std::size(kEdges)];
     }
     default: return static_cast<int32_t>(in.Word());
@@ -168,11 +169,10 @@ void BendRecords(Input& in, const Target& t, std::vector<host::Value>& args) {
   }
   if (t.method->name == "Hexstring" && args.size() == 7 && in.Byte() % 3 == 1) {
     // Products of 2^32 + k: a 32-bit multiplication would see k.
-    constexpr int32_t kWrapping[][2] = {{65536, 65536},         {65537, 65535},
-                                        {0x40000000, 4},        {0x40000001, 4},
-                                        {0x55555556, 3},        {0x10001, 0x10000},
-                                        {INT32_MAX, INT32_MAX}, {0x8000, 0x10000},
-                                        {0x2AAAAAAB, 6},        {46341, 46341}};
+    constexpr int32_t kWrapping[][2] = {
+        {65536, 65536},  {65537, 65535},     {0x40000000, 4},        {0x40000001, 4},
+        {0x55555556, 3}, {0x10001, 0x10000}, {INT32_MAX, INT32_MAX}, {0x8000, 0x10000},
+        {0x2AAAAAAB, 6}, {46341, 46341}};
     const auto& pair = kWrapping[in.Byte() % std::size(kWrapping)];
     const bool swap = (in.Byte() & 1) != 0;
     args[1] = pair[swap ? 1 : 0];
@@ -187,9 +187,9 @@ std::optional<uint64_t> DumpLength(const std::vector<Shown>& texts, int32_t hexl
     if (texts[i].word < 0) return std::nullopt;
   }
   if (texts[0].bytes.empty() || hexlen <= 0 || linelen <= 0) return 0;
-  return korrin::reference::ReferenceHexDumpLength(
-      {texts[0].bytes, hexlen, linelen, texts[3].bytes, texts[4].bytes, texts[5].bytes,
-       texts[6].bytes});
+  return korrin::reference::ReferenceHexDumpLength({texts[0].bytes, hexlen, linelen, texts[3].bytes,
+                                                    texts[4].bytes, texts[5].bytes,
+                                                    texts[6].bytes});
 }
 
 // Calls whose result would be too large to be worth making: a dump or a block past a few
@@ -237,8 +237,8 @@ std::string WrongResult(const Target& t, const std::vector<host::Value>& args,
   } else if (name == "StringToMemoryBlock" || (name == "CloneMemoryBlock" && args.size() == 1)) {
     if (!shown[0].nil && shown[0].word >= 0) expected = shown[0].bytes;
   } else if (name == "MemoryBlockToString") {
-    const int32_t n = args.size() == 1 ? shown[0].word
-                                       : std::min(std::get<int32_t>(args[1]), shown[0].word);
+    const int32_t n =
+        args.size() == 1 ? shown[0].word : std::min(std::get<int32_t>(args[1]), shown[0].word);
     if (!shown[0].nil && n > 0) expected = prefix(n);
   } else if (name == "CloneMemoryBlock") {
     const int32_t len = std::get<int32_t>(args[1]);

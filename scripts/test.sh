@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Sets up the machine, builds both configurations and runs every test: the native build
-# (ASan + UBSan, fake platform) and the 32-bit Windows build under Wine (the real DLL).
+# Sets up the machine, builds the configurations and runs every test: the native build
+# (ASan + UBSan, fake platform), the same for i386 (the DLL's 32-bit words), the 32-bit Windows
+# build under Wine (the real DLL) with a soak of the DLL, and the fuzzers of both word sizes.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -12,6 +13,11 @@ cmake --preset native >/dev/null
 cmake --build --preset native -j "$jobs"
 ctest --preset native -j "$jobs"
 
+echo "== native32 (i386, ASan + UBSan) =="
+cmake --preset native32 >/dev/null
+cmake --build --preset native32 -j "$jobs"
+ctest --preset native32 -j "$jobs"
+
 echo "== win32 (under Wine) =="
 cmake --preset win32 >/dev/null
 cmake --build --preset win32 -j "$jobs"
@@ -19,7 +25,12 @@ cmake --build --preset win32 -j "$jobs"
 # Wine server and Wine's services, apart from the tests' output, for all of them.
 ctest --preset win32 -j "$jobs"
 
-echo "== fuzzers (clang, libFuzzer + ASan + UBSan), bounded runs from the checked-in seeds =="
-cmake --preset fuzz >/dev/null
-cmake --build --preset fuzz -j "$jobs"
+echo "== soak: every method of the DLL under Wine, with a fresh seed =="
+(cd build/win32 && ../../cmake/wine-run.sh soak.exe --seconds "${KORRIN_SOAK_SECONDS:-25}")
+
+echo "== fuzzers (clang, libFuzzer + ASan + UBSan; x86_64 and i386), bounded runs from the seeds =="
+for preset in fuzz fuzz32; do
+  cmake --preset "$preset" >/dev/null
+  cmake --build --preset "$preset" -j "$jobs"
+done
 bash scripts/fuzz.sh "${KORRIN_FUZZ_SECONDS:-45}"

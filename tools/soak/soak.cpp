@@ -132,18 +132,21 @@ class Draw {
 };
 
 constexpr std::int32_t kIntegerEdges[] = {
-    0,          1,          -1,         2,          -2,         7,          8,
-    15,         16,         30,         31,         32,         33,         63,
-    64,         -30,        -31,        -32,        -33,        255,        256,
-    -256,       65535,      65536,      -65536,     0x7FFF,     0x8000,     0x10001,
-    0x40000000, -0x40000000, 0x7FFFFFF0, 0x7FFFFFFE, INT32_MAX,  INT32_MIN,  INT32_MIN + 1,
+    0,          1,           -1,         2,          -2,        7,         8,
+    15,         16,          30,         31,         32,        33,        63,
+    64,         -30,         -31,        -32,        -33,       255,       256,
+    -256,       65535,       65536,      -65536,     0x7FFF,    0x8000,    0x10001,
+    0x40000000, -0x40000000, 0x7FFFFFF0, 0x7FFFFFFE, INT32_MAX, INT32_MIN, INT32_MIN + 1,
     -0x7FFFFFF0};
 
 std::int32_t DrawInteger(Draw& d) {
   switch (d.Below(3)) {
-    case 0: return d.From(kIntegerEdges);
-    case 1: return static_cast<std::int32_t>(d.Below(129)) - 64;
-    default: return static_cast<std::int32_t>(d.Bits32());
+    case 0:
+      return d.From(kIntegerEdges);
+    case 1:
+      return static_cast<std::int32_t>(d.Below(129)) - 64;
+    default:
+      return static_cast<std::int32_t>(d.Bits32());
   }
 }
 
@@ -194,11 +197,15 @@ double DrawDouble(Draw& d) {
                           -2147483648.0,
                           4294967296.0};
   switch (d.Below(4)) {
-    case 0: return edges[d.Below(std::size(edges))];
-    case 1: return static_cast<double>(static_cast<std::int32_t>(d.Bits32())) / 65536.0;
-    case 2: return std::ldexp(static_cast<double>(d.Bits32()) / 4294967296.0 - 0.5,
-                              static_cast<int>(d.Below(2100)) - 1074);
-    default: return FromBits(d.Bits64());
+    case 0:
+      return edges[d.Below(std::size(edges))];
+    case 1:
+      return static_cast<double>(static_cast<std::int32_t>(d.Bits32())) / 65536.0;
+    case 2:
+      return std::ldexp(static_cast<double>(d.Bits32()) / 4294967296.0 - 0.5,
+                        static_cast<int>(d.Below(2100)) - 1074);
+    default:
+      return FromBits(d.Bits64());
   }
 }
 
@@ -217,19 +224,32 @@ std::string DrawBytes(Draw& d) {
   std::size_t n;
   switch (d.Below(20)) {
     case 0:
-    case 1: n = 0; break;
-    case 2: n = 4096 + d.Below(4); break;
-    case 3: n = 65536 - 1 + d.Below(3); break;
+    case 1:
+      n = 0;
+      break;
+    case 2:
+      n = 4096 + d.Below(4);
+      break;
+    case 3:
+      n = 65536 - 1 + d.Below(3);
+      break;
     case 4:
     case 5:
     case 6:
-    case 7: n = 17 + d.Below(300); break;
-    default: n = 1 + d.Below(16); break;
+    case 7:
+      n = 17 + d.Below(300);
+      break;
+    default:
+      n = 1 + d.Below(16);
+      break;
   }
   std::string bytes(n, '\0');
   switch (d.Below(4)) {
-    case 0: break;  // zeros
-    case 1: std::fill(bytes.begin(), bytes.end(), '\xFF'); break;
+    case 0:
+      break;  // zeros
+    case 1:
+      std::fill(bytes.begin(), bytes.end(), '\xFF');
+      break;
     case 2:
       for (char& c : bytes) c = static_cast<char>('A' + d.Below(26));
       break;
@@ -242,12 +262,12 @@ std::string DrawBytes(Draw& d) {
 
 std::string DrawPath(Draw& d) {
   static constexpr const char* kPaths[] = {
-      "C:\\",         "C:\\windows",  "C:\\windows\\system32\\kernel32.dll",
-      "Z:\\",         "Z:\\tmp",      "Z:\\tmp\\",
-      "Q:\\",         "C:",           "",
-      "relative",     "a\\b\\c",      "C:\\does\\not\\exist",
-      "\\",           "/",            ".",
-      "..",           "C:\\\\",       "C:/windows"};
+      "C:\\",     "C:\\windows", "C:\\windows\\system32\\kernel32.dll",
+      "Z:\\",     "Z:\\tmp",     "Z:\\tmp\\",
+      "Q:\\",     "C:",          "",
+      "relative", "a\\b\\c",     "C:\\does\\not\\exist",
+      "\\",       "/",           ".",
+      "..",       "C:\\\\",      "C:/windows"};
   if (d.Chance(70)) return d.From(kPaths);
   std::string path = DrawBytes(d);
   if (path.size() > 260 && d.Chance(50)) path.resize(260);
@@ -419,9 +439,7 @@ class Soak {
     return AnyObject();
   }
 
-  host::Value String() {
-    return host_.NewString(DrawBytes(d()), DrawInteger(d()), Refs());
-  }
+  host::Value String() { return host_.NewString(DrawBytes(d()), DrawInteger(d()), Refs()); }
 
   host::Value FolderItem() {
     if (d().Chance(10)) return Remember(host_.NewFolderItem(std::nullopt, Refs()));
@@ -430,14 +448,19 @@ class Soak {
 
   host::Value AnyObject() {
     switch (d().Below(7)) {
-      case 0: return Remember(String());
-      case 1: return Remember(host_.NewMemoryBlock(DrawBytes(d()), Refs()));
-      case 2: return FolderItem();
-      case 3: return Remember(host_.NewPicture(Refs()));
+      case 0:
+        return Remember(String());
+      case 1:
+        return Remember(host_.NewMemoryBlock(DrawBytes(d()), Refs()));
+      case 2:
+        return FolderItem();
+      case 3:
+        return Remember(host_.NewPicture(Refs()));
       case 4:
         if (!instanceClass_.empty()) return Remember(host_.NewInstance(instanceClass_));
         [[fallthrough]];
-      default: return Remember(host_.NewObject(Refs()));
+      default:
+        return Remember(host_.NewObject(Refs()));
     }
   }
 
@@ -464,9 +487,13 @@ class Soak {
       for (std::size_t i : {0u, 3u, 4u, 5u, 6u}) {
         if (const auto* s = std::get_if<host::String>(&args[i])) texts[i] = host_.Bytes(*s);
       }
-      const korrin::reference::ReferenceHexDumpArgs layout{
-          texts[0], std::get<std::int32_t>(args[1]), std::get<std::int32_t>(args[2]),
-          texts[3], texts[4], texts[5], texts[6]};
+      const korrin::reference::ReferenceHexDumpArgs layout{texts[0],
+                                                           std::get<std::int32_t>(args[1]),
+                                                           std::get<std::int32_t>(args[2]),
+                                                           texts[3],
+                                                           texts[4],
+                                                           texts[5],
+                                                           texts[6]};
       if (layout.input.empty() || layout.hexlen <= 0 || layout.linelen <= 0) return true;
       const std::uint64_t length = korrin::reference::ReferenceHexDumpLength(layout);
       return length <= kLargestResult || length > kLargestString;
@@ -500,8 +527,10 @@ class Soak {
       const auto path = host_.Path(*f);
       return path ? "folderitem " + Quote(*path) : "folderitem without a path";
     }
-    if (const auto* p = std::get_if<host::Picture>(&v)) return p->addr == 0 ? "nil picture" : "picture";
-    if (const auto* o = std::get_if<host::Object>(&v)) return o->addr == 0 ? "nil object" : "object";
+    if (const auto* p = std::get_if<host::Picture>(&v))
+      return p->addr == 0 ? "nil picture" : "picture";
+    if (const auto* o = std::get_if<host::Object>(&v))
+      return o->addr == 0 ? "nil object" : "object";
     if (const auto* n = std::get_if<host::Instance>(&v)) return n->addr == 0 ? "nil" : "instance";
     return "no value";
   }
@@ -579,7 +608,9 @@ int main(int argc, char** argv) {
   }
   if (seconds != 0 && calls != 0) return Usage();
   if (seconds == 0 && calls == 0) seconds = 10;
-  if (!seeded) g_seed = std::random_device{}() ^ static_cast<std::uint64_t>(Clock::now().time_since_epoch().count());
+  if (!seeded)
+    g_seed = std::random_device{}() ^
+             static_cast<std::uint64_t>(Clock::now().time_since_epoch().count());
   std::printf("soak: seed %" PRIu64 " (replay: --seed %" PRIu64 " --calls N)\n", g_seed, g_seed);
   std::fflush(stdout);
 
@@ -590,7 +621,8 @@ int main(int argc, char** argv) {
     return 2;
   }
   if (std::vector<std::string> faults = h.CheckAccounting(); !faults.empty()) {
-    for (const std::string& f : faults) std::fprintf(stderr, "soak: FAILED: loading: %s\n", f.c_str());
+    for (const std::string& f : faults)
+      std::fprintf(stderr, "soak: FAILED: loading: %s\n", f.c_str());
     return 1;
   }
   std::vector<Target> targets = Targets(h);
@@ -631,8 +663,8 @@ int main(int argc, char** argv) {
       g_current = t.display.c_str();
       const std::string failure = soak.Call(t);
       if (!failure.empty()) {
-        std::fprintf(stderr, "soak: FAILED in call %" PRIu64 ", %s\n  arguments: %s\n  %s\n", g_call,
-                     t.display.c_str(), soak.Arguments().c_str(), failure.c_str());
+        std::fprintf(stderr, "soak: FAILED in call %" PRIu64 ", %s\n  arguments: %s\n  %s\n",
+                     g_call, t.display.c_str(), soak.Arguments().c_str(), failure.c_str());
         if (++failures >= 10) done = true;
         if (done) break;
       }
@@ -644,7 +676,8 @@ int main(int argc, char** argv) {
   sample();
   const std::int64_t memoryAtEnd = PrivateBytes();
 
-  std::printf("soak: %" PRIu64 " calls of %zu methods, constructors and properties in %.1f s"
+  std::printf("soak: %" PRIu64
+              " calls of %zu methods, constructors and properties in %.1f s"
               " (%" PRIu64 " rounds)\n",
               g_call, targets.size(), took, rounds);
   std::printf("soak: private bytes: %" PRId64 " at start, %" PRId64 " at the end; floor %" PRId64
@@ -666,7 +699,8 @@ int main(int argc, char** argv) {
     }
   }
   if (failures != 0) {
-    std::fprintf(stderr, "soak: %d failure(s); replay with --seed %" PRIu64 " --calls %" PRIu64 "\n",
+    std::fprintf(stderr,
+                 "soak: %d failure(s); replay with --seed %" PRIu64 " --calls %" PRIu64 "\n",
                  failures, g_seed, g_call);
     return 1;
   }
