@@ -31,7 +31,7 @@
 #if defined(_WIN32)
 #include <windows.h>
 #else
-#include <unistd.h>
+#include <malloc.h>
 #endif
 
 namespace {
@@ -42,16 +42,24 @@ constexpr char kDefaultPlugin[] = "KorrinPlugin.dll";
 constexpr char kDefaultPlugin[] = KORRIN_SOAK_PLUGIN;
 #endif
 
-// How private memory is judged. It rises and falls by several megabytes as the host's
-// quarantine of freed objects (guarded pages, up to 512 objects) fills with large or small
-// ones, so single readings are no measure. The floor is: the lowest reading of a stretch of
-// the run. The first 20% warms up (the quarantine fills, the heaps reach their working size);
-// the floor of the last 20% may lie at most kMemorySlack above the floor of the 20% after the
-// warm-up. Anything the plug-in leaks raises every reading after it, floors included.
-constexpr std::int64_t kMemorySlack = std::int64_t{1} << 20;
+// How memory is judged, two ways.
+// 1. The process's private bytes, read every 256 calls. They rise and fall by megabytes as the
+//    host's quarantine of freed objects (guarded pages, up to 512 objects) fills with large or
+//    small ones, so single readings are no measure. A floor is the lowest reading over a
+//    stretch of the run. The first 20% warms up (the quarantine fills, the heaps reach their
+//    working size); the floor of the last 20% may lie at most kPrivateSlack above the floor of
+//    the 20% after the warm-up. A leak raises every reading after it, floors included.
+// 2. After that, each target alone, called over and over with one and the same arguments (the
+//    same draws each time), so the quarantine holds objects of the same sizes and the heaps'
+//    bytes in use settle to one figure: after kFocusWarmUp calls, kFocusCalls more may leave
+//    them at most kFocusSlack higher. That sees a leak of 2 bytes a call in any one target.
+constexpr std::int64_t kPrivateSlack = std::int64_t{1} << 20;
 constexpr double kWarmUpShare = 0.2;
 constexpr double kEarlyShare = 0.4;
 constexpr double kLateShare = 0.8;
+constexpr int kFocusWarmUp = 1024;
+constexpr int kFocusCalls = 2048;
+constexpr std::int64_t kFocusSlack = 4096;
 // A call of Delay whose arguments ask for at most 1 ms may take this long before it counts as
 // a wait that should not have happened (scheduling under Wine included).
 constexpr double kDelayLimitSeconds = 0.25;
@@ -92,8 +100,28 @@ std::int64_t PrivateBytes() {
 #endif
 }
 
-// Whether private memory can be judged: not under AddressSanitizer, whose quarantine and
-// shadow memory grow on their own.
+// Bytes the process's heaps hold in allocations (malloc and new, the plug-in's and the host's).
+std::int64_t HeapBytes() {
+#if defined(_WIN32)
+  HANDLE heaps[64];
+  const DWORD count = std::min<DWORD>(GetProcessHeaps(64, heaps), 64);
+  std::int64_t total = 0;
+  for (DWORD i = 0; i < count; ++i) {
+    if (!HeapLock(heaps[i])) continue;
+    PROCESS_HEAP_ENTRY entry{};
+    while (HeapWalk(heaps[i], &entry)) {
+      if ((entry.wFlags & PROCESS_HEAP_ENTRY_BUSY) != 0) total += entry.cbData;
+    }
+    HeapUnlock(heaps[i]);
+  }
+  return total;
+#else
+  return static_cast<std::int64_t>(mallinfo2().uordblks);
+#endif
+}
+
+// Whether memory can be judged: not under AddressSanitizer, whose quarantine and shadow
+// memory grow on their own.
 constexpr bool kMemoryJudged =
 #if defined(__SANITIZE_ADDRESS__)
     false;
@@ -106,6 +134,47 @@ constexpr bool kMemoryJudged =
 #else
     true;
 #endif
+
+// One memory reading over the run.
+struct Gauge {
+  const char* name;
+  std::int64_t (*read)();
+  std::int64_t slack;
+  std::int64_t start = -1, end = -1, earlyFloor = -1, lateFloor = -1, peak = -1;
+
+  void Sample(double share) {
+    const std::int64_t now = read();
+    if (start < 0) start = now;
+    end = now;
+    peak = std::max(peak, now);
+    if (share >= kWarmUpShare && share < kEarlyShare)
+      earlyFloor = earlyFloor < 0 ? now : std::min(earlyFloor, now);
+    if (share >= kLateShare) lateFloor = lateFloor < 0 ? now : std::min(lateFloor, now);
+  }
+
+  // Prints the figures; returns false when the reading grew.
+  bool Judge() const {
+    std::printf("soak: %s: %" PRId64 " at start, %" PRId64 " at the end; floor %" PRId64
+                " after the warm-up, %" PRId64 " at the end; peak %" PRId64 "\n",
+                name, start, end, earlyFloor, lateFloor, peak);
+    if (!kMemoryJudged) {
+      std::printf("soak: (the %s are not judged under AddressSanitizer)\n", name);
+      return true;
+    }
+    if (end <= 0) {
+      std::fprintf(stderr, "soak: FAILED: the %s can't be read\n", name);
+      return false;
+    }
+    if (earlyFloor < 0 || lateFloor < 0) {
+      std::printf("soak: (too short a run to judge the %s)\n", name);
+    } else if (lateFloor - earlyFloor > slack) {
+      std::fprintf(stderr, "soak: FAILED: the %s grew by %" PRId64 " after the warm-up\n", name,
+                   lateFloor - earlyFloor);
+      return false;
+    }
+    return true;
+  }
+};
 
 // ---- Drawing values ------------------------------------------------------------------------
 
@@ -537,6 +606,12 @@ class Soak {
 
   Draw& d() { return draw_; }
 
+ public:
+  // The draws start afresh from `seed`: the next call gets the same arguments as the last
+  // one that followed this seed.
+  void Reseed(std::uint64_t seed) { draw_ = Draw(seed); }
+
+ private:
   host::Host& host_;
   Draw draw_;
   std::string instanceClass_;
@@ -640,16 +715,9 @@ int main(int argc, char** argv) {
     return calls != 0 ? static_cast<double>(g_call) / static_cast<double>(calls)
                       : elapsed() / static_cast<double>(seconds);
   };
-  const std::int64_t memoryAtStart = PrivateBytes();
-  std::int64_t earlyFloor = -1, lateFloor = -1, peak = memoryAtStart;
-  auto sample = [&] {
-    const std::int64_t now = PrivateBytes();
-    const double at = share();
-    peak = std::max(peak, now);
-    if (at >= kWarmUpShare && at < kEarlyShare)
-      earlyFloor = earlyFloor < 0 ? now : std::min(earlyFloor, now);
-    if (at >= kLateShare) lateFloor = lateFloor < 0 ? now : std::min(lateFloor, now);
-  };
+  Gauge privateBytes{"private bytes", &PrivateBytes, kPrivateSlack};
+  auto sample = [&] { privateBytes.Sample(share()); };
+  sample();
   int failures = 0;
   bool done = false;
   while (!done) {
@@ -673,37 +741,60 @@ int main(int argc, char** argv) {
     ++rounds;
   }
   const double took = elapsed();
+  const std::uint64_t randomCalls = g_call;
   sample();
-  const std::int64_t memoryAtEnd = PrivateBytes();
 
   std::printf("soak: %" PRIu64
               " calls of %zu methods, constructors and properties in %.1f s"
               " (%" PRIu64 " rounds)\n",
               g_call, targets.size(), took, rounds);
-  std::printf("soak: private bytes: %" PRId64 " at start, %" PRId64 " at the end; floor %" PRId64
-              " after the warm-up, %" PRId64 " at the end; peak %" PRId64 "\n",
-              memoryAtStart, memoryAtEnd, earlyFloor, lateFloor, peak);
-  if (memoryAtEnd <= 0) {
-    std::fprintf(stderr, "soak: FAILED: the process's private bytes can't be read\n");
-    ++failures;
-  } else if (earlyFloor < 0 || lateFloor < 0) {
-    std::printf("soak: (too short a run to judge memory)\n");
-  } else if (lateFloor - earlyFloor > kMemorySlack) {
-    if (kMemoryJudged) {
-      std::fprintf(stderr,
-                   "soak: FAILED: private memory grew by %" PRId64 " bytes after the warm-up\n",
-                   lateFloor - earlyFloor);
-      ++failures;
-    } else {
-      std::printf("soak: (memory not judged under AddressSanitizer)\n");
+  if (!privateBytes.Judge()) ++failures;
+
+  if (kMemoryJudged && failures == 0) {
+    // Each target in registration order, with draws of its own seed.
+    const std::vector<Target> fixed = Targets(h);
+    std::int64_t most = INT64_MIN;
+    std::string mostBy;
+    for (std::size_t i = 0; i < fixed.size() && failures < 10; ++i) {
+      const Target& t = fixed[i];
+      g_current = t.display.c_str();
+      std::int64_t before = 0;
+      for (int k = 0; k < kFocusWarmUp + kFocusCalls; ++k) {
+        if (k == kFocusWarmUp) before = HeapBytes();
+        soak.Reseed(g_seed + 1 + i);
+        ++g_call;
+        const std::string failure = soak.Call(t);
+        if (!failure.empty()) {
+          std::fprintf(stderr, "soak: FAILED in call %" PRIu64 ", %s\n  arguments: %s\n  %s\n",
+                       g_call, t.display.c_str(), soak.Arguments().c_str(), failure.c_str());
+          ++failures;
+          break;
+        }
+      }
+      const std::int64_t grew = HeapBytes() - before;
+      if (grew > most) {
+        most = grew;
+        mostBy = t.display;
+      }
+      if (grew > kFocusSlack) {
+        std::fprintf(stderr,
+                     "soak: FAILED: %s: the heaps hold %" PRId64
+                     " bytes more after %d more calls with the same arguments (%s)\n",
+                     t.display.c_str(), grew, kFocusCalls, soak.Arguments().c_str());
+        ++failures;
+      }
     }
+    std::printf(
+        "soak: each of %zu targets %d times with the same arguments: the heaps' bytes in"
+        " use moved by at most %" PRId64 " over the last %d calls (%s)\n",
+        fixed.size(), kFocusWarmUp + kFocusCalls, most, kFocusCalls, mostBy.c_str());
   }
   if (failures != 0) {
     std::fprintf(stderr,
                  "soak: %d failure(s); replay with --seed %" PRIu64 " --calls %" PRIu64 "\n",
-                 failures, g_seed, g_call);
+                 failures, g_seed, randomCalls);
     return 1;
   }
-  std::printf("soak: nothing found\n");
+  std::printf("soak: %" PRIu64 " calls in all in %.1f s; nothing found\n", g_call, elapsed());
   return 0;
 }
