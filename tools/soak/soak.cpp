@@ -784,9 +784,10 @@ int main(int argc, char** argv) {
         ++failures;
       }
     }
+    if (most <= 0) mostBy = "none";
     std::printf(
         "soak: each of %zu targets %d times with the same arguments: the heaps' bytes in"
-        " use moved by at most %" PRId64 " over the last %d calls (%s)\n",
+        " use moved by at most %" PRId64 " over the last %d calls (most by: %s)\n",
         fixed.size(), kFocusWarmUp + kFocusCalls, most, kFocusCalls, mostBy.c_str());
   }
   if (failures != 0) {
