@@ -13,15 +13,24 @@ if(KORRIN_SANITIZE)
   endif()
 endif()
 
+# The resource compiler takes none of the compilers' options.
+set(KORRIN_COMPILED $<COMPILE_LANGUAGE:C,CXX>)
+
 if(CMAKE_SIZEOF_VOID_P EQUAL 4)
   # 32-bit x86 (the DLL, and the i386 builds that stand for it): doubles in SSE2 registers, no
   # double rounding through the x87 stack.
-  add_compile_options(-msse2 -mfpmath=sse)
+  add_compile_options("$<${KORRIN_COMPILED}:-msse2;-mfpmath=sse>")
 endif()
 
 if(WIN32)
-  # Every Windows program stands alone: no libgcc, libstdc++ or winpthread DLLs.
-  add_link_options(-static)
+  # The same source gives the same bytes wherever it is built: debug information and __FILE__
+  # name files relative to the source tree (core/plugin_main.cpp), the build folder as "".
+  # The build folder's map is named last, so GCC tries it first.
+  add_compile_options("$<${KORRIN_COMPILED}:-ffile-prefix-map=${PROJECT_SOURCE_DIR}/=>"
+                      "$<${KORRIN_COMPILED}:-ffile-prefix-map=${PROJECT_BINARY_DIR}=>")
+  # Every Windows program stands alone: no libgcc, libstdc++ or winpthread DLLs. No link time
+  # in the PE header either (it reads 0), so two links of the same objects are the same bytes.
+  add_link_options(-static -Wl,--no-insert-timestamp)
 endif()
 
 # The plug-in's own code: no exceptions, no RTTI, strict warnings.
@@ -29,6 +38,12 @@ function(korrin_plugin_code target)
   target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
   target_compile_options(${target} PRIVATE ${KORRIN_WARNINGS} -Wconversion -Wsign-conversion
                          -fno-exceptions -fno-rtti)
+  if(WIN32)
+    # Line information for crash addresses; the shipped DLL keeps it in a file of its own.
+    # DWARF 4: in a DWARF 5 line table the assembler writes its own working folder, the build
+    # folder, past -ffile-prefix-map.
+    target_compile_options(${target} PRIVATE -gdwarf-4)
+  endif()
   if(KORRIN_FUZZERS)
     # libFuzzer's coverage comes from the plug-in's code alone, not from the host's checks.
     target_compile_options(${target} PRIVATE -fsanitize=fuzzer-no-link)

@@ -32,6 +32,7 @@ listing=$("$wine_run" korrin-host.exe list KorrinPlugin.dll)
 registered() { grep -qE "^(global method $1[ (]|class $1:)" <<<"$listing"; }
 missing() { printf '\n(%s is not in this build yet)\n' "$1"; }
 
+demo --version
 demo list KorrinPlugin.dll
 demo call KorrinPlugin.dll BitwiseRotate 0xF1 1 0 8
 if registered Hexstring; then

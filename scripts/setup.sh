@@ -10,6 +10,7 @@ packages=(
   g++-mingw-w64-i686 binutils-mingw-w64-i686
   wine wine32:i386
   tzdata  # the zones the TimeZone tests run under
+  zip     # the release archive
 )
 
 if ! dpkg --print-foreign-architectures | grep -qx i386; then

@@ -196,6 +196,34 @@ TEST(KorrinHostCheck, APlugInThatDoesNothing) {
       << Show(args, r);
 }
 
+// --- versions ------------------------------------------------------------------------------------
+
+// korrin-host's own version, and the plug-in file's version resource in list and check: the
+// project version on the DLL, a plain "none" for a DLL without one and for Linux modules.
+TEST(KorrinHostVersions, TheToolsAndThePlugInFiles) {
+  const Result v = RunTool({"--version"});
+  EXPECT_EQ(v.code, 0);
+  EXPECT_EQ(v.out, std::string("korrin-host ") + KORRIN_VERSION + "\n");
+  EXPECT_EQ(v.err, "");
+#if defined(_WIN32)
+  const std::string plugin =
+      kPlugin + ": version resource: FileVersion " KORRIN_VERSION ", ProductName KorrinPlugin\n";
+  const std::string malformed = kMalformed + ": no version resource\n";
+#else
+  const std::string plugin = kPlugin + ": no version resource (Linux modules carry none)\n";
+  const std::string malformed = kMalformed + ": no version resource (Linux modules carry none)\n";
+#endif
+  for (const char* command : {"list", "check"}) {
+    const std::vector<std::string> good = {command, kPlugin};
+    const Result r = RunTool(good);
+    EXPECT_EQ(r.code, 0) << Show(good, r);
+    EXPECT_TRUE(Contains(r.out, plugin)) << Show(good, r);
+    const std::vector<std::string> bad = {command, kMalformed};
+    const Result m = RunTool(bad);
+    EXPECT_TRUE(Contains(m.out, malformed)) << Show(bad, m);
+  }
+}
+
 // --- call ----------------------------------------------------------------------------------------
 
 struct CallCase {

@@ -14,6 +14,7 @@
 
 #include "host/declaration.h"
 #include "host/standin_host.h"
+#include "host/version_info.h"
 #include "values.h"
 
 namespace tool {
@@ -33,6 +34,7 @@ usage:
   korrin-host new PLUGIN CLASS              constructs an instance, prints every property
   korrin-host check PLUGIN                  validates what the plug-in registers
   korrin-host --help
+  korrin-host --version                     korrin-host's own version
 
 options (anywhere before --):
   --on WORD         the receiver of a class method, given like an argument of that class
@@ -407,6 +409,7 @@ int Check(host::Host& h, const std::string& path, bool trace) {
   std::vector<std::string> faults = h.CheckAccounting();  // what the host saw while loading
   const std::vector<std::string> more = CheckRecords(h);
   faults.insert(faults.end(), more.begin(), more.end());
+  Out(path + ": " + host::VersionResourceText(path));
   for (const std::string& f : faults) Out("fault: " + f);
   if (faults.empty()) {
     Out(path + ": no faults (" + VersionText(h) + "; " + CountLine(CountItems(h)) + ")");
@@ -468,6 +471,7 @@ void PrintTrace(const host::Host& h) {
 int List(host::Host& h, const std::string& path, bool trace) {
   if (trace) PrintTrace(h);
   Out(path + ": " + VersionText(h));
+  Out(path + ": " + host::VersionResourceText(path));
   ListRegistrations(h);
   Out(CountLine(CountItems(h)));
   const std::vector<std::string> faults = h.CheckAccounting();

@@ -75,6 +75,10 @@ void SetUpProcess() {
 
 int main(int argc, char** argv) {
   SetUpProcess();
+  if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+    std::printf("korrin-host %s\n", KORRIN_VERSION);
+    return tool::kExitOk;
+  }
   const int code = tool::Run(argc, argv);
   std::fflush(stdout);
   std::fflush(stderr);
