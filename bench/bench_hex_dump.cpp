@@ -21,13 +21,14 @@
 #include <vector>
 
 #include "bench/hex_dump_workloads.h"
+#include "bench/hexstring_call.h"
 #include "methods/hex_dump.h"
 
 namespace {
 
 using namespace bench;
 
-constexpr int Repetitions = 5;  // the ratios take the median of each benchmark
+constexpr int kRepetitions = 5;  // the ratios take the median of each benchmark
 
 const std::vector<char>& Input(size_t size) {
   static std::map<size_t, std::vector<char>> inputs;
@@ -46,7 +47,7 @@ void SetInputBytes(benchmark::State& state, size_t input, size_t output) {
 // ---- The measured calls, by layout and input size ------------------------------------------
 
 using LayoutOf = HexDumpLayout (*)(const std::vector<char>&);
-using Writer = void (*)(const HexDumpLayout&, char*);
+using Writer = void (*)(const HexDumpLayout&, int64_t, char*);
 
 // Formatting again and again into the same output.
 template <LayoutOf Layout, size_t InputSize, Writer Write = korrin::WriteHexDump>
@@ -54,7 +55,7 @@ void BM_FormatInPlace(benchmark::State& state) {
   const HexDumpLayout layout = Layout(Input(InputSize));
   std::vector<char> out(OutputSize(layout));
   for (auto _ : state) {
-    Write(layout, out.data());
+    Write(layout, static_cast<int64_t>(out.size()), out.data());
     benchmark::DoNotOptimize(out.data());
     benchmark::ClobberMemory();
   }
@@ -68,7 +69,7 @@ void BM_MallocFormatFree(benchmark::State& state) {
   const size_t size = OutputSize(layout);
   for (auto _ : state) {
     char* out = static_cast<char*>(std::malloc(size + 1));
-    korrin::WriteHexDump(layout, out);
+    korrin::WriteHexDump(layout, static_cast<int64_t>(size), out);
     out[size] = '\0';
     benchmark::DoNotOptimize(out);
     benchmark::ClobberMemory();
@@ -94,18 +95,18 @@ void BM_MallocWriteFree(benchmark::State& state) {
 // A copy of a buffer the output's size, equally warm.
 template <LayoutOf Layout>
 void BM_MemcpyOfOutputSize(benchmark::State& state) {
-  const size_t size = OutputSize(Layout(Input(WarmInput)));
+  const size_t size = OutputSize(Layout(Input(kWarmInput)));
   CopyBuffers copy = MakeCopyBuffers(size);
   for (auto _ : state) {
     std::memcpy(copy.target, copy.source, size);
     benchmark::DoNotOptimize(copy.target);
     benchmark::ClobberMemory();
   }
-  SetInputBytes(state, WarmInput, size);
+  SetInputBytes(state, kWarmInput, size);
 }
 
 void BM_WarmNaive(benchmark::State& state) {
-  const std::vector<char>& input = Input(WarmInput);
+  const std::vector<char>& input = Input(kWarmInput);
   const size_t size = OutputSize(CommonLayout(input));
   std::vector<char> out(size);
   for (auto _ : state) {
@@ -114,29 +115,88 @@ void BM_WarmNaive(benchmark::State& state) {
     benchmark::DoNotOptimize(out.data());
     benchmark::ClobberMemory();
   }
-  SetInputBytes(state, WarmInput, size);
+  SetInputBytes(state, kWarmInput, size);
+}
+
+// ---- Hexstring at the call ----------------------------------------------------------------
+
+// The stand-in host with the plug-in loaded, for the whole run.
+host::Host& TheHost() {
+  static host::Host* const h = [] {
+    auto* made = new host::Host;
+    LoadTimedPlugin(*made);
+    return made;
+  }();
+  return *h;
+}
+
+// The registered Hexstring called through the stand-in host, its result released after. The
+// time is the whole call; counters give the plug-in's own share (the call less the time inside
+// the host's REALBuildString) and, when `TakeWriteFree`, the time to take, write and free one
+// buffer of the output's size, timed in the same loop so that the heap behaves alike.
+template <LayoutOf Layout, size_t InputSize, bool TakeWriteFree>
+void BM_Call(benchmark::State& state) {
+  const HexDumpLayout layout = Layout(Input(InputSize));
+  static const HexstringCall call = MakeHexstringCall(TheHost(), layout);
+  const size_t size = OutputSize(layout);
+  double whole = 0, own = 0, takeWriteFree = 0;
+  for (auto _ : state) {
+    const CallTimes times = CallHexstring(call);
+    whole += times.whole;
+    own += times.Own();
+    state.SetIterationTime(times.whole);
+    if constexpr (TakeWriteFree) {
+      const Clock::time_point start = Clock::now();
+      char* out = static_cast<char*>(std::malloc(size));
+      std::memset(out, 'x', size);
+      benchmark::DoNotOptimize(out);
+      benchmark::ClobberMemory();
+      std::free(out);
+      takeWriteFree += Seconds(Clock::now() - start);
+    }
+  }
+  SetInputBytes(state, InputSize, call.resultSize);
+  using benchmark::Counter;
+  state.counters["own_us"] = Counter(own * 1e6, Counter::kAvgIterations);
+  state.counters["whole_us"] = Counter(whole * 1e6, Counter::kAvgIterations);
+  if (TakeWriteFree) {
+    state.counters["take_write_free_us"] = Counter(takeWriteFree * 1e6, Counter::kAvgIterations);
+  }
 }
 
 #define KORRIN_BENCH(function, name) \
-  BENCHMARK(function)->Name(name)->Repetitions(Repetitions)->ReportAggregatesOnly(true)
+  BENCHMARK(function)->Name(name)->Repetitions(kRepetitions)->ReportAggregatesOnly(true)
 
 // Warm: 64 KiB, layout (2, 16, "", CR LF, " ", "").
-KORRIN_BENCH((BM_FormatInPlace<CommonLayout, WarmInput>), "warm/HexDump");
-KORRIN_BENCH((BM_FormatInPlace<CommonLayout, WarmInput, korrin::WriteHexDumpBaseline>),
+KORRIN_BENCH((BM_FormatInPlace<CommonLayout, kWarmInput>), "warm/HexDump");
+KORRIN_BENCH((BM_FormatInPlace<CommonLayout, kWarmInput, korrin::WriteHexDumpBaseline>),
              "warm/HexDumpBaseline");
-KORRIN_BENCH(BM_MallocFormatFree<WarmInput>, "warm/MallocHexDumpFree");
-KORRIN_BENCH(BM_MallocWriteFree<WarmInput>, "warm/MallocWriteFree");
+KORRIN_BENCH(BM_MallocFormatFree<kWarmInput>, "warm/MallocHexDumpFree");
+KORRIN_BENCH(BM_MallocWriteFree<kWarmInput>, "warm/MallocWriteFree");
 KORRIN_BENCH(BM_MemcpyOfOutputSize<CommonLayout>, "warm/MemcpyOfOutputSize");
 KORRIN_BENCH(BM_WarmNaive, "warm/NaivePerByte");
 
 // Cold: 64 MiB, the same layout, into freshly allocated memory.
-KORRIN_BENCH(BM_MallocFormatFree<ColdInput>, "cold/MallocHexDumpFree")
+KORRIN_BENCH(BM_MallocFormatFree<kColdInput>, "cold/MallocHexDumpFree")
     ->Unit(benchmark::kMillisecond);
-KORRIN_BENCH(BM_MallocWriteFree<ColdInput>, "cold/MallocWriteFree")->Unit(benchmark::kMillisecond);
+KORRIN_BENCH(BM_MallocWriteFree<kColdInput>, "cold/MallocWriteFree")->Unit(benchmark::kMillisecond);
 
 // Odd groups and texts of several bytes: (3, 7, "> ", "<" LF, "-", "ab").
-KORRIN_BENCH((BM_FormatInPlace<OddLayout, WarmInput>), "warm_odd/HexDump");
+KORRIN_BENCH((BM_FormatInPlace<OddLayout, kWarmInput>), "warm_odd/HexDump");
 KORRIN_BENCH(BM_MemcpyOfOutputSize<OddLayout>, "warm_odd/MemcpyOfOutputSize");
+
+// Hexstring as the host calls it: warm 64 KiB, cold 64 MiB in both layouts, and the call
+// whose NUL lineend keeps the first line alone.
+KORRIN_BENCH((BM_Call<CommonLayout, kWarmInput, true>), "call/warm")->UseManualTime();
+KORRIN_BENCH((BM_Call<CommonLayout, kColdInput, true>), "call/cold")
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+KORRIN_BENCH((BM_Call<OddLayout, kColdInput, true>), "call/cold_odd")
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+KORRIN_BENCH((BM_Call<NulLineendLayout, kColdInput, false>), "call/cold_nul_lineend")
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 #undef KORRIN_BENCH
 
@@ -149,35 +209,63 @@ class RatioReporter : public benchmark::ConsoleReporter {
     for (const Run& run : runs) {
       const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
       if (median || run.run_type == Run::RT_Iteration) {
-        seconds_[run.run_name.function_name] =
+        const std::string& name = run.run_name.function_name;
+        seconds_[name] =
             run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
+        for (const auto& [counter, value] : run.counters) {
+          if (counter.ends_with("_us")) seconds_[name + "." + counter] = value.value * 1e-6;
+        }
       }
     }
     ConsoleReporter::ReportRuns(runs);
   }
 
   void PrintRatios() const {
-    std::printf("\nratios (time / time, medians of the repetitions):\n");
-    Ratio("warm/HexDump", "warm/MemcpyOfOutputSize", "goal <= 5");
-    Ratio("warm/HexDumpBaseline", "warm/MemcpyOfOutputSize", "SSE2 only");
-    Ratio("warm/MallocHexDumpFree", "warm/MemcpyOfOutputSize", "the call as the method makes it");
-    Ratio("warm/MallocHexDumpFree", "warm/MallocWriteFree", "the same, over the allocation alone");
-    Ratio("warm/NaivePerByte", "warm/HexDump", "speed-up over the per-byte formatter");
-    Ratio("cold/MallocHexDumpFree", "cold/MallocWriteFree", "goal <= 1.5");
-    Ratio("warm_odd/HexDump", "warm_odd/MemcpyOfOutputSize", "");
+    struct RatioRow {
+      const char* heading;  // printed before the row when not null
+      const char* a;
+      const char* b;
+      const char* note;
+    };
+    static constexpr RatioRow kRatios[] = {
+        {"ratios (time / time, medians of the repetitions)", "warm/HexDump",
+         "warm/MemcpyOfOutputSize", "goal <= 5"},
+        {nullptr, "warm/HexDumpBaseline", "warm/MemcpyOfOutputSize", "SSE2 only"},
+        {nullptr, "warm/MallocHexDumpFree", "warm/MemcpyOfOutputSize",
+         "the call as the method makes it"},
+        {nullptr, "warm/MallocHexDumpFree", "warm/MallocWriteFree",
+         "the same, over the allocation alone"},
+        {nullptr, "warm/NaivePerByte", "warm/HexDump", "speed-up over the per-byte formatter"},
+        {nullptr, "cold/MallocHexDumpFree", "cold/MallocWriteFree", "goal <= 1.5"},
+        {nullptr, "warm_odd/HexDump", "warm_odd/MemcpyOfOutputSize", ""},
+        {"Hexstring through the stand-in host (own: the call less REALBuildString)",
+         "call/warm.own_us", "warm/MemcpyOfOutputSize", "goal <= 5"},
+        {nullptr, "call/warm.own_us", "call/warm.take_write_free_us",
+         "the floor the ownership leaves"},
+        {nullptr, "call/warm.whole_us", "warm/MemcpyOfOutputSize", "the host's copies included"},
+        {nullptr, "call/cold", "call/cold.take_write_free_us", "goal <= 1.3"},
+        {nullptr, "call/cold.own_us", "call/cold.take_write_free_us", "own share"},
+        {nullptr, "call/cold_odd", "call/cold_odd.take_write_free_us", "goal <= 1.5"},
+        {nullptr, "call/cold_odd.own_us", "call/cold_odd.take_write_free_us", "own share"},
+        {nullptr, "call/cold_nul_lineend", "call/cold", "goal <= 0.01"},
+    };
+    for (const RatioRow& row : kRatios) {
+      if (row.heading != nullptr) std::printf("\n%s:\n", row.heading);
+      Ratio(row.a, row.b, row.note);
+    }
     std::printf("\ninput GB/s:\n");
-    Speed("warm/HexDump", WarmInput, "goal >= 2");
-    Speed("warm/MallocHexDumpFree", WarmInput, "");
-    Speed("warm/NaivePerByte", WarmInput, "");
-    Speed("cold/MallocHexDumpFree", ColdInput, "");
-    Speed("warm_odd/HexDump", WarmInput, "goal >= 0.5");
+    Speed("warm/HexDump", kWarmInput, "goal >= 2");
+    Speed("warm/MallocHexDumpFree", kWarmInput, "");
+    Speed("warm/NaivePerByte", kWarmInput, "");
+    Speed("cold/MallocHexDumpFree", kColdInput, "");
+    Speed("warm_odd/HexDump", kWarmInput, "goal >= 0.5");
   }
 
  private:
   void Ratio(const std::string& a, const std::string& b, const char* note) const {
     const auto x = seconds_.find(a), y = seconds_.find(b);
     if (x == seconds_.end() || y == seconds_.end()) return;
-    std::printf("  %-24s / %-28s %7.2f  %s\n", a.c_str(), b.c_str(), x->second / y->second, note);
+    std::printf("  %-30s / %-30s %9.4g  %s\n", a.c_str(), b.c_str(), x->second / y->second, note);
   }
   void Speed(const std::string& name, size_t input, const char* note) const {
     const auto x = seconds_.find(name);

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "bench/hex_dump_workloads.h"
+#include "bench/hexstring_call.h"
 #include "methods/hex_dump.h"
 
 namespace {
@@ -39,6 +40,11 @@ void WarmUpClock() {
     spin = spin + 1;
 }
 
+Timing Summarize(std::vector<double>& times) {
+  std::sort(times.begin(), times.end());
+  return {times.front(), times[times.size() / 2]};
+}
+
 // Times each call `inner` times per sample, `samples` samples, the calls taking turns sample
 // by sample so that a change of clock or load reaches all of them alike.
 std::vector<Timing> Measure(const std::vector<std::function<void()>>& calls, int inner,
@@ -54,11 +60,36 @@ std::vector<Timing> Measure(const std::vector<std::function<void()>>& calls, int
     }
   }
   std::vector<Timing> timings;
-  for (std::vector<double>& times : perCall) {
-    std::sort(times.begin(), times.end());
-    timings.push_back({times.front(), times[times.size() / 2]});
-  }
+  for (std::vector<double>& times : perCall) timings.push_back(Summarize(times));
   return timings;
+}
+
+// Hexstring through the stand-in host, `inner` calls per sample. Gives the whole call, the
+// plug-in's own share (the call less the time inside REALBuildString) and, when `size` is not
+// 0, taking, writing and freeing a buffer of `size` bytes after each call, in the same loop so
+// that the heap behaves alike.
+std::vector<Timing> MeasureCall(const HexstringCall& call, size_t size, int inner, int samples) {
+  std::vector<double> whole, own, takeWriteFree;
+  CallHexstring(call);  // first touch
+  for (int s = 0; s < samples; ++s) {
+    double w = 0, o = 0, t = 0;
+    for (int i = 0; i < inner; ++i) {
+      const CallTimes times = CallHexstring(call);
+      w += times.whole;
+      o += times.Own();
+      if (size == 0) continue;
+      const Clock::time_point start = Clock::now();
+      char* out = static_cast<char*>(std::malloc(size));
+      std::memset(out, 'x', size);
+      Escape(out);
+      std::free(out);
+      t += Seconds(Clock::now() - start);
+    }
+    whole.push_back(w / inner);
+    own.push_back(o / inner);
+    takeWriteFree.push_back(t / inner);
+  }
+  return {Summarize(whole), Summarize(own), Summarize(takeWriteFree)};
 }
 
 struct Row {
@@ -74,7 +105,7 @@ void PrintRow(const Row& row) {
 }
 
 void PrintRatio(const char* what, const Row& a, const Row& b, const char* goal) {
-  std::printf("  %-52s %7.2f (%5.2f)  %s\n", what, a.timing.best / b.timing.best,
+  std::printf("  %-52s %8.4g (%8.4g)  %s\n", what, a.timing.best / b.timing.best,
               a.timing.median / b.timing.median, goal);
 }
 
@@ -92,7 +123,7 @@ int main() {
   const int samples = 25;
 
   // Warm: 64 KiB, layout (2, 16, "", CR LF, " ", "").
-  const std::vector<char> warmInput = RandomBytes(WarmInput);
+  const std::vector<char> warmInput = RandomBytes(kWarmInput);
   const HexDumpLayout common = CommonLayout(warmInput);
   const size_t commonSize = OutputSize(common);
   std::vector<char> warmOut(commonSize);
@@ -101,16 +132,16 @@ int main() {
       {"HexDump", "HexDump, SSE2 only", "malloc + HexDump + free", "memcpy of the output's size",
        "naive per-byte formatter", "malloc + write + free"},
       {[&] {
-         korrin::WriteHexDump(common, warmOut.data());
+         korrin::WriteHexDump(common, static_cast<int64_t>(commonSize), warmOut.data());
          Escape(warmOut.data());
        },
        [&] {
-         korrin::WriteHexDumpBaseline(common, warmOut.data());
+         korrin::WriteHexDumpBaseline(common, static_cast<int64_t>(commonSize), warmOut.data());
          Escape(warmOut.data());
        },
        [&] {
          char* out = static_cast<char*>(std::malloc(commonSize + 1));  // and the host's NUL
-         korrin::WriteHexDump(common, out);
+         korrin::WriteHexDump(common, static_cast<int64_t>(commonSize), out);
          out[commonSize] = '\0';
          Escape(out);
          std::free(out);
@@ -130,16 +161,16 @@ int main() {
          Escape(out);
          std::free(out);
        }},
-      200, samples, WarmInput);
+      200, samples, kWarmInput);
 
   // Cold: 64 MiB, same layout, a fresh output each call.
-  const std::vector<char> coldInput = RandomBytes(ColdInput);
+  const std::vector<char> coldInput = RandomBytes(kColdInput);
   const HexDumpLayout cold = CommonLayout(coldInput);
   const size_t coldSize = OutputSize(cold);
   add("cold", {"malloc + HexDump + free", "malloc + write + free"},
       {[&] {
          char* out = static_cast<char*>(std::malloc(coldSize + 1));
-         korrin::WriteHexDump(cold, out);
+         korrin::WriteHexDump(cold, static_cast<int64_t>(coldSize), out);
          out[coldSize] = '\0';
          Escape(out);
          std::free(out);
@@ -150,7 +181,7 @@ int main() {
          Escape(out);
          std::free(out);
        }},
-      1, 9, ColdInput);
+      1, 9, kColdInput);
 
   // Warm: 64 KiB, layout (3, 7, "> ", "<" LF, "-", "ab").
   const HexDumpLayout odd = OddLayout(warmInput);
@@ -159,14 +190,31 @@ int main() {
   CopyBuffers oddCopy = MakeCopyBuffers(oddSize);
   add("warm odd", {"HexDump", "memcpy of the output's size"},
       {[&] {
-         korrin::WriteHexDump(odd, oddOut.data());
+         korrin::WriteHexDump(odd, static_cast<int64_t>(oddSize), oddOut.data());
          Escape(oddOut.data());
        },
        [&] {
          std::memcpy(oddCopy.target, oddCopy.source, oddSize);
          Escape(oddCopy.target);
        }},
-      50, samples, WarmInput);
+      50, samples, kWarmInput);
+
+  // Hexstring as the host calls it, through the stand-in host.
+  host::Host standIn;
+  LoadTimedPlugin(standIn);
+  const auto addCall = [&](const char* regime, const HexDumpLayout& layout, bool takeWriteFree,
+                           int inner, int callSamples, size_t input) {
+    const HexstringCall call = MakeHexstringCall(standIn, layout);
+    const std::vector<Timing> timings =
+        MeasureCall(call, takeWriteFree ? OutputSize(layout) : 0, inner, callSamples);
+    rows.push_back({regime, "Hexstring call", timings[0], input});
+    rows.push_back({regime, "Hexstring, plug-in's own", timings[1], input});
+    if (takeWriteFree) rows.push_back({regime, "take + write + free", timings[2], input});
+  };
+  addCall("call warm", common, true, 50, samples, kWarmInput);
+  addCall("call cold", cold, true, 1, 9, kColdInput);
+  addCall("call odd", OddLayout(coldInput), true, 1, 9, kColdInput);
+  addCall("call nul", NulLineendLayout(coldInput), false, 20, 9, kColdInput);
 
   std::printf("%-9s %-28s %12s %12s %9s\n", "regime", "", "best us", "median us", "in GB/s");
   for (const Row& row : rows) PrintRow(row);
@@ -179,8 +227,34 @@ int main() {
   PrintRatio("cold: malloc + HexDump + free / malloc + write + free", rows[6], rows[7],
              "goal <= 1.5");
   PrintRatio("warm odd: HexDump / memcpy of the output's size", rows[8], rows[9], "");
+  const auto row = [&](const char* regime, const char* what) -> const Row& {
+    for (const Row& r : rows)
+      if (r.regime == regime && r.what == what) return r;
+    std::abort();
+  };
+  const Row& memcpyRow = rows[3];
+  std::printf("\nHexstring through the stand-in host (own: the call less REALBuildString):\n");
+  PrintRatio("warm: own / memcpy of the output's size",
+             row("call warm", "Hexstring, plug-in's own"), memcpyRow, "goal <= 5");
+  PrintRatio("warm: own / take + write + free (same loop)",
+             row("call warm", "Hexstring, plug-in's own"), row("call warm", "take + write + free"),
+             "the floor the ownership leaves");
+  PrintRatio("warm: call / memcpy of the output's size", row("call warm", "Hexstring call"),
+             memcpyRow, "the host's copies included");
+  for (const char* regime : {"call cold", "call odd"}) {
+    const bool odd = std::strcmp(regime, "call odd") == 0;
+    PrintRatio(
+        odd ? "cold (3, 7, ...): call / take + write + free" : "cold: call / take + write + free",
+        row(regime, "Hexstring call"), row(regime, "take + write + free"),
+        odd ? "goal <= 1.5" : "goal <= 1.3");
+    PrintRatio(
+        odd ? "cold (3, 7, ...): own / take + write + free" : "cold: own / take + write + free",
+        row(regime, "Hexstring, plug-in's own"), row(regime, "take + write + free"), "");
+  }
+  PrintRatio("cold: NUL lineend call / the common call", row("call nul", "Hexstring call"),
+             row("call cold", "Hexstring call"), "goal <= 0.01");
   std::printf("\ngoals: warm >= 2 GB/s of input (%.2f), warm odd >= 0.5 GB/s (%.2f)\n",
-              static_cast<double>(WarmInput) / rows[0].timing.best / 1e9,
-              static_cast<double>(WarmInput) / rows[8].timing.best / 1e9);
+              static_cast<double>(kWarmInput) / rows[0].timing.best / 1e9,
+              static_cast<double>(kWarmInput) / rows[8].timing.best / 1e9);
   return 0;
 }

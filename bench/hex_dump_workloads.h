@@ -1,5 +1,5 @@
-// What the hex dump benchmark and the timing program both measure: the inputs, the two
-// layouts, the plain per-byte formatter and the memcpy yardstick's buffers.
+// What the hex dump benchmark and the timing program both measure: the inputs, the layouts, the
+// plain per-byte formatter and the memcpy yardstick's buffers.
 #pragma once
 
 #include <cstddef>
@@ -15,12 +15,10 @@ namespace bench {
 using korrin::ByteText;
 using korrin::HexDumpLayout;
 
-inline constexpr size_t WarmInput = 64 * 1024;
-inline constexpr size_t ColdInput = 64 * 1024 * 1024;
+inline constexpr size_t kWarmInput = 64 * 1024;
+inline constexpr size_t kColdInput = 64 * 1024 * 1024;
 
-inline ByteText Text(const char* text) {
-  return {text, static_cast<int32_t>(std::strlen(text))};
-}
+inline ByteText Text(const char* text) { return {text, static_cast<int32_t>(std::strlen(text))}; }
 
 // The same pseudo-random bytes at every run.
 inline std::vector<char> RandomBytes(size_t size) {
@@ -50,6 +48,13 @@ inline HexDumpLayout OddLayout(const std::vector<char>& input) {
           Text("<\n"),
           Text("-"),
           Text("ab")};
+}
+
+// The common layout with a lineend of one NUL byte: the result is the first line alone.
+inline HexDumpLayout NulLineendLayout(const std::vector<char>& input) {
+  HexDumpLayout layout = CommonLayout(input);
+  layout.lineend = {"", 1};  // the NUL that ends the literal
+  return layout;
 }
 
 inline size_t OutputSize(const HexDumpLayout& layout) {

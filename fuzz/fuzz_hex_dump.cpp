@@ -1,11 +1,14 @@
 // Differential fuzz target: WriteHexDump and WriteHexDumpBaseline against the plain reference
-// formatter, byte for byte, on layouts decoded from the fuzz data:
+// formatter, byte for byte, on layouts decoded from the fuzz data; and HexDumpTextLength, which
+// places the dump's first NUL from the layout, against a scan of the reference dump, with the
+// dump written up to that point alone. The texts and the filler may hold NULs anywhere.
 //   byte 0: hexlen + 2 (mod 64), so -2 to 61
 //   byte 1: linelen + 2 (mod 64), so -2 to 61
 //   byte 2: bit 0 multiplies a positive linelen by 16 (long lines, long runs of filler groups)
 //   then linestart, lineend, spacer, filler: each a length byte (mod 33) and that many bytes
 //   the rest: the input
 // Lengths stay small enough that a dump is at most a few MB.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -48,18 +51,30 @@ korrin::ByteText Text(std::string_view text) {
   std::abort();
 }
 
+using Writer = void (*)(const korrin::HexDumpLayout&, int64_t, char*);
+
+// The dump's first `count` bytes through `write`, into an allocation of exactly that size:
+// ASan sees any store past them.
+void CheckPrefix(const korrin::HexDumpLayout& layout, const std::string& expected, size_t count,
+                 Writer write, const char* name) {
+  std::unique_ptr<char[]> out(new char[count]);
+  write(layout, static_cast<int64_t>(count), out.get());
+  if (std::memcmp(out.get(), expected.data(), count) != 0) Mismatch(name);
+}
+
 void Check(const korrin::HexDumpLayout& layout, const std::optional<std::string>& expected,
-           void (*write)(const korrin::HexDumpLayout&, char*), const char* name) {
+           Writer write, const char* name) {
   const int64_t length = korrin::HexDumpLength(layout);
   if (!expected) {
     if (length != -1) Mismatch("length given where the reference refuses the layout");
+    if (korrin::HexDumpTextLength(layout) != -1) Mismatch("text length of a refused layout");
     return;
   }
   if (length != static_cast<int64_t>(expected->size())) Mismatch("length");
-  const auto size = static_cast<size_t>(length);
-  std::unique_ptr<char[]> out(new char[size]);  // exactly the length: ASan sees any overrun
-  write(layout, out.get());
-  if (std::memcmp(out.get(), expected->data(), size) != 0) Mismatch(name);
+  const size_t text = std::min(expected->find('\0'), expected->size());  // by looking
+  if (korrin::HexDumpTextLength(layout) != static_cast<int64_t>(text)) Mismatch("text length");
+  CheckPrefix(layout, *expected, expected->size(), write, name);
+  CheckPrefix(layout, *expected, text, write, name);
 }
 
 }  // namespace

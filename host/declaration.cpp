@@ -1,7 +1,6 @@
 #include "declaration.h"
 
-#include <algorithm>
-#include <array>
+#include "declared_types.h"
 
 namespace host {
 namespace {
@@ -65,9 +64,7 @@ bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
 }
 
 bool IsKnownType(std::string_view lowerCasedType) {
-  static constexpr std::array<std::string_view, 8> kTypes = {
-      "integer", "double", "boolean", "string", "memoryblock", "folderitem", "picture", "object"};
-  return std::find(kTypes.begin(), kTypes.end(), lowerCasedType) != kTypes.end();
+  return FindDeclaredType(lowerCasedType) != nullptr;
 }
 
 std::optional<Declaration> ParseDeclaration(std::string_view text, std::string* error) {

@@ -23,8 +23,7 @@ struct Declaration {
 // Returns nullopt for text outside the grammar and, when `error` is given, says why.
 std::optional<Declaration> ParseDeclaration(std::string_view text, std::string* error = nullptr);
 
-// The type names this host understands, lower-cased: integer, double, boolean, string,
-// memoryblock, folderitem, picture, object.
+// Whether the lower-cased name is one of the host's own types (declared_types.h).
 bool IsKnownType(std::string_view lowerCasedType);
 
 std::string ToLower(std::string_view text);

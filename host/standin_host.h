@@ -18,6 +18,11 @@
 // Service callbacks never throw: they record an error and answer nil or 0. The test-facing API
 // throws std::logic_error (or std::invalid_argument) when the test itself asks for something
 // impossible, such as a method that was never registered.
+//
+// Behind this front, one file per job: declared_types (the table of declared types), marshal
+// (handles and how C++ types cross), object_store (objects and their accounting), records
+// (decoding what was registered; Validate), services (the services and the resolver),
+// call_preparation (the checks before every call), abi_frames (dynamic calls), loader.
 #pragma once
 
 #include <cstdint>
@@ -34,38 +39,15 @@
 #include <vector>
 
 #include "declaration.h"
+#include "declared_types.h"
+#include "marshal.h"
+#include "records.h"
+#include "words.h"
 
 namespace host {
 
-using Address = std::uintptr_t;
 using Resolver = void* (*)(const char* name);
 using PluginEntry = void (*)(Resolver resolver);
-
-// Handles of host objects, as they travel between host and plug-in; 0 is nil.
-struct String {
-  Address addr = 0;
-  friend bool operator==(const String&, const String&) = default;
-};
-struct MemoryBlock {
-  Address addr = 0;
-  friend bool operator==(const MemoryBlock&, const MemoryBlock&) = default;
-};
-struct FolderItem {
-  Address addr = 0;
-  friend bool operator==(const FolderItem&, const FolderItem&) = default;
-};
-struct Picture {
-  Address addr = 0;
-  friend bool operator==(const Picture&, const Picture&) = default;
-};
-struct Object {  // any host object
-  Address addr = 0;
-  friend bool operator==(const Object&, const Object&) = default;
-};
-struct Instance {  // an instance of a class the plug-in registered
-  Address addr = 0;
-  friend bool operator==(const Instance&, const Instance&) = default;
-};
 
 struct LogEntry {
   enum Kind { Resolve, Call } kind;
@@ -77,136 +59,6 @@ struct LogEntry {
   // Resolve: the entry point handed out, 0 when the name was not served.
   std::uint64_t result = 0;
 };
-
-struct DecodedMethod {
-  Address record = 0;          // address of the MethodDefinition row
-  std::vector<Address> words;  // its 3 words
-  Address function = 0;        // word 0
-  std::string declaration;     // the text word 2 points to
-  // Parsed from the declaration; empty when it does not parse (see `parsed`).
-  std::string name;
-  std::vector<std::pair<std::string, std::string>> params;  // (name, type lower-cased)
-  std::string result;                                       // lower-cased, "" for none
-  bool parsed = false;
-};
-
-struct DecodedProperty {
-  Address record = 0;          // address of the PropertyDefinition row
-  std::vector<Address> words;  // its 10 words
-  std::string name, type;      // type as registered (not lower-cased)
-  std::intptr_t getter = 0;    // word 4: -1, or the getter's address
-  std::int32_t parameter = 0;  // word 6: offset in the instance data when getter is -1
-};
-
-struct DecodedClass {
-  Address record = 0;
-  bool extension = false;      // registered through PluginRegisterClassExtension
-  std::vector<Address> words;  // the 18 words as registered (word 4 before this host wrote it)
-  std::int32_t version = 0;
-  std::string name;
-  std::int32_t dataSize = 0;
-  Address constructor = 0;
-  std::vector<DecodedProperty> properties;
-  std::vector<DecodedMethod> methods;
-  std::int32_t dataOffset = 0;  // the value this host wrote into word 4 (extensions: as found)
-};
-
-// Argument and result values of the dynamic calls (for tools and fuzzers that only learn the
-// types at run time). std::monostate is "no value".
-using Value = std::variant<std::monostate, std::int32_t, double, bool, String, MemoryBlock,
-                           FolderItem, Picture, Object, Instance>;
-
-enum class ObjectKind { None, String, MemoryBlock, FolderItem, Picture, Object, Instance };
-
-namespace detail {
-
-// How a C++ type of the test crosses to a registered function, and which declared type it
-// stands for.
-template <class T>
-struct Marshal {
-  static constexpr bool kSupported = false;
-};
-template <>
-struct Marshal<void> {
-  static constexpr bool kSupported = true;
-  static constexpr std::string_view kType = "";
-  static constexpr ObjectKind kKind = ObjectKind::None;
-};
-// A value that crosses as it is.
-template <class T, const char* Name>
-struct MarshalScalar {
-  static constexpr bool kSupported = true;
-  static constexpr std::string_view kType = Name;
-  static constexpr ObjectKind kKind = ObjectKind::None;
-  using Raw = T;
-  static Raw ToRaw(T v) { return v; }
-  static Address AddressOf(T) { return 0; }
-};
-inline constexpr char kIntegerType[] = "integer";
-inline constexpr char kDoubleType[] = "double";
-inline constexpr char kBooleanType[] = "boolean";
-template <>
-struct Marshal<std::int32_t> : MarshalScalar<std::int32_t, kIntegerType> {};
-template <>
-struct Marshal<double> : MarshalScalar<double, kDoubleType> {};
-template <>
-struct Marshal<bool> : MarshalScalar<bool, kBooleanType> {};
-
-// A handle that crosses as its object's address.
-template <class H, ObjectKind K, const char* Name>
-struct MarshalHandle {
-  static constexpr bool kSupported = true;
-  static constexpr std::string_view kType = Name;
-  static constexpr ObjectKind kKind = K;
-  using Raw = void*;
-  static Raw ToRaw(H h) { return reinterpret_cast<void*>(h.addr); }
-  static Address AddressOf(H h) { return h.addr; }
-};
-inline constexpr char kStringType[] = "string";
-inline constexpr char kMemoryBlockType[] = "memoryblock";
-inline constexpr char kFolderItemType[] = "folderitem";
-inline constexpr char kPictureType[] = "picture";
-inline constexpr char kObjectType[] = "object";
-inline constexpr char kInstanceType[] = "(instance)";  // any class the plug-in registered
-template <>
-struct Marshal<String> : MarshalHandle<String, ObjectKind::String, kStringType> {};
-template <>
-struct Marshal<MemoryBlock>
-    : MarshalHandle<MemoryBlock, ObjectKind::MemoryBlock, kMemoryBlockType> {};
-template <>
-struct Marshal<FolderItem> : MarshalHandle<FolderItem, ObjectKind::FolderItem, kFolderItemType> {};
-template <>
-struct Marshal<Picture> : MarshalHandle<Picture, ObjectKind::Picture, kPictureType> {};
-template <>
-struct Marshal<Object> : MarshalHandle<Object, ObjectKind::Object, kObjectType> {};
-template <>
-struct Marshal<Instance> : MarshalHandle<Instance, ObjectKind::Instance, kInstanceType> {};
-
-template <class T>
-inline constexpr bool kIsHandle = Marshal<T>::kSupported&& Marshal<T>::kKind != ObjectKind::None;
-
-struct ArgSpec {
-  std::string_view type;  // declared type it stands for
-  ObjectKind kind = ObjectKind::None;
-  Address handle = 0;
-};
-
-template <class T>
-ArgSpec SpecOf(const T& v) {
-  return ArgSpec{Marshal<T>::kType, Marshal<T>::kKind, Marshal<T>::AddressOf(v)};
-}
-
-// Turns a code address into a function pointer without a cast between object and function
-// pointer types.
-template <class F>
-F FunctionAt(Address address) {
-  static_assert(sizeof(F) == sizeof(Address));
-  F f;
-  std::memcpy(&f, &address, sizeof f);
-  return f;
-}
-
-}  // namespace detail
 
 class Host {
  public:
@@ -244,6 +96,12 @@ class Host {
   // The k-th call (1-based, counted from now) of "REALBuildString", "newMemoryBlock",
   // "REALpathFromFolderItem" or "StringGetCString" answers nil and creates nothing; 0 disarms.
   void FailNth(const std::string& service, int k);
+  // Whether a name no service has is a fault (it is, unless switched off: a plug-in that
+  // binds a service of a newer host is then only noted in UnresolvedNames).
+  void SetUnknownNamesAreFaults(bool faults);
+  // Every name asked for that no service has, in the order first asked (withdrawn names are
+  // not among them).
+  const std::vector<std::string>& UnresolvedNames() const;
 
   // --- loading ---
   void Load(PluginEntry entry);  // entry(&Host::Resolve), recording what gets registered
@@ -262,6 +120,10 @@ class Host {
   // registration.
   std::vector<const DecodedMethod*> FindMethods(std::string_view cls, std::string_view name) const;
   const DecodedClass* FindClass(std::string_view name) const;  // last registration of that name
+  // The rules the registration as a whole breaks (records.h, Validate); decoding faults are
+  // among CheckAccounting's.
+  std::vector<std::string> Validate() const;
+  const Registry& Registered() const;  // everything above in one record (records.h)
 
   // --- objects ---
   // Made for the test, which holds `refs` references (at least 1); CheckAccounting and the
@@ -274,6 +136,7 @@ class Host {
   // header + the class's data size, the data at the class's current data offset, all zeroed;
   // then the constructor runs. The test holds one reference.
   Instance NewInstance(const std::string& className);
+  Instance NewInstance(const std::string& className, int refs);  // the test holds `refs`
   // A record that disagrees with its bytes, as a faulty host could hand one over: from now on
   // the string's length word reads `length` (its text stays as it is), or "memoryBlockGetSize"
   // answers `size` for the block (its bytes stay as they are, flush against their guard page).
@@ -289,6 +152,9 @@ class Host {
   std::int32_t Encoding(String s) const;
   std::string Bytes(MemoryBlock m) const;
   std::int32_t Size(MemoryBlock m) const;
+  // The bytes where the host keeps them, without a copy; valid while the object lives.
+  std::string_view BytesView(String s) const;
+  std::string_view BytesView(MemoryBlock m) const;
   std::optional<std::string> Path(FolderItem f) const;
   std::int32_t RefCount(Address obj) const;  // 0 once freed; throws for a foreign address
   bool IsLive(Address obj) const;
@@ -324,8 +190,10 @@ class Host {
   Value CallDynamic(const DecodedMethod& method, std::span<const Value> args,
                     const Value& receiver = {});
 
- private:
+  // The host's rooms (host_impl.h); opaque to its users.
   struct Impl;
+
+ private:
   struct PropertyPlan {
     bool direct = false;  // read from the instance data
     bool readable = false;

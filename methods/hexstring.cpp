@@ -1,5 +1,6 @@
-// Hexstring, the host's side of the dump: reads the host strings, sizes the output once,
-// writes it into the one buffer the call takes and hands it to the host as text.
+// Hexstring, the host's side of the dump: reads the host strings, finds from the layout how
+// much of the dump the result keeps, writes that into the one buffer the call takes and hands
+// it to the host by its length.
 #include "methods/hexstring.h"
 
 #include <cstddef>
@@ -26,15 +27,15 @@ HostString Hexstring(HostString input, int32_t hexlen, int32_t linelen, HostStri
                              .lineend = TextOf(lineend),
                              .spacer = TextOf(spacer),
                              .filler = TextOf(filler)};
-  const int64_t length = HexDumpLength(layout);
-  if (length <= 0) return nullptr;  // no line at all, or too long for a host string
+  // The result keeps the dump up to its first NUL, which the layout alone places: only those
+  // bytes are taken, formatted and handed over.
+  const int64_t length = HexDumpTextLength(layout);
+  if (length <= 0) return nullptr;  // nothing before the first NUL, or too long for a host string
 
-  const auto size = static_cast<size_t>(length);  // at most 2147483647: the NUL still fits
-  auto* out = static_cast<char*>(std::malloc(size + 1));
+  auto* out = static_cast<char*>(std::malloc(static_cast<size_t>(length)));
   if (out == nullptr) return nullptr;
-  WriteHexDump(layout, out);
-  out[size] = '\0';
-  HostString result = MakeHostString(out, 0);  // up to the first NUL: the texts may hold one
+  WriteHexDump(layout, length, out);
+  HostString result = MakeHostStringFromBytes(out, static_cast<int32_t>(length), 0);
   std::free(out);
   return result;
 }

@@ -24,10 +24,10 @@ using reference::ReferenceHexDumpArgs;
 
 struct Writer {
   const char* name;
-  void (*write)(const HexDumpLayout&, char*);
+  void (*write)(const HexDumpLayout&, int64_t, char*);
 };
-constexpr Writer Writers[] = {{"WriteHexDump", WriteHexDump},
-                              {"WriteHexDumpBaseline", WriteHexDumpBaseline}};
+constexpr Writer kWriters[] = {{"WriteHexDump", WriteHexDump},
+                               {"WriteHexDumpBaseline", WriteHexDumpBaseline}};
 
 ByteText Text(std::string_view text) { return {text.data(), static_cast<int32_t>(text.size())}; }
 
@@ -59,30 +59,50 @@ HexDumpLayout Layout(const ReferenceHexDumpArgs& args) {
 
 // Bytes after the output that must come back untouched: a store past the end shows here in
 // every build, and beyond them to the sanitizer.
-constexpr size_t GuardLength = 64;
-constexpr char Guard = '\xA5';
+constexpr size_t kGuardLength = 64;
+constexpr char kGuard = '\xA5';
 
-// The dump, or nothing when HexDumpLength refuses the layout.
-std::optional<std::string> Dump(const HexDumpLayout& layout, const Writer& writer) {
+// The dump's first `count` bytes, or nothing when HexDumpLength refuses the layout; the whole
+// dump when `count` is -1.
+std::optional<std::string> Dump(const HexDumpLayout& layout, const Writer& writer,
+                                int64_t count = -1) {
   const int64_t length = HexDumpLength(layout);
   if (length < 0) return std::nullopt;
-  const auto size = static_cast<size_t>(length);
-  std::unique_ptr<char[]> out(new char[size + GuardLength]);
-  std::memset(out.get() + size, Guard, GuardLength);
-  writer.write(layout, out.get());
-  const std::string guard(out.get() + size, GuardLength);
-  EXPECT_EQ(guard, std::string(GuardLength, Guard)) << writer.name << " wrote past the end";
+  const auto size = static_cast<size_t>(count < 0 ? length : count);
+  std::unique_ptr<char[]> out(new char[size + kGuardLength]);
+  std::memset(out.get() + size, kGuard, kGuardLength);
+  writer.write(layout, static_cast<int64_t>(size), out.get());
+  const std::string guard(out.get() + size, kGuardLength);
+  EXPECT_EQ(guard, std::string(kGuardLength, kGuard))
+      << writer.name << " wrote past " << size << " bytes";
   return std::string(out.get(), size);
 }
 
+// The dump up to its first NUL, found by looking.
+std::optional<std::string> TextOf(const std::optional<std::string>& dump) {
+  if (!dump) return std::nullopt;
+  return dump->substr(0, dump->find('\0'));
+}
+
+// The whole dump, its text (the part before the first NUL, as HexDumpTextLength places it) and
+// a few other prefixes, each written alone, against the reference.
 void ExpectMatchesReference(const ReferenceHexDumpArgs& args) {
   const std::optional<std::string> expected = ReferenceHexDump(args);
   const ExactLayout exact = MakeExactLayout(args);
-  for (const Writer& writer : Writers) {
+  const std::optional<std::string> text = TextOf(expected);
+  ASSERT_EQ(HexDumpTextLength(exact.layout),
+            text ? static_cast<int64_t>(text->size()) : int64_t{-1});
+  for (const Writer& writer : kWriters) {
     const std::optional<std::string> actual = Dump(exact.layout, writer);
     ASSERT_EQ(actual.has_value(), expected.has_value()) << writer.name;
-    if (expected) {
-      ASSERT_EQ(*actual, *expected) << writer.name;
+    if (!expected) continue;
+    ASSERT_EQ(*actual, *expected) << writer.name;
+    const size_t size = expected->size();
+    for (const size_t count :
+         {text->size(), size / 2, size - std::min<size_t>(size, 1), size_t{1}}) {
+      if (count > size) continue;
+      ASSERT_EQ(Dump(exact.layout, writer, static_cast<int64_t>(count)), expected->substr(0, count))
+          << writer.name << " first " << count << " bytes";
     }
   }
 }
@@ -94,7 +114,7 @@ struct WorkedCase {
   std::string_view expected;
 };
 
-const WorkedCase WorkedCases[] = {
+const WorkedCase kWorkedCases[] = {
     {{"AB", 2, 2, "", "|", " ", "."}, "41 42|"},  // four digits fill one line: no filler
     {{"AB", 2, 4, "", "|", " ", "."}, "41 42 .. ..|"},
     {{"Hello", 2, 4, "", "\r", " ", ""}, "48 65 6C 6C\r6F 00 00 00\r"},  // empty filler is "0"
@@ -109,13 +129,13 @@ const WorkedCase WorkedCases[] = {
     {{"", 2, 16, "", "\r\n", " ", ""}, ""},             // no line at all
 };
 
-TEST(HexDump, WorkedCases) {
-  for (const WorkedCase& c : WorkedCases) {
+TEST(HexDump, kWorkedCases) {
+  for (const WorkedCase& c : kWorkedCases) {
     SCOPED_TRACE(std::string(c.args.input) + " / " + std::to_string(c.args.hexlen) + "," +
                  std::to_string(c.args.linelen));
     EXPECT_EQ(ReferenceHexDump(c.args), std::string(c.expected));
     const ExactLayout exact = MakeExactLayout(c.args);
-    for (const Writer& writer : Writers) {
+    for (const Writer& writer : kWriters) {
       EXPECT_EQ(Dump(exact.layout, writer), std::string(c.expected)) << writer.name;
     }
   }
@@ -124,7 +144,7 @@ TEST(HexDump, WorkedCases) {
 TEST(HexDump, NullTextsReadAsEmptyAndNullFillerAsZero) {
   const ByteText none{nullptr, 0};
   const HexDumpLayout layout{Text("A"), 2, 2, none, none, none, none};
-  for (const Writer& writer : Writers) EXPECT_EQ(Dump(layout, writer), "4100") << writer.name;
+  for (const Writer& writer : kWriters) EXPECT_EQ(Dump(layout, writer), "4100") << writer.name;
   const HexDumpLayout noInput{none, 2, 2, none, none, none, none};
   EXPECT_EQ(HexDumpLength(noInput), 0);
 }
@@ -152,23 +172,23 @@ struct LengthCase {
   int64_t expected;
 };
 
-constexpr int32_t Max = INT32_MAX;
+constexpr int32_t kMax = INT32_MAX;
 
-const LengthCase LengthCases[] = {
-    {1, Max, 2, 0, 0, 0, 0, -1},      // two groups of 2^31-1: one line over the limit
-    {1, Max, 1, 0, 0, 0, 0, Max},     // one group, exactly at the limit
-    {1, 1, Max, 0, 0, 0, 0, Max},     // one line of 2^31-1 groups
-    {1, 1, Max, 1, 0, 0, 0, -1},      // ... and one byte more
-    {1, 1, Max, 0, 0, 1, 0, -1},      // spacers double the line
-    {1, Max, Max, 0, 0, Max, 0, -1},  // products near 2^62
-    {Max, Max, Max, Max, Max, Max, Max, -1},
-    {(1 << 30) - 1, 1, Max, 0, 0, 0, 0, Max},  // 2^31-2 digits: still one line
-    {1 << 30, 1, Max, 0, 0, 0, 0, -1},         // 2^31 digits: a second line
-    {(1 << 30) - 1, 1, 1, 0, 0, 0, 0, Max - 1},
+const LengthCase kLengthCases[] = {
+    {1, kMax, 2, 0, 0, 0, 0, -1},        // two groups of 2^31-1: one line over the limit
+    {1, kMax, 1, 0, 0, 0, 0, kMax},      // one group, exactly at the limit
+    {1, 1, kMax, 0, 0, 0, 0, kMax},      // one line of 2^31-1 groups
+    {1, 1, kMax, 1, 0, 0, 0, -1},        // ... and one byte more
+    {1, 1, kMax, 0, 0, 1, 0, -1},        // spacers double the line
+    {1, kMax, kMax, 0, 0, kMax, 0, -1},  // products near 2^62
+    {kMax, kMax, kMax, kMax, kMax, kMax, kMax, -1},
+    {(1 << 30) - 1, 1, kMax, 0, 0, 0, 0, kMax},  // 2^31-2 digits: still one line
+    {1 << 30, 1, kMax, 0, 0, 0, 0, -1},          // 2^31 digits: a second line
+    {(1 << 30) - 1, 1, 1, 0, 0, 0, 0, kMax - 1},
     {1 << 30, 1, 1, 0, 0, 0, 0, -1},
-    {Max, 2, 16, 0, 2, 1, 0, -1},
-    {1 << 25, 2, 16, 0, 2, 1, 0, 102760448},  // 2^21 lines of 49 bytes
-    {1, 4096, 4096, 0, 0, 0, Max, 16777216},  // the filler's length never counts
+    {kMax, 2, 16, 0, 2, 1, 0, -1},
+    {1 << 25, 2, 16, 0, 2, 1, 0, 102760448},   // 2^21 lines of 49 bytes
+    {1, 4096, 4096, 0, 0, 0, kMax, 16777216},  // the filler's length never counts
     {-1, 2, 2, 0, 0, 0, 0, -1},
     {1, 2, 2, -1, 0, 0, 0, -1},
     {1, 2, 2, 0, 0, 0, -1, -1},
@@ -177,7 +197,7 @@ const LengthCase LengthCases[] = {
 TEST(HexDump, LengthIsCheckedAgainstTheLimit) {
   static const char byte = 'A';
   const auto text = [](int32_t length) { return ByteText{&byte, length}; };
-  for (const LengthCase& c : LengthCases) {
+  for (const LengthCase& c : kLengthCases) {
     const HexDumpLayout layout{text(c.inputLength),
                                c.hexlen,
                                c.linelen,
@@ -200,7 +220,7 @@ TEST(HexDump, HugeLineNeedsNoScratch) {
   ASSERT_EQ(HexDumpLength(layout), 16777216);
   std::string expected = "41";
   while (expected.size() < 16777216) expected.append(filler, 0, 16777216 - expected.size());
-  for (const Writer& writer : Writers) {
+  for (const Writer& writer : kWriters) {
     EXPECT_TRUE(Dump(layout, writer) == expected) << writer.name;
   }
 }

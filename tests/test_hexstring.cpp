@@ -127,6 +127,53 @@ TEST_F(HexstringTest, ResultEndsAtTheFirstNulOfATextSpacerOrFiller) {
   for (const HexCase& c : cases) EXPECT_EQ(Run(c), c.expected) << Label(c);
 }
 
+// Where the first NUL cuts the dump, and that the host is asked for exactly the bytes before
+// it: the call finds the cut from the layout, and nothing after it reaches the host.
+TEST_F(HexstringTest, FirstNulCutsTheDumpAndTheHostGetsExactlyTheRest) {
+  const std::string nul(1, '\0');
+  const HexCase cases[] = {
+      // linestart: at its first byte the dump is empty; later, the line is cut inside it
+      {"ABCD", 2, 2, nul + "x", "|", " ", ".", nil},
+      {"ABCD", 2, 2, "ab" + nul + "c", "|", " ", ".", "ab"},
+      // spacer: never written with one group a line; with several, cut at the first one
+      {"ABC", 4, 1, "<", ">", "X" + nul, "_", "<4142><43__>"},
+      {"ABCD", 2, 2, "", "|", nul, ".", "41"},
+      {"ABCDEF", 2, 3, "<", ">", "-" + nul + "-", ".", "<41-"},
+      // lineend: the first line is kept, whatever follows
+      {"ABCD", 2, 2, "", "|" + nul, " ", ".", "41 42|"},
+      {std::string(300, 'A'), 2, 16, "", nul, " ", "",
+       "41 41 41 41 41 41 41 41 41 41 41 41 41 41 41 41"},
+      // filler: only the last line holds it, and its run starts right after the last digit
+      {"ABCDE", 2, 2, "", "|", " ", "x" + nul, "41 42|43 44|45 x"},
+      {"Hello", 3, 2, "[", "]", " ", "a" + nul, "[486 56C][6C6 Fa"},
+      {"A", 2, 4, "", "|", " ", nul, "41 "},
+      {"A", 4, 1, "", "|", " ", "x" + nul + "y", "41x"},
+      {"A", 3, 1, "", "|", " ", "x" + nul + "y", "41x|"},        // the NUL lies just past the line
+      {"A", 2, 2, "", "||", " ", "xy" + nul, "41 xy||"},         // ... and before a longer lineend
+      {"AB", 2, 2, "", "|", " ", nul, "41 42|"},                 // the line holds no filler: no cut
+      {"ABC", 2, 2, "", "|", " ", "..." + nul, "41 42|43 ..|"},  // the NUL is past the line
+      // two texts at once: the earlier NUL cuts
+      {"AB", 2, 2, "[", "]" + nul, "-" + nul, ".", "[41-"},
+      {"A", 2, 2, "", nul, " ", nul, "41 "},
+      {"ABCD", 2, 2, "<", nul + ">", " ", "x" + nul, "<41 42"},
+      // a dump of 2147483604 bytes, more than a 32-bit process can allocate: its text alone
+      // is formatted
+      {"A", 2147483600, 1, "ab" + nul, "x", "", "", "ab"},
+  };
+  for (const HexCase& c : cases) {
+    host.ClearLog();
+    EXPECT_EQ(Run(c), c.expected) << Label(c);
+    const std::vector<host::LogEntry> builds = host.Calls("REALBuildString");
+    if (!c.expected) {
+      EXPECT_TRUE(builds.empty()) << Label(c);
+      continue;
+    }
+    ASSERT_EQ(builds.size(), 1u) << Label(c);
+    EXPECT_EQ(static_cast<int32_t>(builds[0].args[1]), static_cast<int32_t>(c.expected->size()))
+        << Label(c);
+  }
+}
+
 TEST_F(HexstringTest, NilInputEmptyInputAndNonPositiveSizesGiveNil) {
   const HexCase cases[] = {
       {nil, 2, 16, "", "\r", " ", "", nil},

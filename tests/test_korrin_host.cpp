@@ -15,7 +15,6 @@
 #include "tests/support/plugin_under_test.h"
 #include "tests/support/run_program.h"
 
-
 namespace {
 
 namespace fs = std::filesystem;
@@ -174,6 +173,7 @@ TEST(KorrinHostCheck, NamesEveryFaultOfTheMalformedPlugin) {
       "PluginRegisterMethod 4: unknown type 'ounce'",
       "global methods 5 and 6 are the same overload, \"Twice(a as integer) as integer\" and "
       "\"twice(b as Integer) as string\"",
+      "the resolver was asked for a null name",
   };
   std::vector<std::string> reported;
   for (const std::string& line : Lines(r.out))
@@ -185,6 +185,11 @@ TEST(KorrinHostCheck, NamesEveryFaultOfTheMalformedPlugin) {
   }
   EXPECT_EQ(reported.size(), std::size(faults)) << Show(args, r);
   EXPECT_TRUE(Contains(r.out, kMalformed + ": " + std::to_string(std::size(faults)) + " faults"));
+  // A name the host doesn't offer is no fault: the plug-in's binding simply stays nil.
+  EXPECT_TRUE(Contains(r.err,
+                       "korrin-host: note: the plug-in asked for \"KorrinFutureService\", "
+                       "which this host does not offer"))
+      << Show(args, r);
 }
 
 TEST(KorrinHostCheck, APlugInThatDoesNothing) {
@@ -316,7 +321,12 @@ TEST(KorrinHostCall, MethodsOnAReceiver) {
                   {{"Refs", "--on", "new"}, {"object.Refs as integer", "= 1 (0x00000001)"}},
                   {{"Refs", "--on", "string:abc", "--refs", "3"}, {"= 3 (0x00000003)"}},
                   {{"object.Refs", "--on", "Gadget:new"}, {"= 1 (0x00000001)"}},
+                  {{"object.Refs", "--on", "Gadget:new", "--refs", "3"}, {"= 3 (0x00000003)"}},
               });
+  ExpectCalls(
+      kPlugin,
+      {{{"--refs", "7", "object.ReferenceCount", "--on", "TimeZone:new"}, {"= 6 (0x00000006)"}},
+       {{"--refs", "7", "object.ReferenceCount", "--on", "string:abc"}, {"= 6 (0x00000006)"}}});
 }
 
 // The host's accounting after the call: a plug-in that mishandles an object is told so.
@@ -329,6 +339,7 @@ TEST(KorrinHostCall, ReportsWhatTheMethodDidWrong) {
       {{"Steal", "abc"}, "which existed before the call"},
       {{"Maybe"}, "returned the byte 2 as a boolean"},
       {{"Release", "abc"}, "which was only lent for the call"},
+      {{"Missing", "1"}, "Missing(x as integer) as integer\" has no function"},
   };
   for (const auto& c : cases) {
     std::vector<std::string> args = {"call", kMalformed};
@@ -359,6 +370,64 @@ TEST(KorrinHostCall, TraceShowsTheServiceCalls) {
   for (const char* part : {"host: resolve \"REALBuildString\" -> 0x", "host: REALBuildString(0x",
                            ", 3) -> 0x", "host: REALGetStringEncoding(0x", ") -> 0"})
     EXPECT_TRUE(Contains(r.out, part)) << part << "\n" << Show(args, r);
+}
+
+// Everything the plug-in asked of the host, from loading on, each part under its phase.
+TEST(KorrinHostCall, TraceShowsEveryPhaseFromLoadingOn) {
+  const std::vector<std::string> args = {"call",        "--trace", kMalformed,
+                                         "object.Refs", "--on",    "Gadget:new"};
+  const Result r = RunTool(args);
+  EXPECT_EQ(r.code, 0) << Show(args, r);
+  const std::vector<std::string> lines = Lines(r.out);
+  std::size_t at = 0;
+  for (const std::string& want : {
+           std::string("host: phase: loading ") + kMalformed,
+           std::string("host: resolve \"RegisterPluginVersion\" -> 0x"),
+           std::string("host: RegisterPluginVersion(4)"),
+           std::string("host: PluginRegisterMethod(0x"),
+           std::string("host: phase: making the receiver and arguments of object.Refs"),
+           std::string("host: resolve \"REALGetStringEncoding\" -> 0x"),  // Gadget's constructor
+           std::string("host: phase: the call of object.Refs"),
+           std::string("= 1 (0x00000001)"),
+       }) {
+    while (at < lines.size() && lines[at].rfind(want, 0) != 0) ++at;
+    ASSERT_LT(at, lines.size()) << "missing or out of order: " << want << "\n" << Show(args, r);
+  }
+}
+
+// A result of hundreds of megabytes comes out whole, written as it is formatted. The sizes are
+// past what a 32-bit process could hold formatted in memory; natively they only need to be large.
+#if defined(_WIN32)
+constexpr std::size_t kHugeBlock = 150000000, kHugeDump = 200000000;
+#else
+constexpr std::size_t kHugeBlock = 5000000, kHugeDump = 10000000;
+#endif
+
+TEST(KorrinHostCall, HugeResultsAreStreamed) {
+  const std::size_t size = kHugeBlock;
+  const std::vector<std::string> args = {"call", kPlugin, "CloneMemoryBlock", "01 02 03",
+                                         std::to_string(size)};
+  const Result r = host::RunProgramKeepingTail(Beside(KORRIN_HOST_TOOL), args, 64);
+  ASSERT_TRUE(r.started) << r.failure;
+  EXPECT_EQ(r.code, 0) << Show(args, r);
+  EXPECT_EQ(r.err, "") << Show(args, r);
+  const std::string head =
+      "CloneMemoryBlock(s as memoryblock,len as integer) as memoryblock\n"
+      "= memoryblock of " +
+      std::to_string(size) + " bytes: ";
+  EXPECT_EQ(r.outBytes, head.size() + 3 * size - 1 + 1) << Show(args, r);
+  ASSERT_GE(r.out.size(), 10u) << Show(args, r);
+  EXPECT_EQ(r.out.substr(r.out.size() - 10), " 00 00 00\n") << Show(args, r);
+
+  const std::vector<std::string> dump = {
+      "call", kPlugin, "Hexstring", "A", std::to_string(kHugeDump), "1", "", "", "", ""};
+  const Result d = host::RunProgramKeepingTail(Beside(KORRIN_HOST_TOOL), dump, 64);
+  ASSERT_TRUE(d.started) << d.failure;
+  EXPECT_EQ(d.code, 0) << Show(dump, d);
+  EXPECT_EQ(d.err, "") << Show(dump, d);
+  const std::string end = "0000\" (" + std::to_string(kHugeDump) + " bytes, encoding 0)\n";
+  ASSERT_GE(d.out.size(), end.size()) << Show(dump, d);
+  EXPECT_EQ(d.out.substr(d.out.size() - end.size()), end) << Show(dump, d);
 }
 
 // --- new -----------------------------------------------------------------------------------------
@@ -420,49 +489,54 @@ TEST(KorrinHostBadInput, MessageAndExitCodeNeverACrash) {
     int code;
     std::string message;
   } cases[] = {
-      {{}, 2, "no command"},
-      {{"frob", kPlugin}, 2, "unknown command 'frob'"},
-      {{"list"}, 2, "list: name the plug-in file"},
-      {{"list", kPlugin, "extra"}, 2, "list takes the plug-in file alone"},
-      {{"--bogus", "list", kPlugin}, 2, "unknown option --bogus"},
-      {{"call", kPlugin, "BitVal", "--refs"}, 2, "--refs needs a value"},
-      {{"call", kPlugin, "BitVal", "1", "--refs", "0"}, 2, "--refs takes a count"},
-      {{"list", missing.string()}, 3, "there is no such file"},
-      {{"list", fs::temp_directory_path().string()}, 3, "it is a folder, not a plug-in"},
-      {{"list", text.string()}, 3, "the file is not"},
-      {{"check", fakeImage.string()}, 3, "cannot load"},
-      {{"list", kEntryless}, 3, "exports no REALPluginMain: not a plug-in"},
-      {{"call", kPlugin}, 2, "call: name the method"},
-      {{"call", kPlugin, "Nope"}, 2, "no global method named Nope is registered"},
-      {{"call", kPlugin, "BitVal"}, 2, "BitVal takes 1 argument, not 0"},
-      {{"call", kPlugin, "BitVal", "1", "2"}, 2, "BitVal takes 1 argument, not 2"},
-      {{"call", kPlugin, "BitVal", "x"}, 2, "'x' is not an integer"},
-      {{"call", kPlugin, "BitVal", "2147483648"}, 2, "out of range"},
-      {{"call", kPlugin, "BitVal", "-0x80000001"}, 2, "out of range"},
-      {{"call", kPlugin, "BitVal", ""}, 2, "has no digits"},
-      {{"call", kPlugin, "BitVal", "1", "--on", "x"},
-       2,
-       "no class or extension has a method named BitVal"},
-      {{"call", kMalformed, "Same", "1e999"}, 2, "outside the range of a double"},
-      {{"call", kMalformed, "Echo", "a\\q"}, 2, "unknown escape \\q"},
-      {{"call", kMalformed, "Reverse", "0g"}, 2, "'g' is not a hex digit"},
-      {{"call", kMalformed, "Reverse", "123"}, 2, "a byte is two hex digits"},
-      {{"call", kMalformed, "Not", "maybe"}, 2, "is not a boolean"},
-      {{"call", kMalformed, "Weigh", "1"}, 2, "cannot make a value of type 'ounce'"},
-      {{"call", kMalformed, "Broken", "1"}, 2, "no global method named Broken"},
-      {{"call", kMalformed, "PathLength"}, 2, "give its receiver with --on"},
-      {{"call", kMalformed, "folderitem.PathLength"}, 2, "give its receiver with --on"},
-      {{"call", kMalformed, "window.PathLength", "--on", "x"},
-       2,
-       "no class or extension named window"},
-      {{"call", kMalformed, "Refs", "--on", "integer:5"}, 2, "--on: "},
-      {{"new", kMalformed}, 2, "new: name the class"},
-      {{"new", kMalformed, "Nope"},
-       2,
-       "no class named Nope is registered; classes: GADGET, Gadget"},
-      {{"new", kMalformed, "folderitem"}, 2, "folderitem is a class extension"},
-      {{"new", kPlugin, "Gadget"}, 2, "no class named Gadget is registered"},
-      {{"list", kPlugin, "--on", "x"}, 2, "--on belongs to call"},
+    {{}, 2, "no command"},
+    {{"frob", kPlugin}, 2, "unknown command 'frob'"},
+    {{"list"}, 2, "list: name the plug-in file"},
+    {{"list", kPlugin, "extra"}, 2, "list takes the plug-in file alone"},
+    {{"--bogus", "list", kPlugin}, 2, "unknown option --bogus"},
+    {{"call", kPlugin, "BitVal", "--refs"}, 2, "--refs needs a value"},
+    {{"call", kPlugin, "BitVal", "1", "--refs", "0"}, 2, "--refs takes a count"},
+    {{"list", missing.string()}, 3, "there is no such file"},
+    {{"list", fs::temp_directory_path().string()}, 3, "it is a folder, not a plug-in"},
+    {{"list", text.string()}, 3, "the file is not"},
+    {{"check", fakeImage.string()}, 3, "cannot load"},
+#if defined(_WIN32)
+    {{"check", fakeImage.string()}, 3, ": it is not a 32-bit Windows DLL (Windows error 193)"},
+    {{"list", Beside(KORRIN_FAILING_PLUGIN)},
+     3,
+     ": its initialisation failed (DllMain returned false) (Windows error 1114)"},
+    {{"list", Beside(KORRIN_NEEDY_PLUGIN)}, 3, ": a DLL it needs is missing (Windows error 126)"},
+#endif
+    {{"list", kEntryless}, 3, "exports no REALPluginMain: not a plug-in"},
+    {{"call", kPlugin}, 2, "call: name the method"},
+    {{"call", kPlugin, "Nope"}, 2, "no global method named Nope is registered"},
+    {{"call", kPlugin, "BitVal"}, 2, "BitVal takes 1 argument, not 0"},
+    {{"call", kPlugin, "BitVal", "1", "2"}, 2, "BitVal takes 1 argument, not 2"},
+    {{"call", kPlugin, "BitVal", "x"}, 2, "'x' is not an integer"},
+    {{"call", kPlugin, "BitVal", "2147483648"}, 2, "out of range"},
+    {{"call", kPlugin, "BitVal", "-0x80000001"}, 2, "out of range"},
+    {{"call", kPlugin, "BitVal", ""}, 2, "has no digits"},
+    {{"call", kPlugin, "BitVal", "1", "--on", "x"},
+     2,
+     "no class or extension has a method named BitVal"},
+    {{"call", kMalformed, "Same", "1e999"}, 2, "outside the range of a double"},
+    {{"call", kMalformed, "Echo", "a\\q"}, 2, "unknown escape \\q"},
+    {{"call", kMalformed, "Reverse", "0g"}, 2, "'g' is not a hex digit"},
+    {{"call", kMalformed, "Reverse", "123"}, 2, "a byte is two hex digits"},
+    {{"call", kMalformed, "Not", "maybe"}, 2, "is not a boolean"},
+    {{"call", kMalformed, "Weigh", "1"}, 2, "cannot make a value of type 'ounce'"},
+    {{"call", kMalformed, "Broken", "1"}, 2, "no global method named Broken"},
+    {{"call", kMalformed, "PathLength"}, 2, "give its receiver with --on"},
+    {{"call", kMalformed, "folderitem.PathLength"}, 2, "give its receiver with --on"},
+    {{"call", kMalformed, "window.PathLength", "--on", "x"},
+     2,
+     "no class or extension named window"},
+    {{"call", kMalformed, "Refs", "--on", "integer:5"}, 2, "--on: "},
+    {{"new", kMalformed}, 2, "new: name the class"},
+    {{"new", kMalformed, "Nope"}, 2, "no class named Nope is registered; classes: GADGET, Gadget"},
+    {{"new", kMalformed, "folderitem"}, 2, "folderitem is a class extension"},
+    {{"new", kPlugin, "Gadget"}, 2, "no class named Gadget is registered"},
+    {{"list", kPlugin, "--on", "x"}, 2, "--on belongs to call"},
   };
   for (const auto& c : cases) {
     const Result r = RunTool(c.args);

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "host/loader.h"
 #include "host/standin_host.h"
 #include "host/testing.h"
 
@@ -428,6 +429,34 @@ TEST_F(StandinHost, WithdrawnNamesResolveToNullUntilRestored) {
   EXPECT_TRUE(Mentions(host.CheckAccounting(), "REALBuildStrinq")) << "an unknown name is";
 }
 
+// A host of another version may lack a service: korrin-host notes such names, not faults.
+TEST_F(StandinHost, UnknownNamesCanBeNotedRatherThanFaults) {
+  host.SetUnknownNamesAreFaults(false);
+  host.Withdraw("REALBuildString");
+  EXPECT_EQ(Host::Resolve("KorrinLater"), nullptr);
+  EXPECT_EQ(Host::Resolve("KorrinLater"), nullptr);
+  EXPECT_EQ(Host::Resolve("REALBuildString"), nullptr);
+  EXPECT_EQ(Host::Resolve("KorrinSooner"), nullptr);
+  EXPECT_TRUE(host.Errors().empty());
+  EXPECT_EQ(host.UnresolvedNames(), (std::vector<std::string>{"KorrinLater", "KorrinSooner"}))
+      << "each once, withdrawn names not among them";
+  EXPECT_EQ(Host::Resolve(nullptr), nullptr);
+  EXPECT_TRUE(Mentions(host.CheckAccounting(), "null name")) << "no name at all stays a fault";
+}
+
+TEST(StandinHostLoading, WindowsLoadFailuresInWords) {
+  const struct {
+    unsigned long code;
+    const char* text;
+  } cases[] = {
+      {1114, "its initialisation failed (DllMain returned false) (Windows error 1114)"},
+      {126, "a DLL it needs is missing (Windows error 126)"},
+      {193, "it is not a 32-bit Windows DLL (Windows error 193)"},
+      {4242, "Windows refused to load it (Windows error 4242)"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(host::LoadErrorText(c.code), c.text);
+}
+
 TEST(StandinHostLoading, SurvivesResolversThatKnowLittleOrNothing) {
   {
     Host host;
@@ -577,6 +606,11 @@ TEST_F(StandinHost, ServicesMakeObjectsLaidOutAsTheHostDoes) {
   EXPECT_EQ(fake::Get<fake::Size1>("REALGetStringEncoding")(record), 0x600);
   const char* text = fake::Get<fake::CString1>("StringGetCString")(record);
   EXPECT_STREQ(text, "abc");
+  EXPECT_EQ(static_cast<const void*>(host.BytesView(s).data()), fake::TextOf(record))
+      << "a view of the bytes where the host keeps them";
+  const host::MemoryBlock block = host.NewMemoryBlock("xyz");
+  EXPECT_EQ(host.BytesView(block), "xyz");
+  EXPECT_EQ(host.BytesView(host::String{}), "");
 
   const host::MemoryBlock empty = host.Call<host::MemoryBlock>("NewBlock", 0);
   EXPECT_NE(empty.addr, 0u);
@@ -706,6 +740,10 @@ TEST_F(StandinHost, InstanceDataLiesAtTheOffsetTheHostChose) {
       << "an instance keeps the offset it was made with";
   EXPECT_THROW(host.SetDataOffset("Gauge", 0), std::invalid_argument);
   EXPECT_THROW(host.NewInstance("folderitem"), std::logic_error);
+
+  const host::Instance held = host.NewInstance("Gauge", 3);
+  EXPECT_EQ(host.RefCount(held.addr), 3) << "the test holds all three; the accounting drops them";
+  EXPECT_THROW(host.NewInstance("Gauge", 0), std::invalid_argument);
 }
 
 }  // namespace

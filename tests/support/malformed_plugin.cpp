@@ -2,7 +2,10 @@
 //   KORRIN_MALFORMED  a wrong version, broken records of every kind, a few methods that work
 //                     and a few that mishandle the host's objects or crash;
 //   KORRIN_SILENT     REALPluginMain does nothing at all;
-//   KORRIN_ENTRYLESS  a library without REALPluginMain.
+//   KORRIN_ENTRYLESS  a library without REALPluginMain;
+//   KORRIN_FAILING    (Windows) a DLL whose DllMain refuses to load;
+//   KORRIN_NEEDY      (Windows) a plug-in that imports from KORRIN_DEPENDENCY, a DLL the build
+//                     puts where the loader doesn't look.
 // Records are raw words, laid out as the host reads them (word i at byte i * word size).
 #include <cstdint>
 #include <cstring>
@@ -175,6 +178,7 @@ Class gadgetAgain = {5, "GADGET", 0, 0, 0, nullptr, 0, nullptr, 0, nullptr, 0, {
 Class nameless = {4, nullptr, 0, 0, 0, nullptr, 0, nullptr, 0, nullptr, 0, {}};
 
 void GadgetConstructor(void* instance) {
+  resolve("REALGetStringEncoding");  // a binding made on first use, as a constructor may
   const std::int32_t count = 7;
   std::memcpy(static_cast<char*>(instance) + gadgetClass.dataOffset, &count, sizeof count);
 }
@@ -215,6 +219,8 @@ const Method kGlobalMethods[] = {
 EXPORT void REALPluginMain(Resolver resolver) {
   resolve = resolver;
   Service<void (*)(std::int32_t)>("RegisterPluginVersion")(4);
+  resolve("KorrinFutureService");  // not offered by every host: the binding stays nil
+  resolve(nullptr);                // no name at all
   using Register = void (*)(void*);
   const auto registerClass = Service<Register>("PluginRegisterClass");
   const auto registerExtension = Service<Register>("PluginRegisterClassExtension");
@@ -230,6 +236,20 @@ EXPORT void REALPluginMain(Resolver resolver) {
 
 #elif defined(KORRIN_SILENT)
 EXPORT void REALPluginMain(void* (*)(const char*)) {}
+
+#elif defined(KORRIN_FAILING)
+#include <windows.h>
+extern "C" BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID) {
+  return reason == DLL_PROCESS_ATTACH ? FALSE : TRUE;
+}
+EXPORT void REALPluginMain(void* (*)(const char*)) {}
+
+#elif defined(KORRIN_DEPENDENCY)
+EXPORT int KorrinDependency() { return 1; }
+
+#elif defined(KORRIN_NEEDY)
+extern "C" __declspec(dllimport) int KorrinDependency();
+EXPORT void REALPluginMain(void* (*)(const char*)) { KorrinDependency(); }
 
 #else
 EXPORT int NotAPlugin() { return 0; }

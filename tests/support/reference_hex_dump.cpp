@@ -39,7 +39,7 @@ std::optional<std::string> ReferenceHexDump(const ReferenceHexDumpArgs& args) {
   const uint64_t copies =
       uint64_t{static_cast<uint32_t>(args.linelen)} * uint64_t{static_cast<uint32_t>(args.hexlen)};
   const uint64_t streamLength = 2 * uint64_t{args.input.size()} + copies * filler.size();
-  if (streamLength > ReferenceStreamLimit)
+  if (streamLength > kReferenceStreamLimit)
     throw std::length_error("layout too big for the reference hex dump");
   static constexpr char digits[] = "0123456789ABCDEF";
   std::string stream;

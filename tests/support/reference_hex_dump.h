@@ -21,13 +21,13 @@ struct ReferenceHexDumpArgs {
 
 // The dump, or nothing when hexlen or linelen is 0 or less or the dump would be longer than
 // 2147483647 bytes. Throws std::length_error when the stream it builds would pass
-// ReferenceStreamLimit bytes: a layout too big for this formatter.
+// kReferenceStreamLimit bytes: a layout too big for this formatter.
 std::optional<std::string> ReferenceHexDump(const ReferenceHexDumpArgs& args);
 
 // The dump's length counted by its lines, saturating at UINT64_MAX; hexlen and linelen must be
 // positive. Reads the lengths only: any layout, however large.
 uint64_t ReferenceHexDumpLength(const ReferenceHexDumpArgs& args);
 
-inline constexpr uint64_t ReferenceStreamLimit = uint64_t{1} << 28;
+inline constexpr uint64_t kReferenceStreamLimit = uint64_t{1} << 28;
 
 }  // namespace korrin::reference

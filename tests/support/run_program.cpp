@@ -27,9 +27,25 @@ std::string ReadWhole(const fs::path& file) {
   return s.str();
 }
 
-// Moves what the finished program wrote into `run`, and removes the files it wrote to.
-void TakeOutput(const fs::path& outFile, const fs::path& errFile, ProgramRun& run) {
-  run.out = ReadWhole(outFile);
+std::string ReadTail(const fs::path& file, std::uintmax_t size, std::size_t tail) {
+  std::ifstream in(file, std::ios::binary);
+  const std::uintmax_t start = size > tail ? size - tail : 0;
+  in.seekg(static_cast<std::streamoff>(start));
+  std::string out(static_cast<std::size_t>(size - start), '\0');
+  in.read(out.data(), static_cast<std::streamsize>(out.size()));
+  return out;
+}
+
+constexpr std::size_t kWhole = static_cast<std::size_t>(-1);
+
+// Moves what the finished program wrote into `run` (of stdout the last `tail` bytes), and
+// removes the files it wrote to.
+void TakeOutput(const fs::path& outFile, const fs::path& errFile, ProgramRun& run,
+                std::size_t tail) {
+  std::error_code ec;
+  run.outBytes = fs::file_size(outFile, ec);
+  if (ec) run.outBytes = 0;
+  run.out = tail == kWhole ? ReadWhole(outFile) : ReadTail(outFile, run.outBytes, tail);
   run.err = ReadWhole(errFile);
   fs::remove(outFile);
   fs::remove(errFile);
@@ -74,8 +90,8 @@ std::string QuoteArgument(const std::string& arg) {
   return out + "\"";
 }
 
-ProgramRun RunProgram(const std::string& program, const std::vector<std::string>& args,
-                      const std::string& folder) {
+ProgramRun RunWithTail(const std::string& program, const std::vector<std::string>& args,
+                       const std::string& folder, std::size_t tail) {
   std::string line = QuoteArgument(program);
   for (const std::string& a : args) {
     line += ' ';
@@ -117,7 +133,7 @@ ProgramRun RunProgram(const std::string& program, const std::vector<std::string>
   }
   CloseHandle(out);
   CloseHandle(err);
-  TakeOutput(outFile, errFile, run);
+  TakeOutput(outFile, errFile, run, tail);
   return run;
 }
 
@@ -125,8 +141,8 @@ ProgramRun RunProgram(const std::string& program, const std::vector<std::string>
 
 std::string ProgramFolder() { return fs::read_symlink("/proc/self/exe").parent_path().string(); }
 
-ProgramRun RunProgram(const std::string& program, const std::vector<std::string>& args,
-                      const std::string& folder) {
+ProgramRun RunWithTail(const std::string& program, const std::vector<std::string>& args,
+                       const std::string& folder, std::size_t tail) {
   std::vector<char*> argv{const_cast<char*>(program.c_str())};
   for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
@@ -147,10 +163,20 @@ ProgramRun RunProgram(const std::string& program, const std::vector<std::string>
     run.failure = "cannot start " + program;
   }
   posix_spawn_file_actions_destroy(&files);
-  TakeOutput(outFile, errFile, run);
+  TakeOutput(outFile, errFile, run, tail);
   return run;
 }
 
 #endif
+
+ProgramRun RunProgram(const std::string& program, const std::vector<std::string>& args,
+                      const std::string& folder) {
+  return RunWithTail(program, args, folder, kWhole);
+}
+
+ProgramRun RunProgramKeepingTail(const std::string& program, const std::vector<std::string>& args,
+                                 std::size_t tail) {
+  return RunWithTail(program, args, "", tail);
+}
 
 }  // namespace host

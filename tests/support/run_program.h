@@ -3,6 +3,8 @@
 // through a command line, so they are quoted to come back as they were.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -12,6 +14,7 @@ struct ProgramRun {
   bool started = false;  // false: the program could not be started (see `failure`)
   int code = -1;         // exit code; 128 + signal natively when a signal ended it
   std::string out, err;
+  std::uintmax_t outBytes = 0;  // all the program wrote to stdout (out may hold only its tail)
   std::string failure;
 };
 
@@ -19,6 +22,11 @@ struct ProgramRun {
 // through scratch files of this process alone, so parallel test runs never mix them up.
 ProgramRun RunProgram(const std::string& program, const std::vector<std::string>& args,
                       const std::string& folder = "");
+
+// As RunProgram, but `out` keeps only the last `tail` bytes of stdout, for output too large to
+// hold in memory.
+ProgramRun RunProgramKeepingTail(const std::string& program, const std::vector<std::string>& args,
+                                 std::size_t tail);
 
 // A path in the temporary folder that no other process uses: every call gives a new one.
 std::string ScratchFile(const std::string& name);

@@ -1,21 +1,13 @@
-// korrin-host's commands: list, call, new and check, over the stand-in host.
+// korrin-host's commands over the stand-in host: the {name, handler} table is in commands.h,
+// each command in its own file.
 #pragma once
 
-namespace tool {
+#include "output.h"  // the exit codes and CurrentActivity
 
-// Exit codes.
-inline constexpr int kExitOk = 0;
-inline constexpr int kExitFaults = 1;    // the plug-in broke a rule of the interface
-inline constexpr int kExitUsage = 2;     // the command line is wrong
-inline constexpr int kExitNoPlugin = 3;  // the file can't be loaded as a plug-in
-inline constexpr int kExitCrashed = 4;   // the plug-in crashed (set by the crash handlers)
+namespace tool {
 
 // Runs the command line and returns the exit code. Writes results to stdout and diagnostics
 // to stderr.
 int Run(int argc, char** argv);
-
-// What korrin-host is doing right now ("the call of BitVal", ...), for a crash report; a
-// static buffer, so a signal handler may read it.
-const char* CurrentActivity();
 
 }  // namespace tool

@@ -1,6 +1,6 @@
-// korrin-host: a stand-in REALbasic host on the command line. The commands live in cli.cpp;
-// this file sets up the process: byte-exact output, no dialogs, and a crash report instead of
-// a bare crash when the plug-in faults.
+// korrin-host: a stand-in REALbasic host on the command line. The commands live in cli.cpp and
+// the files it names; this file sets up the process: byte-exact output, no dialogs, and a crash
+// report instead of a bare crash when the plug-in faults.
 #include <cstdio>
 #include <cstring>
 

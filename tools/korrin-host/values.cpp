@@ -274,8 +274,10 @@ void AppendPrintable(std::string& out, unsigned char c) {
 
 }  // namespace
 
-std::string QuoteBytes(std::string_view bytes) {
-  std::string out = "\"";
+namespace {
+
+// The bytes with the escapes ParseText reads, without the quotes.
+void AppendEscaped(std::string& out, std::string_view bytes) {
   for (char ch : bytes) {
     const auto c = static_cast<unsigned char>(ch);
     switch (c) {
@@ -301,36 +303,49 @@ std::string QuoteBytes(std::string_view bytes) {
         AppendPrintable(out, c);
     }
   }
+}
+
+// Two digits a byte, a blank between bytes; `more` puts one before the first byte too.
+void AppendHexBytes(std::string& out, std::string_view bytes, bool more) {
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    if (i > 0 || more) out += ' ';
+    AppendHexByte(out, static_cast<unsigned char>(bytes[i]));
+  }
+}
+
+// " (3 bytes, encoding 0)"
+std::string TextTail(std::size_t size, std::int32_t encoding) {
+  std::string out = " (" + std::to_string(size) + (size == 1 ? " byte" : " bytes") + ", encoding ";
+  out += encoding == 0 ? std::string("0") : FormatInteger(encoding);
+  return out + ")";
+}
+
+// "memoryblock of 3 bytes"
+std::string BlockHead(std::size_t size) {
+  return "memoryblock of " + std::to_string(size) + (size == 1 ? " byte" : " bytes");
+}
+
+}  // namespace
+
+std::string QuoteBytes(std::string_view bytes) {
+  std::string out = "\"";
+  AppendEscaped(out, bytes);
   return out + "\"";
 }
 
 std::string FormatHexBytes(std::string_view bytes) {
   std::string out;
-  for (char ch : bytes) {
-    const auto c = static_cast<unsigned char>(ch);
-    if (!out.empty()) out += ' ';
-    AppendHexByte(out, c);
-  }
+  AppendHexBytes(out, bytes, false);
   return out;
 }
 
 std::string FormatText(std::string_view bytes, std::int32_t encoding) {
-  std::string out = QuoteBytes(bytes) + " (" + std::to_string(bytes.size()) +
-                    (bytes.size() == 1 ? " byte" : " bytes") + ", encoding ";
-  out += encoding == 0 ? std::string("0") : FormatInteger(encoding);
-  return out + ")";
+  return QuoteBytes(bytes) + TextTail(bytes.size(), encoding);
 }
 
 std::string FormatBlock(std::string_view bytes) {
-  std::string out =
-      "memoryblock of " + std::to_string(bytes.size()) + (bytes.size() == 1 ? " byte" : " bytes");
+  std::string out = BlockHead(bytes.size());
   if (!bytes.empty()) out += ": " + FormatHexBytes(bytes);
-  return out;
-}
-
-std::string Printable(std::string_view text) {
-  std::string out;
-  for (char ch : text) AppendPrintable(out, static_cast<unsigned char>(ch));
   return out;
 }
 
@@ -343,75 +358,78 @@ namespace {
 std::optional<host::Value> ValueOf(host::Host& h, std::string_view type, std::string_view word,
                                    const ArgumentOptions& options, bool make, std::string* why) {
   const bool nil = IsNil(word);
-  if (type == "integer") {
-    if (auto v = ParseInteger(word, why)) return host::Value{*v};
-    return std::nullopt;
-  }
-  if (type == "double") {
-    if (auto v = ParseDouble(word, why)) return host::Value{*v};
-    return std::nullopt;
-  }
-  if (type == "boolean") {
-    if (auto v = ParseBoolean(word, why)) return host::Value{*v};
-    return std::nullopt;
-  }
-  if (type == "string") {
-    if (nil) return host::Value{host::String{}};
-    if (auto bytes = ParseText(word, why))
-      return host::Value{make ? h.NewString(*bytes, options.encoding, options.refs)
-                              : host::String{}};
-    return std::nullopt;
-  }
-  if (type == "memoryblock") {
-    if (nil) return host::Value{host::MemoryBlock{}};
-    if (auto bytes = ParseHexBytes(word, why))
-      return host::Value{make ? h.NewMemoryBlock(*bytes, options.refs) : host::MemoryBlock{}};
-    return std::nullopt;
-  }
-  if (type == "folderitem") {
-    if (nil || !make) return host::Value{host::FolderItem{}};
-    return host::Value{h.NewFolderItem(Unquote(word), options.refs)};
-  }
   auto newOrNil = [&](const char* what) -> bool {
     if (nil || word == "new") return true;
     if (why) *why = Quoted(word) + " is no " + what + ": write new or nil";
     return false;
   };
-  if (type == "picture") {
-    if (!newOrNil("picture")) return std::nullopt;
-    return host::Value{nil || !make ? host::Picture{} : h.NewPicture(options.refs)};
-  }
-  if (type == "object") {
-    if (nil) return host::Value{host::Object{}};
-    if (word == "new") return host::Value{make ? h.NewObject(options.refs) : host::Object{}};
-    const std::size_t colon = word.find(':');
-    const std::string kind = host::ToLower(word.substr(0, colon));
-    if (colon == std::string_view::npos || kind == "object" || kind == "integer" ||
-        kind == "double" || kind == "boolean") {
-      if (why)
-        *why = Quoted(word) +
-               " is no object: write nil, new, or KIND:VALUE with KIND string, memoryblock, "
-               "folderitem, picture or a class of the plug-in";
-      return std::nullopt;
+  const host::DeclaredType* declared = host::FindDeclaredType(type);
+  if (!declared) {
+    if (const host::DecodedClass* c = h.FindClass(type); c && !c->extension) {
+      if (!newOrNil(c->name.c_str())) return std::nullopt;
+      return host::Value{nil || !make ? host::Instance{} : h.NewInstance(c->name, options.refs)};
     }
-    std::optional<host::Value> inner = ValueOf(h, kind, word.substr(colon + 1), options, make, why);
-    if (!inner) return std::nullopt;
-    const host::Address address = std::visit(
-        [](const auto& x) -> host::Address {
-          if constexpr (requires { x.addr; })
-            return x.addr;
-          else
-            return 0;
-        },
-        *inner);
-    return host::Value{host::Object{address}};
+    if (why) *why = "korrin-host cannot make a value of type '" + std::string(type) + "'";
+    return std::nullopt;
   }
-  if (const host::DecodedClass* c = h.FindClass(type); c && !c->extension) {
-    if (!newOrNil(c->name.c_str())) return std::nullopt;
-    return host::Value{nil || !make ? host::Instance{} : h.NewInstance(c->name)};
+  switch (declared->kind) {
+    case host::ObjectKind::None:
+      switch (declared->passing) {
+        case host::Passing::Integer:
+          if (auto v = ParseInteger(word, why)) return host::Value{*v};
+          return std::nullopt;
+        case host::Passing::Real:
+          if (auto v = ParseDouble(word, why)) return host::Value{*v};
+          return std::nullopt;
+        default:
+          if (auto v = ParseBoolean(word, why)) return host::Value{*v};
+          return std::nullopt;
+      }
+    case host::ObjectKind::String:
+      if (nil) return host::Value{host::String{}};
+      if (auto bytes = ParseText(word, why))
+        return host::Value{make ? h.NewString(*bytes, options.encoding, options.refs)
+                                : host::String{}};
+      return std::nullopt;
+    case host::ObjectKind::MemoryBlock:
+      if (nil) return host::Value{host::MemoryBlock{}};
+      if (auto bytes = ParseHexBytes(word, why))
+        return host::Value{make ? h.NewMemoryBlock(*bytes, options.refs) : host::MemoryBlock{}};
+      return std::nullopt;
+    case host::ObjectKind::FolderItem:
+      if (nil || !make) return host::Value{host::FolderItem{}};
+      return host::Value{h.NewFolderItem(Unquote(word), options.refs)};
+    case host::ObjectKind::Picture:
+      if (!newOrNil("picture")) return std::nullopt;
+      return host::Value{nil || !make ? host::Picture{} : h.NewPicture(options.refs)};
+    default:
+      break;
   }
-  if (why) *why = "korrin-host cannot make a value of type '" + std::string(type) + "'";
-  return std::nullopt;
+  // An object: nil, new, or KIND:WORD with KIND an object type other than object itself.
+  if (nil) return host::Value{host::Object{}};
+  if (word == "new") return host::Value{make ? h.NewObject(options.refs) : host::Object{}};
+  const std::size_t colon = word.find(':');
+  const std::string kind = host::ToLower(word.substr(0, colon));
+  const host::DeclaredType* inner = host::FindDeclaredType(kind);
+  if (colon == std::string_view::npos || (inner && (inner->kind == host::ObjectKind::None ||
+                                                    inner->kind == host::ObjectKind::Object))) {
+    if (why)
+      *why = Quoted(word) +
+             " is no object: write nil, new, or KIND:VALUE with KIND string, memoryblock, "
+             "folderitem, picture or a class of the plug-in";
+    return std::nullopt;
+  }
+  std::optional<host::Value> value = ValueOf(h, kind, word.substr(colon + 1), options, make, why);
+  if (!value) return std::nullopt;
+  const host::Address address = std::visit(
+      [](const auto& x) -> host::Address {
+        if constexpr (requires { x.addr; })
+          return x.addr;
+        else
+          return 0;
+      },
+      *value);
+  return host::Value{host::Object{address}};
 }
 
 }  // namespace
@@ -441,9 +459,9 @@ std::string DescribeValue(const host::Host& h, const host::Value& value) {
           else {
             if (x.addr == 0) return "nil";
             if constexpr (std::is_same_v<T, host::String>)
-              return FormatText(h.Bytes(x), h.Encoding(x));
+              return FormatText(h.BytesView(x), h.Encoding(x));
             else if constexpr (std::is_same_v<T, host::MemoryBlock>)
-              return FormatBlock(h.Bytes(x));
+              return FormatBlock(h.BytesView(x));
             else if constexpr (std::is_same_v<T, host::FolderItem>) {
               const std::optional<std::string> path = h.Path(x);
               return path ? "folderitem " + QuoteBytes(*path) : "folderitem without a path";
@@ -461,12 +479,52 @@ std::string DescribeValue(const host::Host& h, const host::Value& value) {
   }
 }
 
-std::size_t TypeWidth(std::string_view type) {
-  if (type == "integer") return 4;
-  if (type == "double") return 8;
-  if (type == "boolean") return 1;
-  if (host::IsKnownType(type)) return sizeof(void*);
-  return 0;
+namespace {
+
+// Bytes formatted at a time: the output grows by about three times this, at most.
+constexpr std::size_t kChunk = std::size_t{1} << 16;
+
+void Write(std::FILE* out, const std::string& text) {
+  std::fwrite(text.data(), 1, text.size(), out);
+}
+
+// Each chunk of `bytes` formatted by `append` and written before the next is formatted.
+template <class Append>
+void WriteChunked(std::FILE* out, std::string_view bytes, Append append) {
+  std::string buffer;
+  for (std::size_t at = 0; at < bytes.size(); at += kChunk) {
+    buffer.clear();
+    append(buffer, bytes.substr(at, kChunk), at == 0);
+    Write(out, buffer);
+  }
+}
+
+}  // namespace
+
+void WriteValue(std::FILE* out, const host::Host& h, const host::Value& value) {
+  try {
+    if (const auto* s = std::get_if<host::String>(&value); s && s->addr) {
+      const std::string_view bytes = h.BytesView(*s);
+      const std::string tail = TextTail(bytes.size(), h.Encoding(*s));
+      Write(out, "\"");
+      WriteChunked(out, bytes,
+                   [](std::string& b, std::string_view part, bool) { AppendEscaped(b, part); });
+      Write(out, "\"" + tail);
+      return;
+    }
+    if (const auto* m = std::get_if<host::MemoryBlock>(&value); m && m->addr) {
+      const std::string_view bytes = h.BytesView(*m);
+      Write(out, BlockHead(bytes.size()) + (bytes.empty() ? "" : ": "));
+      WriteChunked(out, bytes, [](std::string& b, std::string_view part, bool first) {
+        AppendHexBytes(b, part, !first);
+      });
+      return;
+    }
+  } catch (const std::exception& e) {
+    Write(out, std::string("unreadable (") + e.what() + ")");
+    return;
+  }
+  Write(out, DescribeValue(h, value));
 }
 
 }  // namespace tool

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -54,7 +55,7 @@ std::string FormatText(std::string_view bytes,
 std::string FormatBlock(std::string_view bytes);  // memoryblock of 2 bytes: 41 42
 
 // Declarations and names as registered: printable ASCII as it is, anything else escaped.
-std::string Printable(std::string_view text);
+using host::Printable;
 
 // --- host values --------------------------------------------------------------------------------
 
@@ -76,8 +77,8 @@ bool WordFits(host::Host& h, std::string_view type, std::string_view word, std::
 
 // What a value holds, in the forms above; objects are read from the host.
 std::string DescribeValue(const host::Host& h, const host::Value& value);
-
-// The bytes a property or argument of a declared type takes in memory, 0 for an unknown type.
-std::size_t TypeWidth(std::string_view lowerCasedType);
+// The same text written to `out` piece by piece, so that a string or memory block of any size
+// the host could make is shown whole without being formatted in memory first.
+void WriteValue(std::FILE* out, const host::Host& h, const host::Value& value);
 
 }  // namespace tool

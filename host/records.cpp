@@ -1,0 +1,302 @@
+#include "records.h"
+
+#include <algorithm>
+#include <map>
+
+#include "declaration.h"
+#include "declared_types.h"
+
+namespace host {
+namespace {
+
+constexpr std::int32_t kMaxListCount = 100000;
+constexpr std::size_t kMaxText = 1 << 16;
+
+std::optional<std::string> ReadText(Address p) {
+  if (p == 0) return std::nullopt;
+  const char* s = reinterpret_cast<const char*>(p);
+  std::size_t n = 0;
+  while (n < kMaxText && s[n] != '\0') ++n;
+  if (n == kMaxText) return std::nullopt;
+  return std::string(s, n);
+}
+
+bool ListUsable(Address list, std::int32_t count, const std::string& what, const FaultSink& fault) {
+  if (count < 0 || count > kMaxListCount) {
+    fault(what + " count " + std::to_string(count) + " is not usable");
+    return false;
+  }
+  if (count > 0 && list == 0) {
+    fault(what + " count is " + std::to_string(count) + " but the list is null");
+    return false;
+  }
+  return true;
+}
+
+std::string Plural(std::size_t n, const char* one, const char* many) {
+  return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
+std::string NameOrPlaceholder(const std::string& name) {
+  return name.empty() ? std::string("(no name)") : Printable(name);
+}
+
+std::string OverloadKey(const DecodedMethod& m) {
+  std::string key = ToLower(m.name) + "(";
+  for (const auto& [name, type] : m.params) key += type + ",";
+  return key + ")";
+}
+
+// Methods of one list that the host can't tell apart by their parameters.
+void CheckOverloads(const std::vector<DecodedMethod>& methods, const std::string& where,
+                    std::vector<std::string>& faults) {
+  std::map<std::string, std::size_t> first;
+  for (std::size_t i = 0; i < methods.size(); ++i) {
+    if (!methods[i].parsed) continue;
+    const auto [it, fresh] = first.emplace(OverloadKey(methods[i]), i);
+    if (fresh) continue;
+    faults.push_back(where + " " + std::to_string(it->second) + " and " + std::to_string(i) +
+                     " are the same overload, \"" + Printable(methods[it->second].declaration) +
+                     "\" and \"" + Printable(methods[i].declaration) +
+                     "\": the host can't tell them apart by their parameters");
+  }
+}
+
+}  // namespace
+
+std::string Printable(std::string_view text) {
+  static constexpr char kHexDigits[] = "0123456789ABCDEF";
+  std::string out;
+  for (char ch : text) {
+    const auto c = static_cast<unsigned char>(ch);
+    if (c >= 0x20 && c < 0x7f) {
+      out += static_cast<char>(c);
+    } else {
+      out += "\\x";
+      out += kHexDigits[c >> 4];
+      out += kHexDigits[c & 15];
+    }
+  }
+  return out;
+}
+
+// --- decoding --------------------------------------------------------------------------------
+
+bool Registry::IsTypeName(const std::string& lowered) const {
+  return IsKnownType(lowered) || IsPluginClass(lowered);
+}
+
+const DecodedClass* Registry::FindClass(std::string_view name) const {
+  for (auto it = classes.rbegin(); it != classes.rend(); ++it)
+    if (EqualsIgnoringCase(it->name, name)) return &*it;
+  return nullptr;
+}
+
+bool Registry::IsPluginClass(std::string_view name) const {
+  for (const DecodedClass& c : classes)
+    if (!c.extension && EqualsIgnoringCase(c.name, name)) return true;
+  return false;
+}
+
+DecodedMethod Registry::DecodeMethod(Address row, const std::string& where,
+                                     const FaultSink& fault) const {
+  DecodedMethod m;
+  m.record = row;
+  m.words = ReadWords(row, kMethodWords);
+  m.function = m.words[kMethodFunctionWord];
+  const std::optional<std::string> text = ReadText(m.words[kMethodDeclarationWord]);
+  if (!text) {
+    fault(where + ": the declaration word does not point to a text");
+    return m;
+  }
+  m.declaration = *text;
+  std::string why;
+  if (const std::optional<Declaration> d = ParseDeclaration(m.declaration, &why)) {
+    m.name = d->name;
+    m.params = d->params;
+    m.result = d->result;
+    m.parsed = true;
+    for (const auto& [param, type] : m.params)
+      if (!IsTypeName(type))
+        fault(where + ": unknown type '" + type + "' in \"" + m.declaration + "\"");
+    if (!m.result.empty() && !IsTypeName(m.result))
+      fault(where + ": unknown type '" + m.result + "' in \"" + m.declaration + "\"");
+  } else {
+    fault(where + ": " + why);
+  }
+  if (m.function == 0) fault(where + ": \"" + m.declaration + "\" has no function");
+  return m;
+}
+
+void Registry::AddMethod(Address record, const FaultSink& fault) {
+  methods.push_back(
+      DecodeMethod(record, "PluginRegisterMethod " + std::to_string(methods.size()), fault));
+}
+
+void Registry::WriteDataOffset(Address record, std::int32_t offset) {
+  WriteWord(record, kClassDataOffsetWord, WordOf(offset));
+  for (DecodedClass& c : classes)
+    if (c.record == record && !c.extension) c.dataOffset = offset;
+}
+
+void Registry::AddClass(Address record, bool extension, std::int32_t dataOffset,
+                        const FaultSink& fault) {
+  const char* service = extension ? "PluginRegisterClassExtension" : "PluginRegisterClass";
+  if (record == 0) {
+    fault(std::string(service) + ": given a null record");
+    return;
+  }
+  DecodedClass c;
+  c.record = record;
+  c.extension = extension;
+  c.words = ReadWords(record, kClassWords);
+  c.version = Low32(c.words[kClassVersionWord]);
+  const std::optional<std::string> name = ReadText(c.words[kClassNameWord]);
+  if (!name || name->empty()) fault(std::string(service) + ": the class record has no name");
+  c.name = name.value_or("");
+  const std::string where = std::string(service) + " " + c.name;
+  c.dataSize = Low32(c.words[kClassDataSizeWord]);
+  if (c.dataSize < 0) fault(where + ": negative instance data size " + std::to_string(c.dataSize));
+  c.constructor = c.words[kClassConstructorWord];
+  const Address propertyList = c.words[kClassPropertiesWord];
+  const std::int32_t propertyCount = Low32(c.words[kClassPropertyCountWord]);
+  if (ListUsable(propertyList, propertyCount, where + ": property", fault)) {
+    for (std::int32_t i = 0; i < propertyCount; ++i) {
+      DecodedProperty p;
+      p.record = propertyList + static_cast<Address>(i) * kPropertyWords * kWordSize;
+      p.words = ReadWords(p.record, kPropertyWords);
+      const std::string at = where + " property " + std::to_string(i);
+      const std::optional<std::string> pname = ReadText(p.words[kPropertyNameWord]);
+      const std::optional<std::string> ptype = ReadText(p.words[kPropertyTypeWord]);
+      if (!pname || pname->empty()) fault(at + ": no name");
+      if (!ptype || !IsKnownType(ToLower(*ptype))) fault(at + ": no known type");
+      p.name = pname.value_or("");
+      p.type = ptype.value_or("");
+      p.getter = static_cast<std::intptr_t>(p.words[kPropertyGetterWord]);
+      p.parameter = Low32(p.words[kPropertyParameterWord]);
+      if (p.getter == 0)
+        fault(at + " (" + p.name + "): the getter word is neither -1 nor a function");
+      c.properties.push_back(std::move(p));
+    }
+  }
+  const Address methodList = c.words[kClassMethodsWord];
+  const std::int32_t methodCount = Low32(c.words[kClassMethodCountWord]);
+  if (ListUsable(methodList, methodCount, where + ": method", fault)) {
+    for (std::int32_t i = 0; i < methodCount; ++i)
+      c.methods.push_back(
+          DecodeMethod(methodList + static_cast<Address>(i) * kMethodWords * kWordSize,
+                       where + " method " + std::to_string(i), fault));
+  }
+  if (extension) {
+    c.dataOffset = Low32(c.words[kClassDataOffsetWord]);
+    classes.push_back(std::move(c));
+  } else {
+    classes.push_back(std::move(c));
+    WriteDataOffset(record, dataOffset);
+  }
+}
+
+// The records must stay as registered for as long as the plug-in is loaded.
+std::vector<std::string> Registry::ChangedRecords() {
+  std::vector<std::string> faults;
+  auto firstTime = [&](Address what) {
+    if (std::find(reported_.begin(), reported_.end(), what) != reported_.end()) return false;
+    reported_.push_back(what);
+    return true;
+  };
+  auto report = [&](Address record, const std::string& what) {
+    if (firstTime(record))
+      faults.push_back("the registered record of " + what + " changed after registration");
+  };
+  auto methodsIntact = [&](const DecodedMethod& m, const std::string& what) {
+    if (ReadWords(m.record, kMethodWords) != m.words) report(m.record, what);
+  };
+  for (const DecodedClass& c : classes) {
+    std::vector<Address> now = ReadWords(c.record, kClassWords);
+    if (!c.extension) {
+      const std::int32_t offset = Low32(now[kClassDataOffsetWord]);
+      if (offset != c.dataOffset && firstTime(c.record + kClassDataOffsetWord * kWordSize))
+        faults.push_back("the data offset word of class " + c.name + " reads " +
+                         std::to_string(offset) + " but the host wrote " +
+                         std::to_string(c.dataOffset));
+      now[kClassDataOffsetWord] = c.words[kClassDataOffsetWord];
+    }
+    if (now != c.words) report(c.record, "class " + c.name);
+    for (const DecodedProperty& p : c.properties)
+      if (ReadWords(p.record, kPropertyWords) != p.words) report(p.record, c.name + "." + p.name);
+    for (const DecodedMethod& m : c.methods) methodsIntact(m, c.name + "." + m.declaration);
+  }
+  for (const DecodedMethod& m : methods) methodsIntact(m, m.declaration);
+  return faults;
+}
+
+// --- rules -----------------------------------------------------------------------------------
+
+std::size_t PropertyWidth(const Registry& registry, const DecodedProperty& p) {
+  const std::string type = ToLower(p.type);
+  if (registry.IsPluginClass(type)) return kInstanceType.width;
+  const DeclaredType* t = FindDeclaredType(type);
+  return t ? t->width : 0;
+}
+
+bool PropertyInsideData(const DecodedProperty& p, std::size_t width, std::int32_t dataSize) {
+  return p.parameter >= 0 &&
+         std::int64_t{p.parameter} + static_cast<std::int64_t>(width) <= std::int64_t{dataSize};
+}
+
+std::vector<std::string> Validate(const Registry& registry) {
+  std::vector<std::string> faults;
+  if (!registry.version)
+    faults.push_back("announces no interface version: RegisterPluginVersion is never called");
+  else if (*registry.version != kInterfaceVersion)
+    faults.push_back("announces interface version " + std::to_string(*registry.version) +
+                     "; the records korrin-host reads are those of version " +
+                     std::to_string(kInterfaceVersion));
+  if (registry.versionCount > 1)
+    faults.push_back("announces its interface version " + std::to_string(registry.versionCount) +
+                     " times; once is enough");
+  if (registry.classes.empty() && registry.methods.empty())
+    faults.push_back("registers no class, no extension and no global method");
+
+  std::map<std::string, std::string> classNames;  // lower-cased name -> first spelling
+  for (const DecodedClass& c : registry.classes) {
+    const std::string where =
+        std::string(c.extension ? "extension " : "class ") + NameOrPlaceholder(c.name);
+    if (c.version != kInterfaceVersion)
+      faults.push_back(where + ": the record's format version is " + std::to_string(c.version) +
+                       ", not " + std::to_string(kInterfaceVersion));
+    if (!c.extension && !c.name.empty() && !classNames.emplace(ToLower(c.name), c.name).second)
+      faults.push_back(where + " is registered twice");
+    if (c.extension && c.dataSize != 0)
+      faults.push_back(where + ": " + std::to_string(c.dataSize) +
+                       " bytes of instance data, but an extension has none of its own (0)");
+    if (c.extension && c.constructor)
+      faults.push_back(where + " has a constructor, but the host constructs no extension");
+
+    std::map<std::string, std::size_t> propertyNames;
+    for (std::size_t i = 0; i < c.properties.size(); ++i) {
+      const DecodedProperty& p = c.properties[i];
+      const std::string at = where + " property " + NameOrPlaceholder(p.name);
+      if (!p.name.empty()) {
+        const auto [it, fresh] = propertyNames.emplace(ToLower(p.name), i);
+        if (!fresh)
+          faults.push_back(at + " appears twice, at places " + std::to_string(it->second) +
+                           " and " + std::to_string(i));
+      }
+      if (p.getter != -1) continue;
+      const std::size_t width = PropertyWidth(registry, p);
+      if (width == 0) continue;  // an unknown type is a fault of its own
+      if (!PropertyInsideData(p, width, c.dataSize))
+        faults.push_back(
+            at + ": the " + std::to_string(width) + " bytes at offset " +
+            std::to_string(p.parameter) + " lie outside the " +
+            Plural(static_cast<std::size_t>(std::max(c.dataSize, 0)), "byte", "bytes") +
+            " of instance data");
+    }
+    CheckOverloads(c.methods, where + " methods", faults);
+  }
+  CheckOverloads(registry.methods, "global methods", faults);
+  return faults;
+}
+
+}  // namespace host

@@ -1,0 +1,54 @@
+// Machine words, the unit of every record a plug-in hands the host and of every object record
+// the host lays out: word i sits at byte i * kWordSize. A 32-bit field is the low 32 bits of its
+// word.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+namespace host {
+
+using Address = std::uintptr_t;
+
+inline constexpr std::size_t kWordSize = sizeof(Address);
+
+inline Address ReadWord(Address base, std::size_t i) {
+  Address w;
+  std::memcpy(&w, reinterpret_cast<const void*>(base + i * kWordSize), kWordSize);
+  return w;
+}
+inline void WriteWord(Address base, std::size_t i, Address value) {
+  std::memcpy(reinterpret_cast<void*>(base + i * kWordSize), &value, kWordSize);
+}
+inline std::vector<Address> ReadWords(Address base, std::size_t count) {
+  std::vector<Address> words(count);
+  for (std::size_t i = 0; i < count; ++i) words[i] = ReadWord(base, i);
+  return words;
+}
+inline std::int32_t Low32(Address w) {
+  return static_cast<std::int32_t>(static_cast<std::uint32_t>(w));
+}
+inline Address WordOf(std::int32_t v) {
+  return static_cast<Address>(static_cast<std::intptr_t>(v));
+}
+inline Address AddressOf(const void* p) { return reinterpret_cast<Address>(p); }
+
+// A code address as a word and back, without a cast between object and function pointers.
+template <class F>
+Address CodeAddress(F f) {
+  static_assert(sizeof(F) == sizeof(Address));
+  Address a;
+  std::memcpy(&a, &f, sizeof a);
+  return a;
+}
+template <class F>
+F FunctionAt(Address address) {
+  static_assert(sizeof(F) == sizeof(Address));
+  F f;
+  std::memcpy(&f, &address, sizeof f);
+  return f;
+}
+
+}  // namespace host

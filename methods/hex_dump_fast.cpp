@@ -1,0 +1,353 @@
+// The hex dump's fast lines: the leading lines of digits alone, written with as few stores as
+// can be, since stores bound the speed here. Each text and each group is as few stores as it
+// can be: the first line's linestart, then for every line its groups and its seam, the lineend
+// with the next line's linestart after it; a writer returns its cursor before that last
+// linestart, which the next line writes again. Each writer takes its own copy of the plan,
+// which the stores to the output cannot alias, so that the plan stays in registers.
+#include "methods/hex_dump_fast.h"
+
+#include <cpuid.h>
+#include <emmintrin.h>
+#include <tmmintrin.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "methods/hex_encode.h"
+
+namespace korrin::hex {
+
+namespace {
+
+// Input bytes encoded at a time into a DigitWindow.
+constexpr uint32_t kWindowBytes = 512;
+// The most digits that WindowDigits can hand out at once.
+constexpr uint32_t kWindowReach = 2 * kWindowBytes - 1;
+
+inline char* PutShortText(const LineText& text, char* out) {
+  std::memcpy(out, text.padded, kShortTextLimit);
+  return out + text.length;
+}
+
+inline char* PutSeam(const DumpPlan& plan, char* out) {
+  if (plan.seam.length <= kShortTextLimit) {
+    if (plan.seam.length != 0) std::memcpy(out, plan.seam.padded, kShortTextLimit);
+    return out + plan.seam.length;
+  }
+  return PutShortText(plan.linestart, PutShortText(plan.lineend, out));
+}
+
+// ---- Digits from a window ------------------------------------------------------------------
+
+// Stream digits encoded ahead into a buffer on the stack, kWindowBytes input bytes at a time,
+// so that groups can be copied out of it with 16-byte loads. The loads come long after the
+// stores that wrote the digits, and so never wait on them.
+struct DigitWindow {
+  uint32_t start;  // the stream positions held: [start, end), start even
+  uint32_t end;
+  uint32_t limit;  // the stream position after the last digit wanted
+  char digits[2 * kWindowBytes + 2 * kShortTextLimit];  // and what a last group's load reads
+};
+
+// Refills the window to start at `position` (or just before it).
+__attribute__((noinline)) void RefillWindow(DigitWindow& window, const uint8_t* input,
+                                            uint32_t position) {
+  window.start = position & ~1u;
+  const uint32_t bytes = std::min(kWindowBytes, (window.limit + 1) / 2 - window.start / 2);
+  EncodeBytes(input + window.start / 2, bytes, window.digits);
+  window.end = window.start + 2 * bytes;
+}
+
+// The buffered digits from `position` on, at least `count` of them (count <= kWindowReach).
+inline const char* WindowDigits(DigitWindow& window, const uint8_t* input, uint32_t position,
+                                uint32_t count) {
+  if (position + count > window.end) RefillWindow(window, input, position);
+  return window.digits + (position - window.start);
+}
+
+// Groups of a line that one window hands out at once.
+uint32_t GroupsPerWindow(const DumpPlan& plan) {
+  return std::min(plan.linelen, kWindowReach / plan.hexlen);
+}
+
+// Lines whose groups are copied out of a window, `chunk` groups at a time: each run goes to
+// put(digits, first group of the run, count, out), which returns the cursor after it. The
+// last `overhang` bytes put after a line's last group are the seam's to overwrite.
+template <class PutRun>
+[[gnu::always_inline]] inline char* WindowedGroupLines(const DumpPlan& plan, uint32_t lines,
+                                                       char* out, uint32_t overhang,
+                                                       PutRun putRun) {
+  const uint32_t chunk = GroupsPerWindow(plan);
+  DigitWindow window{0, 0, lines * plan.lineDigits, {}};
+  uint32_t position = 0;
+  out = PutShortText(plan.linestart, out);
+  for (uint32_t line = 0; line < lines; ++line) {
+    for (uint32_t group = 0; group < plan.linelen;) {
+      const uint32_t count = std::min(chunk, plan.linelen - group);
+      out = putRun(WindowDigits(window, plan.input, position, count * plan.hexlen), group, count,
+                   out);
+      group += count;
+      position += count * plan.hexlen;
+    }
+    out = PutSeam(plan, out - overhang);
+  }
+  return out - plan.linestart.length;
+}
+
+// ---- The line writers ----------------------------------------------------------------------
+
+// No spacer: the line's groups meet, and its digits are one run.
+char* WriteContiguousLines(const DumpPlan plan, uint32_t lines, char* out) {
+  out = PutShortText(plan.linestart, out);
+  if (plan.lineDigits % 32 == 0) {  // whole 16-byte steps: encode straight into the output
+    const uint8_t* in = plan.input;
+    for (uint32_t line = 0; line < lines; ++line) {
+      for (uint32_t step = 0; step < plan.lineDigits; step += 32, in += 16, out += 32) {
+        EncodeSixteen(in, out);
+      }
+      out = PutSeam(plan, out);
+    }
+    return out - plan.linestart.length;
+  }
+  DigitWindow window{0, 0, lines * plan.lineDigits, {}};
+  uint32_t position = 0;
+  const uint32_t chunk = kWindowReach / 16 * 16;  // copied from one window at a time
+  for (uint32_t line = 0; line < lines; ++line) {
+    for (uint32_t done = 0; done < plan.lineDigits;) {
+      const uint32_t count = std::min(chunk, plan.lineDigits - done);
+      const char* digits = WindowDigits(window, plan.input, position, count);
+      for (uint32_t i = 0; i < count; i += 16) std::memcpy(out + i, digits + i, 16);
+      out += count;
+      position += count;
+      done += count;
+    }
+    out = PutSeam(plan, out);
+  }
+  return out - plan.linestart.length;
+}
+
+// A group and its spacer fit in 16 bytes: one store each, the digits masked in, the spacer
+// laid over the bytes after them. The last group's spacer is overwritten by the seam.
+char* WriteUnitGroupLines(const DumpPlan plan, uint32_t lines, char* out) {
+  uint8_t keepBytes[16] = {};
+  char spacerBytes[16] = {};
+  std::memset(keepBytes, 0xFF, plan.hexlen);
+  std::memcpy(spacerBytes + plan.hexlen, plan.spacer.bytes, plan.spacer.length);
+  const __m128i keep = Load(keepBytes);
+  const __m128i spacer = Load(spacerBytes);
+  const uint32_t unit = plan.hexlen + plan.spacer.length;
+  return WindowedGroupLines(plan, lines, out, plan.spacer.length,
+                            [&](const char* digits, uint32_t, uint32_t count, char* at) {
+                              for (; count != 0; --count, digits += plan.hexlen, at += unit) {
+                                Store(at, _mm_or_si128(_mm_and_si128(Load(digits), keep), spacer));
+                              }
+                              return at;
+                            });
+}
+
+// Groups of up to 16 characters with a spacer too long to share their store.
+char* WriteWindowedGroupLines(const DumpPlan plan, uint32_t lines, char* out) {
+  return WindowedGroupLines(plan, lines, out, 0,
+                            [&](const char* digits, uint32_t group, uint32_t count, char* at) {
+                              for (uint32_t i = 0; i < count; ++i, digits += plan.hexlen) {
+                                if (group + i != 0) at = PutShortText(plan.spacer, at);
+                                std::memcpy(at, digits, kShortTextLimit);
+                                at += plan.hexlen;
+                              }
+                              return at;
+                            });
+}
+
+// Groups longer than 16 characters, encoded straight into the output.
+char* WriteLongGroupLines(const DumpPlan plan, uint32_t lines, char* out) {
+  uint32_t position = 0;
+  out = PutShortText(plan.linestart, out);
+  for (uint32_t line = 0; line < lines; ++line) {
+    for (uint32_t group = 0; group < plan.linelen; ++group, position += plan.hexlen) {
+      if (group != 0) out = PutShortText(plan.spacer, out);
+      out = WriteDigits(plan.input, position, plan.hexlen, out);
+    }
+    out = PutSeam(plan, out);
+  }
+  return out - plan.linestart.length;
+}
+
+// ---- Groups of one byte with a one-byte spacer ---------------------------------------------
+
+// The two digits of `byte` and the spacer, with one byte more that the next store overwrites.
+inline char* PutPairAndSpacer(uint8_t byte, uint32_t spacerWord, char* out) {
+  uint16_t pair;
+  std::memcpy(&pair, kDigitPairs.pairs[byte], 2);
+  const uint32_t unit = pair | spacerWord;
+  std::memcpy(out, &unit, 4);
+  return out + 3;
+}
+
+// 16 groups at a time by put_sixteen(in, out), 48 bytes each, the rest one at a time. Inlined
+// into each writer, so that an SSSE3 step runs in SSSE3 code.
+template <class PutSixteen>
+[[gnu::always_inline]] inline char* SpacedPairLines(const DumpPlan& plan, uint32_t lines, char* out,
+                                                    PutSixteen putSixteen) {
+  const uint8_t* in = plan.input;
+  out = PutShortText(plan.linestart, out);
+  if (plan.linelen == 16) {  // the usual line, without a loop inside
+    for (uint32_t line = 0; line < lines; ++line, in += 16) {
+      putSixteen(in, out);
+      out = PutSeam(plan, out + 47);  // over the spacer after the last group
+    }
+    return out - plan.linestart.length;
+  }
+  const uint32_t spacerWord = static_cast<uint32_t>(static_cast<uint8_t>(plan.spacer.bytes[0]))
+                              << 16;
+  for (uint32_t line = 0; line < lines; ++line) {
+    uint32_t group = plan.linelen;
+    for (; group >= 16; group -= 16, in += 16, out += 48) putSixteen(in, out);
+    for (; group != 0; --group) out = PutPairAndSpacer(*in++, spacerWord, out);
+    out = PutSeam(plan, out - 1);  // over the spacer after the last group
+  }
+  return out - plan.linestart.length;
+}
+
+// Four groups "HL" + spacer, 12 bytes stored as 16, from four 32-bit lanes "H L spacer 0":
+// each lane's last byte is dropped, first within each 64-bit half, then between the halves.
+inline void PutFourSpacedPairs(__m128i units, char* out) {
+  const __m128i threeOfFour = _mm_set_epi32(0, 0x00FFFFFF, 0, 0x00FFFFFF);
+  const __m128i nextThree = _mm_set_epi32(0x0000FFFF, static_cast<int>(0xFF000000u), 0x0000FFFF,
+                                          static_cast<int>(0xFF000000u));
+  const __m128i halves = _mm_or_si128(_mm_and_si128(units, threeOfFour),
+                                      _mm_and_si128(_mm_srli_epi64(units, 8), nextThree));
+  const __m128i lowSix = _mm_set_epi32(0, 0, 0x0000FFFF, -1);
+  const __m128i highSix = _mm_set_epi32(0, -1, static_cast<int>(0xFFFF0000u), 0);
+  const __m128i twelve = _mm_or_si128(_mm_and_si128(halves, lowSix),
+                                      _mm_and_si128(_mm_srli_si128(halves, 2), highSix));
+  Store(out, twelve);
+}
+
+// Writes 16 groups of one byte, each followed by the spacer: 48 bytes, with SSE2 alone.
+inline void PutSixteenSpacedPairsSse2(const uint8_t* in, __m128i spacer, char* out) {
+  const SixteenPairs pairs = DigitPairsOf(in);
+  PutFourSpacedPairs(_mm_unpacklo_epi16(pairs.first, spacer), out);
+  PutFourSpacedPairs(_mm_unpackhi_epi16(pairs.first, spacer), out + 12);
+  PutFourSpacedPairs(_mm_unpacklo_epi16(pairs.second, spacer), out + 24);
+  PutFourSpacedPairs(_mm_unpackhi_epi16(pairs.second, spacer), out + 36);
+}
+
+char* WriteSpacedPairLinesSse2(const DumpPlan plan, uint32_t lines, char* out) {
+  const __m128i spacer = _mm_set1_epi16(static_cast<uint8_t>(plan.spacer.bytes[0]));
+  return SpacedPairLines(plan, lines, out, [spacer](const uint8_t* in, char* at) {
+    PutSixteenSpacedPairsSse2(in, spacer, at);
+  });
+}
+
+// Where the 48 bytes of 16 groups "HL" + spacer come from: byte i of store s takes the high
+// or the low digit of one input byte (0x80 elsewhere, which pshufb turns into 0), or the
+// spacer.
+struct SpacedPairMasks {
+  uint8_t highDigit[3][16];
+  uint8_t lowDigit[3][16];
+  uint8_t spacer[3][16];
+};
+
+constexpr SpacedPairMasks MakeSpacedPairMasks() {
+  SpacedPairMasks masks{};
+  for (int store = 0; store < 3; ++store) {
+    for (int i = 0; i < 16; ++i) {
+      const int offset = 16 * store + i;
+      const auto group = static_cast<uint8_t>(offset / 3);
+      masks.highDigit[store][i] = offset % 3 == 0 ? group : uint8_t{0x80};
+      masks.lowDigit[store][i] = offset % 3 == 1 ? group : uint8_t{0x80};
+      masks.spacer[store][i] = offset % 3 == 2 ? uint8_t{0xFF} : uint8_t{0};
+    }
+  }
+  return masks;
+}
+
+constexpr SpacedPairMasks kSpacedPairMasks = MakeSpacedPairMasks();
+
+// The constants of the SSSE3 spaced-pair step, loaded once per call.
+struct SpacedPairConstants {
+  __m128i digits;  // kHexDigits, for pshufb
+  __m128i lowNibble;
+  __m128i highDigit[3];
+  __m128i lowDigit[3];
+  __m128i spacer[3];  // the spacer in its places, zero elsewhere
+};
+
+__attribute__((target("ssse3"))) inline SpacedPairConstants MakeSpacedPairConstants(char spacer) {
+  SpacedPairConstants constants;
+  constants.digits = Load(kHexDigits);
+  constants.lowNibble = _mm_set1_epi8(0x0F);
+  for (int store = 0; store < 3; ++store) {
+    constants.highDigit[store] = Load(kSpacedPairMasks.highDigit[store]);
+    constants.lowDigit[store] = Load(kSpacedPairMasks.lowDigit[store]);
+    constants.spacer[store] =
+        _mm_and_si128(_mm_set1_epi8(spacer), Load(kSpacedPairMasks.spacer[store]));
+  }
+  return constants;
+}
+
+// Store `store` (0 to 2) of the 48 bytes of 16 groups.
+__attribute__((target("ssse3"))) inline void PutSpacedPairStore(const SpacedPairConstants& k,
+                                                                __m128i high, __m128i low,
+                                                                int store, char* out) {
+  const __m128i digits = _mm_or_si128(_mm_shuffle_epi8(high, k.highDigit[store]),
+                                      _mm_shuffle_epi8(low, k.lowDigit[store]));
+  Store(out + 16 * store, _mm_or_si128(digits, k.spacer[store]));
+}
+
+// Writes 16 groups of one byte, each followed by the spacer: 48 bytes.
+__attribute__((target("ssse3"))) inline void PutSixteenSpacedPairs(const SpacedPairConstants& k,
+                                                                   const uint8_t* in, char* out) {
+  const __m128i bytes = Load(in);
+  const __m128i high =
+      _mm_shuffle_epi8(k.digits, _mm_and_si128(_mm_srli_epi16(bytes, 4), k.lowNibble));
+  const __m128i low = _mm_shuffle_epi8(k.digits, _mm_and_si128(bytes, k.lowNibble));
+  PutSpacedPairStore(k, high, low, 0, out);
+  PutSpacedPairStore(k, high, low, 1, out);
+  PutSpacedPairStore(k, high, low, 2, out);
+}
+
+// flatten: the step, called from the shared loop, is inlined here, in SSSE3 code.
+__attribute__((target("ssse3"), flatten)) char* WriteSpacedPairLinesSsse3(const DumpPlan plan,
+                                                                          uint32_t lines,
+                                                                          char* out) {
+  const SpacedPairConstants constants = MakeSpacedPairConstants(plan.spacer.bytes[0]);
+  return SpacedPairLines(plan, lines, out, [&constants](const uint8_t* in, char* at) {
+    PutSixteenSpacedPairs(constants, in, at);
+  });
+}
+
+// Asks the processor itself, on first use: __builtin_cpu_supports would bring in the compiler
+// runtime's load-time constructor, and nothing may run when the library is loaded. The answer
+// never changes, so it is kept once known.
+bool HasSsse3() {
+  static constinit int known = -1;
+  if (known < 0) {
+    unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
+    known = __get_cpuid(1, &eax, &ebx, &ecx, &edx) != 0 && (ecx & bit_SSSE3) != 0 ? 1 : 0;
+  }
+  return known == 1;
+}
+
+}  // namespace
+
+uint32_t FastLineCount(const DumpPlan& plan) {
+  if (plan.linestart.length > kShortTextLimit || plan.lineend.length > kShortTextLimit ||
+      plan.spacer.length > kShortTextLimit || plan.length < kLineSlack)
+    return 0;
+  const uint32_t digitLines = plan.digitCount / plan.lineDigits;
+  return std::min(digitLines, (plan.length - kLineSlack) / plan.lineLength);
+}
+
+char* WriteFastLines(const DumpPlan& plan, uint32_t lines, char* out, bool allowSsse3) {
+  if (plan.spacer.length == 0) return WriteContiguousLines(plan, lines, out);
+  if (plan.hexlen == 2 && plan.spacer.length == 1) {
+    if (allowSsse3 && HasSsse3()) return WriteSpacedPairLinesSsse3(plan, lines, out);
+    return WriteSpacedPairLinesSse2(plan, lines, out);
+  }
+  if (plan.hexlen + plan.spacer.length <= 16) return WriteUnitGroupLines(plan, lines, out);
+  if (plan.hexlen <= kShortTextLimit) return WriteWindowedGroupLines(plan, lines, out);
+  return WriteLongGroupLines(plan, lines, out);
+}
+
+}  // namespace korrin::hex

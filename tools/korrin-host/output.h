@@ -1,0 +1,46 @@
+// How korrin-host speaks: results on stdout, messages on stderr (each line "korrin-host: ..."),
+// and its one error convention. A command that can't go on throws Failure, which Run reports
+// once and turns into the exit code. A check that may fail without stopping anything (does a
+// word read as its type, is a property readable) answers with the value, or with whether it
+// can be had, and says why not through a `std::string* why`.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+namespace tool {
+
+// Exit codes (cli.h repeats them for main).
+inline constexpr int kExitOk = 0;
+inline constexpr int kExitFaults = 1;    // the plug-in broke a rule of the interface
+inline constexpr int kExitUsage = 2;     // the command line is wrong
+inline constexpr int kExitNoPlugin = 3;  // the file can't be loaded as a plug-in
+inline constexpr int kExitCrashed = 4;   // the plug-in crashed (set by the crash handlers)
+
+// A command can't go on: the message for stderr and the exit code.
+struct Failure {
+  int code;
+  std::string message;
+  bool showUsage = false;  // adds the pointer to --help
+};
+// The command line doesn't follow the usage.
+Failure UsageError(std::string message);
+// The command line follows the usage but asks for what can't be had.
+Failure BadInput(std::string message);
+
+void Out(const std::string& line);  // a line of stdout
+void Err(const std::string& line);  // "korrin-host: LINE" on stderr, after stdout so far
+// Everything on the way out before the plug-in runs, so that a crash loses nothing.
+void Flush();
+
+// "korrin-host: fault: ..." for each; whether there were any.
+bool ReportFaults(const std::vector<std::string>& findings);
+
+std::string Plural(std::size_t n, const char* one, const char* many);
+
+// What korrin-host is doing now, for a crash report (a static buffer a signal handler may read).
+void SetActivity(const std::string& what);
+const char* CurrentActivity();
+
+}  // namespace tool
