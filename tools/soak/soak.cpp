@@ -2,7 +2,9 @@
 // after round, with arguments drawn at random from each type's edge values and ordinary values:
 // every global method, every method of every class extension, the constructor and every
 // property of every class. After every call the host's accounting must be clean; a crash, a
-// host fault, a wait of Delay that takes too long or private memory that grows is a failure.
+// host fault, a wait of Delay that takes too long or memory that grows is a failure. At the
+// end each target is called a few thousand times alone, with the same arguments, to show the
+// smallest leak.
 //
 //   soak [--seconds N | --calls N] [--seed S] [--plugin FILE]
 //
@@ -426,6 +428,10 @@ class Soak {
 
   const std::string& Arguments() const { return args_; }
 
+  // The draws start afresh from `seed`: the next call gets the same arguments as the last
+  // one that followed this seed.
+  void Reseed(std::uint64_t seed) { draw_ = Draw(seed); }
+
  private:
   std::string CallUnchecked(const Target& t) {
     switch (t.kind) {
@@ -606,12 +612,6 @@ class Soak {
 
   Draw& d() { return draw_; }
 
- public:
-  // The draws start afresh from `seed`: the next call gets the same arguments as the last
-  // one that followed this seed.
-  void Reseed(std::uint64_t seed) { draw_ = Draw(seed); }
-
- private:
   host::Host& host_;
   Draw draw_;
   std::string instanceClass_;
