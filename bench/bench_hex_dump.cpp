@@ -130,30 +130,32 @@ host::Host& TheHost() {
   return *h;
 }
 
-// The registered Hexstring called through the stand-in host, its result released after. The
-// time is the whole call; counters give the plug-in's own share (the call less the time inside
-// the host's REALBuildString) and, when `TakeWriteFree`, the time to take, write and free one
-// buffer of the output's size, timed in the same loop so that the heap behaves alike.
-template <LayoutOf Layout, size_t InputSize, bool TakeWriteFree>
+// One call's host strings per layout and input, made once and shared by the rows that use them.
+template <LayoutOf Layout, size_t InputSize>
+const HexstringCall& CallOf() {
+  static const HexstringCall call = MakeHexstringCall(TheHost(), Layout(Input(InputSize)));
+  return call;
+}
+
+// The registered Hexstring called through the stand-in host, its result built by `Builder`
+// and released after. The time is the whole call; counters give the plug-in's own share (the
+// call less the time inside REALBuildString) and, when `TakeWriteFree`, the time to take,
+// write and free one buffer of the output's size, timed in the same loop so that the heap
+// behaves alike; with a lean result, also the least a call whose host copies its result costs.
+template <LayoutOf Layout, size_t InputSize, bool TakeWriteFree,
+          ResultBuilder Builder = ResultBuilder::kStandInHost>
 void BM_Call(benchmark::State& state) {
-  const HexDumpLayout layout = Layout(Input(InputSize));
-  static const HexstringCall call = MakeHexstringCall(TheHost(), layout);
-  const size_t size = OutputSize(layout);
-  double whole = 0, own = 0, takeWriteFree = 0;
+  const HexstringCall& call = CallOf<Layout, InputSize>();
+  const size_t size = OutputSize(Layout(Input(InputSize)));
+  constexpr bool kCopyFloor = TakeWriteFree && Builder == ResultBuilder::kLeanHost;
+  double whole = 0, own = 0, takeWriteFree = 0, takeWriteCopyFree = 0;
   for (auto _ : state) {
-    const CallTimes times = CallHexstring(call);
+    const CallTimes times = CallHexstring(call, Builder);
     whole += times.whole;
     own += times.Own();
     state.SetIterationTime(times.whole);
-    if constexpr (TakeWriteFree) {
-      const Clock::time_point start = Clock::now();
-      char* out = static_cast<char*>(std::malloc(size));
-      std::memset(out, 'x', size);
-      benchmark::DoNotOptimize(out);
-      benchmark::ClobberMemory();
-      std::free(out);
-      takeWriteFree += Seconds(Clock::now() - start);
-    }
+    if constexpr (TakeWriteFree) takeWriteFree += TimeTakeWriteFree(size);
+    if constexpr (kCopyFloor) takeWriteCopyFree += TimeTakeWriteCopyFree(size);
   }
   SetInputBytes(state, InputSize, call.resultSize);
   using benchmark::Counter;
@@ -161,6 +163,9 @@ void BM_Call(benchmark::State& state) {
   state.counters["whole_us"] = Counter(whole * 1e6, Counter::kAvgIterations);
   if (TakeWriteFree) {
     state.counters["take_write_free_us"] = Counter(takeWriteFree * 1e6, Counter::kAvgIterations);
+  }
+  if (kCopyFloor) {
+    state.counters["write_copy_us"] = Counter(takeWriteCopyFree * 1e6, Counter::kAvgIterations);
   }
 }
 
@@ -195,6 +200,17 @@ KORRIN_BENCH((BM_Call<OddLayout, kColdInput, true>), "call/cold_odd")
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 KORRIN_BENCH((BM_Call<NulLineendLayout, kColdInput, false>), "call/cold_nul_lineend")
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+// The same calls with the result built as a production host builds a string: one allocation
+// of record and bytes, one copy.
+constexpr ResultBuilder kLean = ResultBuilder::kLeanHost;
+KORRIN_BENCH((BM_Call<CommonLayout, kWarmInput, true, kLean>), "call/warm_lean")->UseManualTime();
+KORRIN_BENCH((BM_Call<CommonLayout, kColdInput, true, kLean>), "call/cold_lean")
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+KORRIN_BENCH((BM_Call<OddLayout, kColdInput, true, kLean>), "call/cold_odd_lean")
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
@@ -248,6 +264,22 @@ class RatioReporter : public benchmark::ConsoleReporter {
         {nullptr, "call/cold_odd", "call/cold_odd.take_write_free_us", "goal <= 1.5"},
         {nullptr, "call/cold_odd.own_us", "call/cold_odd.take_write_free_us", "own share"},
         {nullptr, "call/cold_nul_lineend", "call/cold", "goal <= 0.01"},
+        {"Hexstring, its result built by a lean host string builder (one malloc, one memcpy)",
+         "call/warm_lean.whole_us", "warm/MemcpyOfOutputSize", "whole call"},
+        {nullptr, "call/warm_lean.own_us", "warm/MemcpyOfOutputSize", "own share"},
+        {nullptr, "call/warm_lean.own_us", "call/warm_lean.take_write_free_us",
+         "the floor the ownership leaves"},
+        {nullptr, "call/warm_lean.whole_us", "call/warm_lean.write_copy_us",
+         "over write + copy, the least with a copying host"},
+        {nullptr, "call/cold_lean", "call/cold_lean.take_write_free_us", "goal <= 1.3"},
+        {nullptr, "call/cold_lean.own_us", "call/cold_lean.take_write_free_us", "own share"},
+        {nullptr, "call/cold_lean", "call/cold_lean.write_copy_us",
+         "over write + copy, the least with a copying host"},
+        {nullptr, "call/cold_odd_lean", "call/cold_odd_lean.take_write_free_us", "goal <= 1.5"},
+        {nullptr, "call/cold_odd_lean.own_us", "call/cold_odd_lean.take_write_free_us",
+         "own share"},
+        {nullptr, "call/cold_odd_lean", "call/cold_odd_lean.write_copy_us",
+         "over write + copy, the least with a copying host"},
     };
     for (const RatioRow& row : kRatios) {
       if (row.heading != nullptr) std::printf("\n%s:\n", row.heading);

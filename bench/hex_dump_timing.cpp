@@ -24,9 +24,6 @@ namespace {
 
 using namespace bench;
 
-// Keeps the compiler from dropping a write whose result nobody reads.
-inline void Escape(const void* p) { asm volatile("" : : "g"(p) : "memory"); }
-
 struct Timing {
   double best;    // seconds per call
   double median;  // seconds per call
@@ -64,32 +61,31 @@ std::vector<Timing> Measure(const std::vector<std::function<void()>>& calls, int
   return timings;
 }
 
-// Hexstring through the stand-in host, `inner` calls per sample. Gives the whole call, the
-// plug-in's own share (the call less the time inside REALBuildString) and, when `size` is not
-// 0, taking, writing and freeing a buffer of `size` bytes after each call, in the same loop so
-// that the heap behaves alike.
-std::vector<Timing> MeasureCall(const HexstringCall& call, size_t size, int inner, int samples) {
-  std::vector<double> whole, own, takeWriteFree;
-  CallHexstring(call);  // first touch
+// Hexstring through the stand-in host, its result built by `builder`, `inner` calls per
+// sample. Gives the whole call, the plug-in's own share (the call less the time inside
+// REALBuildString) and, when `size` is not 0, taking, writing and freeing a buffer of `size`
+// bytes after each call, in the same loop so that the heap behaves alike; with a lean result,
+// also the least a call whose host copies its result costs.
+std::vector<Timing> MeasureCall(const HexstringCall& call, ResultBuilder builder, size_t size,
+                                int inner, int samples) {
+  std::vector<double> whole, own, takeWriteFree, takeWriteCopyFree;
+  CallHexstring(call, builder);  // first touch
+  const bool copyFloor = size != 0 && builder == ResultBuilder::kLeanHost;
   for (int s = 0; s < samples; ++s) {
-    double w = 0, o = 0, t = 0;
+    double w = 0, o = 0, t = 0, c = 0;
     for (int i = 0; i < inner; ++i) {
-      const CallTimes times = CallHexstring(call);
+      const CallTimes times = CallHexstring(call, builder);
       w += times.whole;
       o += times.Own();
-      if (size == 0) continue;
-      const Clock::time_point start = Clock::now();
-      char* out = static_cast<char*>(std::malloc(size));
-      std::memset(out, 'x', size);
-      Escape(out);
-      std::free(out);
-      t += Seconds(Clock::now() - start);
+      if (size != 0) t += TimeTakeWriteFree(size);
+      if (copyFloor) c += TimeTakeWriteCopyFree(size);
     }
     whole.push_back(w / inner);
     own.push_back(o / inner);
     takeWriteFree.push_back(t / inner);
+    takeWriteCopyFree.push_back(c / inner);
   }
-  return {Summarize(whole), Summarize(own), Summarize(takeWriteFree)};
+  return {Summarize(whole), Summarize(own), Summarize(takeWriteFree), Summarize(takeWriteCopyFree)};
 }
 
 struct Row {
@@ -133,32 +129,32 @@ int main() {
        "naive per-byte formatter", "malloc + write + free"},
       {[&] {
          korrin::WriteHexDump(common, static_cast<int64_t>(commonSize), warmOut.data());
-         Escape(warmOut.data());
+         KeepWritten(warmOut.data());
        },
        [&] {
          korrin::WriteHexDumpBaseline(common, static_cast<int64_t>(commonSize), warmOut.data());
-         Escape(warmOut.data());
+         KeepWritten(warmOut.data());
        },
        [&] {
          char* out = static_cast<char*>(std::malloc(commonSize + 1));  // and the host's NUL
          korrin::WriteHexDump(common, static_cast<int64_t>(commonSize), out);
          out[commonSize] = '\0';
-         Escape(out);
+         KeepWritten(out);
          std::free(out);
        },
        [&] {
          std::memcpy(copy.target, copy.source, commonSize);
-         Escape(copy.target);
+         KeepWritten(copy.target);
        },
        [&] {
          NaiveDump(reinterpret_cast<const unsigned char*>(warmInput.data()), warmInput.size(), 16,
                    ' ', "\r\n", warmOut.data());
-         Escape(warmOut.data());
+         KeepWritten(warmOut.data());
        },
        [&] {
          char* out = static_cast<char*>(std::malloc(commonSize + 1));
          std::memset(out, 'x', commonSize + 1);
-         Escape(out);
+         KeepWritten(out);
          std::free(out);
        }},
       200, samples, kWarmInput);
@@ -172,13 +168,13 @@ int main() {
          char* out = static_cast<char*>(std::malloc(coldSize + 1));
          korrin::WriteHexDump(cold, static_cast<int64_t>(coldSize), out);
          out[coldSize] = '\0';
-         Escape(out);
+         KeepWritten(out);
          std::free(out);
        },
        [&] {
          char* out = static_cast<char*>(std::malloc(coldSize + 1));
          std::memset(out, 'x', coldSize + 1);
-         Escape(out);
+         KeepWritten(out);
          std::free(out);
        }},
       1, 9, kColdInput);
@@ -191,30 +187,41 @@ int main() {
   add("warm odd", {"HexDump", "memcpy of the output's size"},
       {[&] {
          korrin::WriteHexDump(odd, static_cast<int64_t>(oddSize), oddOut.data());
-         Escape(oddOut.data());
+         KeepWritten(oddOut.data());
        },
        [&] {
          std::memcpy(oddCopy.target, oddCopy.source, oddSize);
-         Escape(oddCopy.target);
+         KeepWritten(oddCopy.target);
        }},
       50, samples, kWarmInput);
 
   // Hexstring as the host calls it, through the stand-in host.
   host::Host standIn;
   LoadTimedPlugin(standIn);
-  const auto addCall = [&](const char* regime, const HexDumpLayout& layout, bool takeWriteFree,
-                           int inner, int callSamples, size_t input) {
-    const HexstringCall call = MakeHexstringCall(standIn, layout);
+  const auto addCall = [&](const char* regime, const HexstringCall& call, ResultBuilder builder,
+                           bool takeWriteFree, int inner, int callSamples, size_t input) {
     const std::vector<Timing> timings =
-        MeasureCall(call, takeWriteFree ? OutputSize(layout) : 0, inner, callSamples);
+        MeasureCall(call, builder, takeWriteFree ? call.resultSize : 0, inner, callSamples);
     rows.push_back({regime, "Hexstring call", timings[0], input});
     rows.push_back({regime, "Hexstring, plug-in's own", timings[1], input});
     if (takeWriteFree) rows.push_back({regime, "take + write + free", timings[2], input});
+    if (takeWriteFree && builder == ResultBuilder::kLeanHost)
+      rows.push_back({regime, "take + write + copy + free", timings[3], input});
   };
-  addCall("call warm", common, true, 50, samples, kWarmInput);
-  addCall("call cold", cold, true, 1, 9, kColdInput);
-  addCall("call odd", OddLayout(coldInput), true, 1, 9, kColdInput);
-  addCall("call nul", NulLineendLayout(coldInput), false, 20, 9, kColdInput);
+  constexpr ResultBuilder kStandIn = ResultBuilder::kStandInHost, kLean = ResultBuilder::kLeanHost;
+  const HexstringCall warmCall = MakeHexstringCall(standIn, common);
+  const HexstringCall coldCall = MakeHexstringCall(standIn, cold);
+  const HexstringCall oddCall = MakeHexstringCall(standIn, OddLayout(coldInput));
+  addCall("call warm", warmCall, kStandIn, true, 50, samples, kWarmInput);
+  addCall("call cold", coldCall, kStandIn, true, 1, 9, kColdInput);
+  addCall("call odd", oddCall, kStandIn, true, 1, 9, kColdInput);
+  addCall("call nul", MakeHexstringCall(standIn, NulLineendLayout(coldInput)), kStandIn, false, 20,
+          9, kColdInput);
+  // The same calls with the result built as a production host builds a string: one
+  // allocation of record and bytes, one copy.
+  addCall("lean warm", warmCall, kLean, true, 50, samples, kWarmInput);
+  addCall("lean cold", coldCall, kLean, true, 1, 9, kColdInput);
+  addCall("lean odd", oddCall, kLean, true, 1, 9, kColdInput);
 
   std::printf("%-9s %-28s %12s %12s %9s\n", "regime", "", "best us", "median us", "in GB/s");
   for (const Row& row : rows) PrintRow(row);
@@ -233,26 +240,49 @@ int main() {
     std::abort();
   };
   const Row& memcpyRow = rows[3];
+  constexpr const char* kCall = "Hexstring call";
+  constexpr const char* kOwn = "Hexstring, plug-in's own";
+  constexpr const char* kTakeWriteFree = "take + write + free";
+  // The warm call over the warm memcpy, and its own share over the take, write and free
+  // beside it.
+  const auto printWarm = [&](const char* regime) {
+    PrintRatio("warm: own / memcpy of the output's size", row(regime, kOwn), memcpyRow,
+               "goal <= 5");
+    PrintRatio("warm: own / take + write + free (same loop)", row(regime, kOwn),
+               row(regime, kTakeWriteFree), "the floor the ownership leaves");
+    PrintRatio("warm: call / memcpy of the output's size", row(regime, kCall), memcpyRow,
+               "the host's copies included");
+  };
+  // The cold call of each layout, and its own share, over the take, write and free beside it.
+  const auto printCold = [&](const char* commonRegime, const char* oddRegime) {
+    for (const char* regime : {commonRegime, oddRegime}) {
+      const bool isOdd = regime == oddRegime;
+      PrintRatio(isOdd ? "cold (3, 7, ...): call / take + write + free"
+                       : "cold: call / take + write + free",
+                 row(regime, kCall), row(regime, kTakeWriteFree),
+                 isOdd ? "goal <= 1.5" : "goal <= 1.3");
+      PrintRatio(
+          isOdd ? "cold (3, 7, ...): own / take + write + free" : "cold: own / take + write + free",
+          row(regime, kOwn), row(regime, kTakeWriteFree), "");
+    }
+  };
   std::printf("\nHexstring through the stand-in host (own: the call less REALBuildString):\n");
-  PrintRatio("warm: own / memcpy of the output's size",
-             row("call warm", "Hexstring, plug-in's own"), memcpyRow, "goal <= 5");
-  PrintRatio("warm: own / take + write + free (same loop)",
-             row("call warm", "Hexstring, plug-in's own"), row("call warm", "take + write + free"),
-             "the floor the ownership leaves");
-  PrintRatio("warm: call / memcpy of the output's size", row("call warm", "Hexstring call"),
-             memcpyRow, "the host's copies included");
-  for (const char* regime : {"call cold", "call odd"}) {
-    const bool odd = std::strcmp(regime, "call odd") == 0;
-    PrintRatio(
-        odd ? "cold (3, 7, ...): call / take + write + free" : "cold: call / take + write + free",
-        row(regime, "Hexstring call"), row(regime, "take + write + free"),
-        odd ? "goal <= 1.5" : "goal <= 1.3");
-    PrintRatio(
-        odd ? "cold (3, 7, ...): own / take + write + free" : "cold: own / take + write + free",
-        row(regime, "Hexstring, plug-in's own"), row(regime, "take + write + free"), "");
-  }
-  PrintRatio("cold: NUL lineend call / the common call", row("call nul", "Hexstring call"),
-             row("call cold", "Hexstring call"), "goal <= 0.01");
+  printWarm("call warm");
+  printCold("call cold", "call odd");
+  PrintRatio("cold: NUL lineend call / the common call", row("call nul", kCall),
+             row("call cold", kCall), "goal <= 0.01");
+  std::printf(
+      "\nHexstring, its result built by a lean host string builder (one malloc, one "
+      "memcpy):\n");
+  printWarm("lean warm");
+  printCold("lean cold", "lean odd");
+  static constexpr const char* kCopyFloors[][2] = {
+      {"lean warm", "warm: call / take + write + copy + free"},
+      {"lean cold", "cold: call / take + write + copy + free"},
+      {"lean odd", "cold (3, 7, ...): call / take + write + copy + free"}};
+  for (const auto& [regime, what] : kCopyFloors)
+    PrintRatio(what, row(regime, kCall), row(regime, "take + write + copy + free"),
+               "the least with a copying host");
   std::printf("\ngoals: warm >= 2 GB/s of input (%.2f), warm odd >= 0.5 GB/s (%.2f)\n",
               static_cast<double>(kWarmInput) / rows[0].timing.best / 1e9,
               static_cast<double>(kWarmInput) / rows[8].timing.best / 1e9);

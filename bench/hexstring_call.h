@@ -1,12 +1,16 @@
 // Hexstring as the host calls it, for the benchmark and the timing program: the plug-in loaded
 // into the stand-in host, its registered row 0 called with host strings (seven arguments, the
 // function the host's registry holds), the result released after. The resolver the plug-in is
-// handed is the host's own, with one change: its "REALBuildString" is timed, so that the
-// plug-in's own time per call is the call less the time spent inside the host's builder.
+// handed is the host's own, with two changes: its "REALBuildString" is timed, so that the
+// plug-in's own time per call is the call less the time spent inside the builder; and a call
+// can ask for its result to be built the lean way, as a production host builds a string (one
+// allocation of record and bytes, one copy), instead of by the stand-in host, whose checked
+// strings (guard pages, a read-only region, a second copy of the text) cost far more.
 #pragma once
 
 #include <chrono>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <stdexcept>
 #include <string>
@@ -14,6 +18,7 @@
 #include <vector>
 
 #include "bench/hex_dump_workloads.h"
+#include "core/host_strings.h"
 #include "host/standin_host.h"
 
 extern "C" void REALPluginMain(void* (*resolver)(const char* name));
@@ -24,27 +29,106 @@ using Clock = std::chrono::steady_clock;
 
 inline double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
+// Who builds the string a call returns.
+enum class ResultBuilder {
+  kStandInHost,  // the stand-in host's "REALBuildString", with all its checks
+  kLeanHost,     // one allocation and one copy, as a production host builds a string
+};
+
 namespace detail {
 
 using BuildString = void* (*)(const char* bytes, int32_t length);
+using SetStringEncoding = void (*)(void* string, int32_t encoding);
+
+// A lean host string: one allocation holding the record and then its storage. The record is
+// the host's: word 0 the reference count, word 1 the storage's address (the text starts at its
+// second byte), word 3 the length, word 4 the encoding; each 32-bit field the low half of its
+// word. Word 2 carries a tag of its own, so that a lean string is told from the stand-in
+// host's.
+constexpr size_t kLeanRecordWords = 5;
+constexpr size_t kLeanCountWord = 0, kLeanStorageWord = 1, kLeanTagWord = 2, kLeanLengthWord = 3,
+                 kLeanEncodingWord = 4;
+constexpr uintptr_t kLeanStringTag = 0x4c65616e;
+constexpr unsigned char kLeanStorageHeader = 0x7f;  // storage byte 0, the host's own
+
+inline uintptr_t LeanWord(const void* record, size_t word) {
+  uintptr_t value;
+  std::memcpy(&value, static_cast<const char*>(record) + word * sizeof(void*), sizeof value);
+  return value;
+}
+inline void SetLeanWord(void* record, size_t word, uintptr_t value) {
+  std::memcpy(static_cast<char*>(record) + word * sizeof(void*), &value, sizeof value);
+}
+inline uintptr_t LeanWordOf(int32_t value) {
+  return static_cast<uintptr_t>(static_cast<intptr_t>(value));
+}
+
+inline void* LeanBuildString(const char* bytes, int32_t length) {
+  if (length < 0 || (bytes == nullptr && length > 0)) return nullptr;
+  const size_t recordBytes = kLeanRecordWords * sizeof(void*);
+  auto* record = static_cast<char*>(std::malloc(recordBytes + 1 + static_cast<size_t>(length)));
+  if (record == nullptr) return nullptr;
+  char* storage = record + recordBytes;
+  storage[0] = static_cast<char>(kLeanStorageHeader);
+  if (length > 0) std::memcpy(storage + 1, bytes, static_cast<size_t>(length));
+  SetLeanWord(record, kLeanCountWord, 1);
+  SetLeanWord(record, kLeanStorageWord, reinterpret_cast<uintptr_t>(storage));
+  SetLeanWord(record, kLeanTagWord, kLeanStringTag);
+  SetLeanWord(record, kLeanLengthWord, LeanWordOf(length));
+  SetLeanWord(record, kLeanEncodingWord, LeanWordOf(host::Host::kNewStringEncoding));
+  return record;
+}
+
+inline bool IsLeanString(const void* string) {
+  return string != nullptr && LeanWord(string, kLeanTagWord) == kLeanStringTag;
+}
+
+// Drops one reference; the last one frees the string.
+inline void LeanUnlockString(void* string) {
+  if (string == nullptr) return;
+  const uintptr_t count = LeanWord(string, kLeanCountWord) - 1;
+  SetLeanWord(string, kLeanCountWord, count);
+  if (count == 0) std::free(string);
+}
 
 inline host::Resolver gHostResolver = nullptr;
 inline BuildString gHostBuildString = nullptr;
+inline SetStringEncoding gHostSetStringEncoding = nullptr;
+inline ResultBuilder gResultBuilder = ResultBuilder::kStandInHost;
 inline double gSecondsInBuildString = 0;  // summed over every call since the last reset
 
 inline void* TimedBuildString(const char* bytes, int32_t length) {
   const Clock::time_point start = Clock::now();
-  void* string = gHostBuildString(bytes, length);
+  void* string = gResultBuilder == ResultBuilder::kLeanHost ? LeanBuildString(bytes, length)
+                                                            : gHostBuildString(bytes, length);
   gSecondsInBuildString += Seconds(Clock::now() - start);
   return string;
 }
 
+// A lean string's encoding is stamped here; every other string goes to the host.
+inline void LeanOrHostSetStringEncoding(void* string, int32_t encoding) {
+  if (IsLeanString(string)) {
+    SetLeanWord(string, kLeanEncodingWord, LeanWordOf(encoding));
+  } else {
+    gHostSetStringEncoding(string, encoding);
+  }
+}
+
+template <class F>
+F EntryAt(void* entry) {
+  return host::detail::FunctionAt<F>(reinterpret_cast<host::Address>(entry));
+}
+
 inline void* TimingResolver(const char* name) {
   void* entry = gHostResolver(name);
-  if (entry != nullptr && std::strcmp(name, "REALBuildString") == 0) {
-    gHostBuildString =
-        host::detail::FunctionAt<BuildString>(reinterpret_cast<host::Address>(entry));
+  if (entry == nullptr) return entry;
+  if (std::strcmp(name, "REALBuildString") == 0) {
+    gHostBuildString = EntryAt<BuildString>(entry);
     return reinterpret_cast<void*>(&TimedBuildString);
+  }
+  if (std::strcmp(name, "REALSetStringEncoding") == 0) {
+    gHostSetStringEncoding = EntryAt<SetStringEncoding>(entry);
+    return reinterpret_cast<void*>(&LeanOrHostSetStringEncoding);
   }
   return entry;
 }
@@ -101,9 +185,11 @@ struct CallTimes {
   double Own() const { return whole - inBuild; }
 };
 
-// One call as the host makes it, then its result released with REALUnlockString, as the host
-// releases a string it is done with.
-inline CallTimes CallHexstring(const HexstringCall& c) {
+// One call as the host makes it, its result built by `builder`, then released as the host
+// releases a string it is done with (the stand-in host's with REALUnlockString).
+inline CallTimes CallHexstring(const HexstringCall& c,
+                               ResultBuilder builder = ResultBuilder::kStandInHost) {
+  detail::gResultBuilder = builder;
   detail::gSecondsInBuildString = 0;
   const Clock::time_point start = Clock::now();
   void* result = c.function(Raw(c.input), c.hexlen, c.linelen, Raw(c.linestart), Raw(c.lineend),
@@ -114,9 +200,52 @@ inline CallTimes CallHexstring(const HexstringCall& c) {
   if (result != nullptr) std::memcpy(&length, static_cast<char*>(result) + 3 * sizeof(void*), 4);
   if (static_cast<size_t>(length) != c.resultSize)
     throw std::logic_error("Hexstring gave no result of the expected size");
-  c.unlock(result);
+  if (builder == ResultBuilder::kLeanHost) {
+    // Read back as the plug-in reads a host string: the record must be laid out as the host's.
+    const auto* text = korrin::HostStringText(static_cast<korrin::HostString>(result));
+    if (result != nullptr &&
+        (!detail::IsLeanString(result) ||
+         detail::LeanWord(result, detail::kLeanEncodingWord) != 0 ||
+         text != static_cast<const char*>(result) + detail::kLeanRecordWords * sizeof(void*) + 1))
+      throw std::logic_error("Hexstring's result is not a lean string stamped with encoding 0");
+    detail::LeanUnlockString(result);
+  } else {
+    c.unlock(result);
+  }
   c.host->ClearLog();  // the host logs every service call: keep it from growing
   return {whole, inBuild};
+}
+
+// Keeps the compiler from dropping a write whose result nobody reads.
+inline void KeepWritten(const void* p) { asm volatile("" : : "g"(p) : "memory"); }
+
+// Seconds to take, write and free one buffer of `size` bytes: the floor that a scratch buffer
+// taken and freed by each call leaves.
+inline double TimeTakeWriteFree(size_t size) {
+  const Clock::time_point start = Clock::now();
+  char* out = static_cast<char*>(std::malloc(size));
+  std::memset(out, 'x', size);
+  KeepWritten(out);
+  std::free(out);
+  return Seconds(Clock::now() - start);
+}
+
+// Seconds for what a call whose host copies its result must do at the least, in the call's
+// order: take and write a buffer of `size` bytes, take a second one and copy the first into
+// it, free the first. The second is freed after the clock stops, as the call's result is
+// released after the call.
+inline double TimeTakeWriteCopyFree(size_t size) {
+  const Clock::time_point start = Clock::now();
+  char* out = static_cast<char*>(std::malloc(size));
+  std::memset(out, 'x', size);
+  KeepWritten(out);
+  char* copy = static_cast<char*>(std::malloc(size));
+  std::memcpy(copy, out, size);
+  KeepWritten(copy);
+  std::free(out);
+  const double seconds = Seconds(Clock::now() - start);
+  std::free(copy);
+  return seconds;
 }
 
 }  // namespace bench
