@@ -13,11 +13,16 @@ if(KORRIN_SANITIZE)
   endif()
 endif()
 
-if(WIN32)
-  # The resource compiler takes none of the compilers' options.
-  set(KORRIN_COMPILED $<COMPILE_LANGUAGE:C,CXX>)
-  # Doubles in SSE2 registers: no double rounding through the x87 stack.
+# The resource compiler takes none of the compilers' options.
+set(KORRIN_COMPILED $<COMPILE_LANGUAGE:C,CXX>)
+
+if(CMAKE_SIZEOF_VOID_P EQUAL 4)
+  # 32-bit x86 (the DLL, and the i386 builds that stand for it): doubles in SSE2 registers, no
+  # double rounding through the x87 stack.
   add_compile_options("$<${KORRIN_COMPILED}:-msse2;-mfpmath=sse>")
+endif()
+
+if(WIN32)
   # The same source gives the same bytes wherever it is built: debug information and __FILE__
   # name files relative to the source tree (core/plugin_main.cpp), the build folder as "".
   # The build folder's map is named last, so GCC tries it first.

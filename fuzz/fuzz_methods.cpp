@@ -3,18 +3,25 @@
 // chosen bytes, flush against guard pages; any 32-bit integer; any double bit pattern), and
 // after every call the host's accounting must be clean. The fake platform makes the system
 // services instantaneous and side-effect free.
+//
+// The input's tail reaches the 32-bit edges: string records whose length word is negative or
+// shorter than their text, memory blocks whose size disagrees with their bytes' reach, and
+// Hexstring layouts whose hexlen x linelen product wraps 32 bits. The methods that copy bytes,
+// and Hexstring's length, are checked against what the plug-in was shown.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "host/standin_host.h"
-#include "methods/hex_dump.h"
 #include "plugin/plugin.h"
 #include "tests/support/fake_platform.h"
+#include "tests/support/reference_hex_dump.h"
 
 namespace {
 
@@ -74,7 +81,13 @@ int32_t Integer(Input& in) {
     case 0: return static_cast<int8_t>(in.Byte());
     case 1: return static_cast<int16_t>(in.Word());
     case 2: {
-      constexpr int32_t kEdges[] = {0, 1, -1, 31, 32, 33, 255, 256, INT32_MAX, INT32_MIN};
+      // Lengths and counts near 2^15, 2^16, 2^31 and 2^32 (as 32-bit words) among them.
+      // clang-format off
+      constexpr int32_t kEdges[] = {
+          0, 1, -1, 31, 32, 33, 255, 256, INT32_MAX, INT32_MIN, INT32_MAX - 1, INT32_MIN + 1, -2,
+          0x40000000, 0x3FFFFFFF, 0x7FFFFFF0, -0x7FFFFFF0, 0x7FFF, 0x8000, 0xFFFF, 0x10000,
+          0x10001, -0x10000, 0x55555556, 0x2AAAAAAB};
+      // clang-format on
       return kEdges[in.Byte() % std::size(kEdges)];
     }
     default: return static_cast<int32_t>(in.Word());
@@ -109,29 +122,150 @@ host::Value Argument(Input& in, const std::string& type) {
   return nil ? host::Object{} : h.NewObject(1 + in.Byte() % 3);
 }
 
-// Arguments whose result would be too large to be worth making: a dump or a block past a few
-// megabytes only slows the fuzzer down.
-bool TooLarge(const Target& t, const std::vector<host::Value>& args) {
-  constexpr int64_t kLimit = 8 << 20;
-  const std::string& name = t.method->name;
-  auto text = [&](size_t i) {
-    const auto* s = std::get_if<host::String>(&args[i]);
-    const std::string bytes = s != nullptr ? TheHost().Bytes(*s) : std::string();
-    return static_cast<int32_t>(bytes.size());
-  };
-  if (name == "Hexstring" && args.size() == 7) {
-    korrin::HexDumpLayout layout{};
-    layout.input = {nullptr, text(0)};
-    layout.hexlen = std::get<int32_t>(args[1]);
-    layout.linelen = std::get<int32_t>(args[2]);
-    layout.linestart = {nullptr, text(3)};
-    layout.lineend = {nullptr, text(4)};
-    layout.spacer = {nullptr, text(5)};
-    layout.filler = {nullptr, text(6)};
-    return korrin::HexDumpLength(layout) > kLimit;
+// What the plug-in is shown of a string or memory block argument: its length or size word,
+// and the bytes that word covers (none for a negative word).
+struct Shown {
+  bool nil = true;
+  int32_t word = 0;
+  std::string bytes;
+};
+
+Shown ShownOf(const host::Value& v) {
+  host::Host& h = TheHost();
+  Shown shown;
+  std::string all;
+  if (const auto* s = std::get_if<host::String>(&v); s != nullptr && s->addr != 0) {
+    all = h.Bytes(*s);
+    std::memcpy(&shown.word, reinterpret_cast<const char*>(s->addr) + 3 * sizeof(void*),
+                sizeof shown.word);
+  } else if (const auto* m = std::get_if<host::MemoryBlock>(&v); m != nullptr && m->addr != 0) {
+    all = h.Bytes(*m);
+    shown.word = h.Size(*m);
+  } else {
+    return shown;
   }
-  if (name == "CloneMemoryBlock" && args.size() == 2) return std::get<int32_t>(args[1]) > kLimit;
+  shown.nil = false;
+  shown.bytes = all.substr(0, static_cast<size_t>(std::max(shown.word, 0)));
+  return shown;
+}
+
+// The tail of the input bends the records: a string's length word made negative or shorter
+// than its text, a block's size made smaller than its bytes' reach (their end stays flush
+// against the guard page), and for Hexstring a hexlen and linelen whose product wraps 32 bits.
+// Past the input's end nothing is bent, so older inputs keep their meaning.
+void BendRecords(Input& in, const Target& t, std::vector<host::Value>& args) {
+  constexpr int32_t kNegative[] = {-1, -2, INT32_MIN, INT32_MIN + 1, -0x7FFFFFF0, -0x10000};
+  host::Host& h = TheHost();
+  for (host::Value& v : args) {
+    const uint8_t how = in.Byte();
+    if (how % 4 == 0) continue;
+    const Shown shown = ShownOf(v);
+    if (shown.nil) continue;
+    const int32_t word = how % 4 == 1   ? kNegative[in.Byte() % std::size(kNegative)]
+                         : how % 4 == 2 ? shown.word / 2
+                                        : shown.word - 1 - in.Byte() % 4;
+    if (const auto* s = std::get_if<host::String>(&v)) h.SetLengthWord(*s, word);
+    if (const auto* m = std::get_if<host::MemoryBlock>(&v)) h.SetSizeWord(*m, word);
+  }
+  if (t.method->name == "Hexstring" && args.size() == 7 && in.Byte() % 3 == 1) {
+    // Products of 2^32 + k: a 32-bit multiplication would see k.
+    constexpr int32_t kWrapping[][2] = {
+        {65536, 65536},  {65537, 65535},     {0x40000000, 4},        {0x40000001, 4},
+        {0x55555556, 3}, {0x10001, 0x10000}, {INT32_MAX, INT32_MAX}, {0x8000, 0x10000},
+        {0x2AAAAAAB, 6}, {46341, 46341}};
+    const auto& pair = kWrapping[in.Byte() % std::size(kWrapping)];
+    const bool swap = (in.Byte() & 1) != 0;
+    args[1] = pair[swap ? 1 : 0];
+    args[2] = pair[swap ? 0 : 1];
+  }
+}
+
+// Hexstring's layout as the plug-in sees it; nullopt when a text's length word is negative.
+std::optional<uint64_t> DumpLength(const std::vector<Shown>& texts, int32_t hexlen,
+                                   int32_t linelen) {
+  for (size_t i : {0u, 3u, 4u, 5u, 6u}) {
+    if (texts[i].word < 0) return std::nullopt;
+  }
+  if (texts[0].bytes.empty() || hexlen <= 0 || linelen <= 0) return 0;
+  return korrin::reference::ReferenceHexDumpLength({texts[0].bytes, hexlen, linelen, texts[3].bytes,
+                                                    texts[4].bytes, texts[5].bytes,
+                                                    texts[6].bytes});
+}
+
+// Calls whose result would be too large to be worth making: a dump or a block past a few
+// megabytes only slows the fuzzer down. A dump longer than the largest string is refused by
+// the plug-in before it takes any memory, so those stay in.
+constexpr uint64_t kLimit = 8 << 20;
+constexpr uint64_t kLongestString = 2147483647;
+
+bool TooLarge(const Target& t, const std::vector<host::Value>& args) {
+  const std::string& name = t.method->name;
+  if (name == "Hexstring" && args.size() == 7) {
+    std::vector<Shown> texts;
+    for (const host::Value& v : args) texts.push_back(ShownOf(v));
+    const std::optional<uint64_t> length =
+        DumpLength(texts, std::get<int32_t>(args[1]), std::get<int32_t>(args[2]));
+    return length && *length > kLimit && *length <= kLongestString;
+  }
+  if (name == "CloneMemoryBlock" && args.size() == 2)
+    return std::get<int32_t>(args[1]) > static_cast<int32_t>(kLimit);
   return false;
+}
+
+std::string ResultBytes(const host::Value& result, bool* nil) {
+  const Shown shown = ShownOf(result);
+  *nil = shown.nil;
+  if (const auto* s = std::get_if<host::String>(&result); s && s->addr) return TheHost().Bytes(*s);
+  if (const auto* m = std::get_if<host::MemoryBlock>(&result); m && m->addr)
+    return TheHost().Bytes(*m);
+  return {};
+}
+
+// The result every copying method owes for what it was shown; "" when it is right.
+std::string WrongResult(const Target& t, const std::vector<host::Value>& args,
+                        const host::Value& result) {
+  if (!t.className.empty()) return {};
+  const std::string& name = t.method->name;
+  std::vector<Shown> shown;
+  for (const host::Value& v : args) shown.push_back(ShownOf(v));
+  bool nil = true;
+  const std::string bytes = ResultBytes(result, &nil);
+  std::optional<std::string> expected;  // nullopt: nil
+  auto prefix = [&](int32_t n) { return shown[0].bytes.substr(0, static_cast<size_t>(n)); };
+  if (name == "CloneString") {
+    if (!shown[0].nil && shown[0].word > 0) expected = shown[0].bytes;
+  } else if (name == "StringToMemoryBlock" || (name == "CloneMemoryBlock" && args.size() == 1)) {
+    if (!shown[0].nil && shown[0].word >= 0) expected = shown[0].bytes;
+  } else if (name == "MemoryBlockToString") {
+    const int32_t n =
+        args.size() == 1 ? shown[0].word : std::min(std::get<int32_t>(args[1]), shown[0].word);
+    if (!shown[0].nil && n > 0) expected = prefix(n);
+  } else if (name == "CloneMemoryBlock") {
+    const int32_t len = std::get<int32_t>(args[1]);
+    if (!shown[0].nil && len >= 0) {
+      expected = prefix(std::clamp(shown[0].word, 0, len));
+      expected->resize(static_cast<size_t>(len), '\0');
+    }
+  } else if (name == "Hexstring" && args.size() == 7) {
+    const std::optional<uint64_t> length =
+        DumpLength(shown, std::get<int32_t>(args[1]), std::get<int32_t>(args[2]));
+    // A NUL that a text puts into the dump ends it early: the length is an upper bound.
+    if (!length || *length == 0 || *length > kLongestString) {
+      if (!nil) return "a dump was made where none can be";
+    } else if (bytes.size() > *length) {
+      return "the dump is " + std::to_string(bytes.size()) + " bytes, its layout gives " +
+             std::to_string(*length);
+    }
+    return {};
+  } else {
+    return {};
+  }
+  if (!expected) return nil ? "" : "a result where nil is owed";
+  if (nil) return "nil where " + std::to_string(expected->size()) + " bytes are owed";
+  if (bytes != *expected)
+    return "a result of " + std::to_string(bytes.size()) + " bytes where " +
+           std::to_string(expected->size()) + " other bytes are owed";
+  return {};
 }
 
 }  // namespace
@@ -153,9 +287,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<host::Value> args;
   for (const auto& param : target.method->params) args.push_back(Argument(in, param.second));
 
-  if (!TooLarge(target, args)) h.CallDynamic(*target.method, args, receiver);
+  BendRecords(in, target, args);
 
-  const std::vector<std::string> faults = h.CheckAccounting();
+  std::string wrong;
+  if (!TooLarge(target, args)) {
+    const host::Value result = h.CallDynamic(*target.method, args, receiver);
+    wrong = WrongResult(target, args, result);
+  }
+
+  std::vector<std::string> faults = h.CheckAccounting();
+  if (!wrong.empty()) faults.push_back(wrong);
   h.ClearLog();  // one host serves every run: keep its log from growing
   if (!faults.empty()) {
     std::fprintf(stderr, "%s: the stand-in host found:\n", target.method->declaration.c_str());

@@ -223,6 +223,19 @@ std::int32_t Host::Size(MemoryBlock m) const {
   return LiveOrThrow(impl_->store.Find(m.addr), m.addr, ObjectKind::MemoryBlock, "Size").size;
 }
 
+// Only a faulty host makes these; they let a test show what the plug-in does with one.
+void Host::SetLengthWord(String s, std::int32_t length) {
+  HostObj* o = impl_->store.Find(s.addr);
+  LiveOrThrow(o, s.addr, ObjectKind::String, "SetLengthWord");
+  impl_->store.SetWord(*o, kStringLengthWord, WordOf(length));
+}
+
+void Host::SetSizeWord(MemoryBlock m, std::int32_t size) {
+  HostObj* o = impl_->store.Find(m.addr);
+  LiveOrThrow(o, m.addr, ObjectKind::MemoryBlock, "SetSizeWord");
+  o->size = size;
+}
+
 std::optional<std::string> Host::Path(FolderItem f) const {
   if (!f.addr) return std::nullopt;
   return LiveOrThrow(impl_->store.Find(f.addr), f.addr, ObjectKind::FolderItem, "Path").path;

@@ -137,6 +137,11 @@ class Host {
   // then the constructor runs. The test holds one reference.
   Instance NewInstance(const std::string& className);
   Instance NewInstance(const std::string& className, int refs);  // the test holds `refs`
+  // A record that disagrees with its bytes, as a faulty host could hand one over: from now on
+  // the string's length word reads `length` (its text stays as it is), or "memoryBlockGetSize"
+  // answers `size` for the block (its bytes stay as they are, flush against their guard page).
+  void SetLengthWord(String s, std::int32_t length);
+  void SetSizeWord(MemoryBlock m, std::int32_t size);
   // Writes a new value into the class record's data offset word; later instances use it.
   // The offset must leave the reference count word alone (at least one word).
   void SetDataOffset(const std::string& className, std::int32_t offset);

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Sets up the machine, builds both configurations and runs every test: the native build
-# (ASan + UBSan, fake platform) and the 32-bit Windows build under Wine (the real DLL); checks
-# that the release archive is reproducible; runs the fuzzers for a bounded time.
+# Sets up the machine, builds the configurations and runs every test: the native build
+# (ASan + UBSan, fake platform), the same for i386 (the DLL's 32-bit words), the 32-bit Windows
+# build under Wine (the real DLL) with a soak of the DLL; checks that the release archive is
+# reproducible; runs the fuzzers of both word sizes for a bounded time.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -13,6 +14,11 @@ cmake --preset native >/dev/null
 cmake --build --preset native -j "$jobs"
 ctest --preset native -j "$jobs"
 
+echo "== native32 (i386, ASan + UBSan) =="
+cmake --preset native32 >/dev/null
+cmake --build --preset native32 -j "$jobs"
+ctest --preset native32 -j "$jobs"
+
 echo "== win32 (under Wine) =="
 cmake --preset win32 >/dev/null
 cmake --build --preset win32 -j "$jobs"
@@ -20,10 +26,15 @@ cmake --build --preset win32 -j "$jobs"
 # Wine server and Wine's services, apart from the tests' output, for all of them.
 ctest --preset win32 -j "$jobs"
 
+echo "== soak: every method of the DLL under Wine, with a fresh seed =="
+(cd build/win32 && ../../cmake/wine-run.sh soak.exe --seconds "${KORRIN_SOAK_SECONDS:-25}")
+
 echo "== release: built twice in two folders, byte for byte the same =="
 bash scripts/check-reproducible.sh
 
-echo "== fuzzers (clang, libFuzzer + ASan + UBSan), bounded runs from the checked-in seeds =="
-cmake --preset fuzz >/dev/null
-cmake --build --preset fuzz -j "$jobs"
+echo "== fuzzers (clang, libFuzzer + ASan + UBSan; x86_64 and i386), bounded runs from the seeds =="
+for preset in fuzz fuzz32; do
+  cmake --preset "$preset" >/dev/null
+  cmake --build --preset "$preset" -j "$jobs"
+done
 bash scripts/fuzz.sh "${KORRIN_FUZZ_SECONDS:-45}"

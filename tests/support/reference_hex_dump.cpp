@@ -15,8 +15,9 @@ uint64_t SaturatingMulAdd(uint64_t a, uint64_t b, uint64_t c) {
   return sum;
 }
 
-// The dump's length by its lines, saturating at UINT64_MAX.
-uint64_t DumpLength(const ReferenceHexDumpArgs& args) {
+}  // namespace
+
+uint64_t ReferenceHexDumpLength(const ReferenceHexDumpArgs& args) {
   const uint64_t groupsPerLine = static_cast<uint64_t>(args.linelen);
   const uint64_t perLine = groupsPerLine * static_cast<uint64_t>(args.hexlen);
   const uint64_t digits = 2 * uint64_t{args.input.size()};
@@ -26,12 +27,10 @@ uint64_t DumpLength(const ReferenceHexDumpArgs& args) {
   return SaturatingMulAdd(lines, line, 0);
 }
 
-}  // namespace
-
 std::optional<std::string> ReferenceHexDump(const ReferenceHexDumpArgs& args) {
   // 1. Refuse empty groups and empty lines.
   if (args.hexlen <= 0 || args.linelen <= 0) return std::nullopt;
-  if (DumpLength(args) > 2147483647u) return std::nullopt;
+  if (ReferenceHexDumpLength(args) > 2147483647u) return std::nullopt;
 
   // 2. The filler, "0" for an empty one.
   const std::string_view filler = args.filler.empty() ? std::string_view("0") : args.filler;

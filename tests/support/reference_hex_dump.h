@@ -24,6 +24,10 @@ struct ReferenceHexDumpArgs {
 // kReferenceStreamLimit bytes: a layout too big for this formatter.
 std::optional<std::string> ReferenceHexDump(const ReferenceHexDumpArgs& args);
 
+// The dump's length counted by its lines, saturating at UINT64_MAX; hexlen and linelen must be
+// positive. Reads the lengths only: any layout, however large.
+uint64_t ReferenceHexDumpLength(const ReferenceHexDumpArgs& args);
+
 inline constexpr uint64_t kReferenceStreamLimit = uint64_t{1} << 28;
 
 }  // namespace korrin::reference

@@ -3,6 +3,7 @@
 #include <bit>
 #include <charconv>
 #include <cstdio>
+#include <cstring>
 #include <limits>
 #include <stdexcept>
 
@@ -116,7 +117,11 @@ std::optional<double> ParseDouble(std::string_view word, std::string* why) {
         return Fail<double>(why, quoted + ": '" + std::string(1, c) + "' is not a hex digit");
       bits = bits << 4 | static_cast<std::uint64_t>(d);
     }
-    return std::bit_cast<double>(bits);
+    // Copied, not std::bit_cast: on 32-bit x86 a function's double result travels in the x87
+    // register, which would quieten a signalling NaN if the cast is not inlined (as at -O0).
+    double value;
+    std::memcpy(&value, &bits, sizeof value);
+    return value;
   }
 
   std::string_view rest = word;
