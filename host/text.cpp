@@ -1,0 +1,66 @@
+#include "host/text.h"
+
+namespace host {
+
+namespace {
+
+constexpr char kUpperHexDigits[] = "0123456789ABCDEF";
+
+}  // namespace
+
+void AppendEscaped(std::string& out, std::string_view bytes) {
+  for (const char ch : bytes) {
+    const auto c = static_cast<unsigned char>(ch);
+    switch (c) {
+      case '"':
+        out += "\\\"";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      case '\0':
+        out += "\\0";
+        break;
+      default:
+        if (c >= 0x20 && c < 0x7f) {
+          out += ch;
+        } else {
+          out += "\\x";
+          out += kUpperHexDigits[c >> 4];
+          out += kUpperHexDigits[c & 15];
+        }
+    }
+  }
+}
+
+std::string Escaped(std::string_view bytes) {
+  std::string out;
+  AppendEscaped(out, bytes);
+  return out;
+}
+
+std::string Quoted(std::string_view bytes, std::size_t max) {
+  std::string out = "\"";
+  AppendEscaped(out, bytes.substr(0, max));
+  if (bytes.size() > max) out += "...";
+  return out + "\"";
+}
+
+std::string Plural(std::size_t n, const char* one, const char* many) {
+  return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
+std::string NameOrPlaceholder(std::string_view name) {
+  return name.empty() ? std::string("(no name)") : Escaped(name);
+}
+
+}  // namespace host

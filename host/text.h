@@ -1,0 +1,28 @@
+// Text shown to a person by the host side (the stand-in host, korrin-host, the soak, the
+// tests): one escaping convention for bytes, plurals and the placeholder for a missing name.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace host {
+
+// Appends `bytes` as a person reads them, in the form korrin-host's text arguments read back:
+// printable ASCII as it is, `"` and `\` escaped, CR, LF, tab and NUL as \r \n \t \0, every
+// other byte as \x and two upper-case hex digits.
+void AppendEscaped(std::string& out, std::string_view bytes);
+
+// `bytes` escaped as AppendEscaped does, without quotes.
+std::string Escaped(std::string_view bytes);
+
+// `bytes` escaped and in double quotes; with more than `max` bytes, the first `max` and "...".
+std::string Quoted(std::string_view bytes, std::size_t max = std::string_view::npos);
+
+// "1 byte", "0 bytes", "3 bytes": `n` and the word for that count.
+std::string Plural(std::size_t n, const char* one, const char* many);
+
+// The escaped name, or "(no name)" for an empty one.
+std::string NameOrPlaceholder(std::string_view name);
+
+}  // namespace host
