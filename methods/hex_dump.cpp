@@ -246,7 +246,7 @@ char* WriteExactLine(const DumpPlan& plan, uint32_t position, char* out) {
 void WriteDump(const HexDumpLayout& layout, int64_t count, char* out, bool allowSsse3) {
   if (count <= 0 || count > HexDumpLength(layout)) return;
   const DumpPlan plan = MakePlan(layout, out, static_cast<uint32_t>(count));
-  const uint32_t fastLines = hex::FastLineCount(plan);
+  const uint32_t fastLines = hex::FastLineCount(plan, allowSsse3);
   if (fastLines != 0) out = hex::WriteFastLines(plan, fastLines, out, allowSsse3);
   for (uint32_t line = fastLines; line < plan.lineCount; ++line) {
     out = WriteExactLine(plan, line * plan.lineDigits, out);

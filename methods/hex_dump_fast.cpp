@@ -317,6 +317,121 @@ __attribute__((target("ssse3"), flatten)) char* WriteSpacedPairLinesSsse3(const 
   });
 }
 
+// ---- Lines from a template ---------------------------------------------------------------
+// Any line of at most kTemplateBytes bytes, whatever its groups and texts: a unit of one or
+// more lines is laid out once per call as 16-byte pieces, each one unaligned load of digits
+// from a run encoded ahead on the stack, one pshufb that puts them in their places (0x80, which
+// pshufb turns into 0, where the piece holds text), and an OR with the piece's text bytes.
+
+// The longest unit, and so the longest line, a template holds.
+constexpr uint32_t kTemplateBytes = 1024;
+constexpr uint32_t kTemplatePieces = kTemplateBytes / 16;
+// Units are made of whole lines, at least this long where the lines allow: the last piece of
+// a unit is partly wasted, so longer units waste less, and shorter ones cost less to lay out.
+constexpr uint32_t kUnitTarget = 256;
+// Input bytes encoded at a time into the run of digits; its digits hold a whole unit's.
+constexpr uint32_t kRunBytes = 1024;
+static_assert(2 * kRunBytes >= kTemplateBytes + 1, "a unit's digits fit one run");
+
+struct LineTemplate {
+  uint32_t lines;                               // lines per unit
+  uint32_t length;                              // bytes per unit
+  uint32_t digits;                              // stream characters per unit
+  uint32_t digitStart[kTemplatePieces];         // the piece's first stream character in the unit
+  alignas(16) uint8_t shuffle[kTemplateBytes];  // per byte: its digit from digitStart, or 0x80
+  alignas(16) char text[kTemplateBytes];        // per byte: its text byte, or 0
+};
+
+// Lays `text` out at unit offset `at`; returns the offset after it.
+inline uint32_t LayText(LineTemplate& t, const LineText& text, uint32_t at) {
+  if (text.length != 0) std::memcpy(t.text + at, text.bytes, text.length);
+  return at + text.length;
+}
+
+// Lays out `lines` lines (lines * lineLength <= kTemplateBytes).
+void LayOutTemplate(const DumpPlan& plan, uint32_t lines, LineTemplate& t) {
+  t.lines = lines;
+  t.length = lines * plan.lineLength;
+  t.digits = lines * plan.lineDigits;
+  const uint32_t pieces = (t.length + 15) / 16;
+  std::memset(t.shuffle, 0x80, 16 * pieces);
+  std::memset(t.text, 0, 16 * pieces);
+  constexpr uint32_t kNoDigit = UINT32_MAX;
+  std::fill(t.digitStart, t.digitStart + pieces, kNoDigit);
+  uint32_t at = 0;
+  uint32_t stream = 0;
+  for (uint32_t line = 0; line < lines; ++line) {
+    at = LayText(t, plan.linestart, at);
+    for (uint32_t group = 0; group < plan.linelen; ++group) {
+      if (group != 0) at = LayText(t, plan.spacer, at);
+      for (uint32_t i = 0; i < plan.hexlen; ++i, ++at, ++stream) {
+        uint32_t& start = t.digitStart[at / 16];
+        if (start == kNoDigit) start = stream;
+        t.shuffle[at] = static_cast<uint8_t>(stream - start);  // below 16: one piece's digits
+      }
+    }
+    at = LayText(t, plan.lineend, at);
+  }
+  uint32_t last = 0;  // a piece without digits loads where the one before it does
+  for (uint32_t piece = 0; piece < pieces; ++piece) {
+    if (t.digitStart[piece] == kNoDigit) t.digitStart[piece] = last;
+    last = t.digitStart[piece];
+  }
+}
+
+// The stream digits [start, end) encoded, start even, with room for a piece's load past the
+// last of them.
+struct DigitRun {
+  uint32_t start;
+  uint32_t end;
+  uint32_t limit;  // the stream position after the last digit wanted
+  char digits[2 * kRunBytes + 32];
+};
+
+// The run's digits from `position` on, at least `count` of them (count <= 2 * kRunBytes - 1).
+inline const char* RunDigits(DigitRun& run, const uint8_t* input, uint32_t position,
+                             uint32_t count) {
+  if (position + count > run.end) {
+    run.start = position & ~1u;
+    const uint32_t bytes = std::min(kRunBytes, (run.limit + 1) / 2 - run.start / 2);
+    EncodeBytes(input + run.start / 2, bytes, run.digits);
+    run.end = run.start + 2 * bytes;
+  }
+  return run.digits + (position - run.start);
+}
+
+// Writes the first `pieces` pieces of a unit whose digits start at `digits`.
+__attribute__((target("ssse3"))) inline void PutUnit(const LineTemplate& t, uint32_t pieces,
+                                                     const char* digits, char* out) {
+  for (uint32_t piece = 0; piece < pieces; ++piece) {
+    const __m128i placed =
+        _mm_shuffle_epi8(Load(digits + t.digitStart[piece]), Load(t.shuffle + 16 * piece));
+    Store(out + 16 * piece, _mm_or_si128(placed, Load(t.text + 16 * piece)));
+  }
+}
+
+__attribute__((target("ssse3"))) char* WriteTemplateLines(const DumpPlan& plan, uint32_t lines,
+                                                          char* out) {
+  LineTemplate t;
+  LayOutTemplate(plan, std::min(lines, (kUnitTarget + plan.lineLength - 1) / plan.lineLength), t);
+  DigitRun run;  // its digits are written before they are read
+  run.start = run.end = 0;
+  run.limit = lines * plan.lineDigits;
+  const uint32_t pieces = (t.length + 15) / 16;
+  uint32_t position = 0;
+  uint32_t line = 0;
+  for (; line + t.lines <= lines; line += t.lines, position += t.digits, out += t.length) {
+    PutUnit(t, pieces, RunDigits(run, plan.input, position, t.digits), out);
+  }
+  if (line < lines) {  // a unit's first lines: the bytes of the piece cut off are overwritten
+    const uint32_t rest = lines - line;
+    PutUnit(t, (rest * plan.lineLength + 15) / 16,
+            RunDigits(run, plan.input, position, rest * plan.lineDigits), out);
+    out += rest * plan.lineLength;
+  }
+  return out;
+}
+
 // Asks the processor itself, on first use: __builtin_cpu_supports would bring in the compiler
 // runtime's load-time constructor, and nothing may run when the library is loaded. The answer
 // never changes, so it is kept once known.
@@ -329,17 +444,25 @@ bool HasSsse3() {
   return known == 1;
 }
 
+// Whether the template writer takes the layout's fast lines.
+bool UsesTemplate(const DumpPlan& plan, bool allowSsse3) {
+  return allowSsse3 && plan.lineLength <= kTemplateBytes && HasSsse3();
+}
+
 }  // namespace
 
-uint32_t FastLineCount(const DumpPlan& plan) {
-  if (plan.linestart.length > kShortTextLimit || plan.lineend.length > kShortTextLimit ||
-      plan.spacer.length > kShortTextLimit || plan.length < kLineSlack)
+uint32_t FastLineCount(const DumpPlan& plan, bool allowSsse3) {
+  if (plan.length < kLineSlack) return 0;
+  if (!UsesTemplate(plan, allowSsse3) &&
+      (plan.linestart.length > kShortTextLimit || plan.lineend.length > kShortTextLimit ||
+       plan.spacer.length > kShortTextLimit))
     return 0;
   const uint32_t digitLines = plan.digitCount / plan.lineDigits;
   return std::min(digitLines, (plan.length - kLineSlack) / plan.lineLength);
 }
 
 char* WriteFastLines(const DumpPlan& plan, uint32_t lines, char* out, bool allowSsse3) {
+  if (UsesTemplate(plan, allowSsse3)) return WriteTemplateLines(plan, lines, out);
   if (plan.spacer.length == 0) return WriteContiguousLines(plan, lines, out);
   if (plan.hexlen == 2 && plan.spacer.length == 1) {
     if (allowSsse3 && HasSsse3()) return WriteSpacedPairLinesSsse3(plan, lines, out);

@@ -42,8 +42,8 @@ struct DumpPlan {
   const char* end;  // one past the last byte written
 };
 
-// How many lines, from the first, the fast writers may write.
-uint32_t FastLineCount(const DumpPlan& plan);
+// How many lines, from the first, the fast writers may write; `allowSsse3` as WriteFastLines.
+uint32_t FastLineCount(const DumpPlan& plan, bool allowSsse3);
 
 // Writes the first `lines` lines (lines <= FastLineCount(plan)) from `out` on and returns the
 // cursor after them. `allowSsse3` false keeps to SSE2 whatever the processor offers.
