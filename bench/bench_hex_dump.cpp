@@ -22,6 +22,7 @@
 
 #include "bench/hex_dump_workloads.h"
 #include "bench/hexstring_call.h"
+#include "bench/integer_calls.h"
 #include "methods/hex_dump.h"
 
 namespace {
@@ -216,6 +217,107 @@ KORRIN_BENCH((BM_Call<OddLayout, kColdInput, true, kLean>), "call/cold_odd_lean"
 
 #undef KORRIN_BENCH
 
+// ---- The tables ----------------------------------------------------------------------------
+// Registered from main, one row per entry of the tables in the workload headers.
+
+std::string LayoutName(size_t row, const char* what) {
+  return std::string("layout/") + std::to_string(row) + "/" + what;
+}
+std::string SizeName(size_t size) { return "size/" + std::to_string(size); }
+std::string IntegerName(const IntegerMethod& method, bool least) {
+  return std::string("integer/") + method.name + (least ? "/least_work" : "");
+}
+
+// The kernel alone, formatting a warm input into the same output again and again.
+void LayoutKernel(benchmark::State& state, size_t row) {
+  const HexDumpLayout layout = TableLayout(kLayoutTable[row], Input(kLayoutInput));
+  std::vector<char> out(OutputSize(layout));
+  for (auto _ : state) {
+    korrin::WriteHexDump(layout, static_cast<int64_t>(out.size()), out.data());
+    benchmark::DoNotOptimize(out.data());
+    benchmark::ClobberMemory();
+  }
+  SetInputBytes(state, kLayoutInput, out.size());
+}
+
+// A warm memcpy of the layout's output size.
+void LayoutMemcpy(benchmark::State& state, size_t row) {
+  const size_t size = OutputSize(TableLayout(kLayoutTable[row], Input(kLayoutInput)));
+  CopyBuffers copy = MakeCopyBuffers(size);
+  for (auto _ : state) {
+    std::memcpy(copy.target, copy.source, size);
+    benchmark::DoNotOptimize(copy.target);
+    benchmark::ClobberMemory();
+  }
+  SetInputBytes(state, kLayoutInput, size);
+}
+
+// The registered Hexstring called through the stand-in host with a lean result, timed by its
+// own share (the call less REALBuildString); when `takeWriteFree`, a scratch buffer of the
+// output's size taken, written and freed in the same loop, as a counter.
+void OwnTimeOfCall(benchmark::State& state, const HexstringCall& call, bool takeWriteFree) {
+  double seconds = 0;
+  for (auto _ : state) {
+    const CallTimes times = CallHexstring(call, ResultBuilder::kLeanHost);
+    state.SetIterationTime(times.Own());
+    if (takeWriteFree) seconds += TimeTakeWriteFree(call.resultSize);
+  }
+  if (takeWriteFree) {
+    state.counters["take_write_free_us"] =
+        benchmark::Counter(seconds * 1e6, benchmark::Counter::kAvgIterations);
+  }
+}
+
+void LayoutCall(benchmark::State& state, size_t row) {
+  static std::map<size_t, HexstringCall> calls;
+  if (calls.count(row) == 0) {
+    calls.emplace(
+        row, MakeHexstringCall(TheHost(), TableLayout(kLayoutTable[row], Input(kLayoutInput))));
+  }
+  OwnTimeOfCall(state, calls.at(row), false);
+}
+
+void SizeCall(benchmark::State& state, size_t size) {
+  static std::map<size_t, HexstringCall> calls;
+  if (calls.count(size) == 0)
+    calls.emplace(size, MakeHexstringCall(TheHost(), CommonLayout(Input(size))));
+  OwnTimeOfCall(state, calls.at(size), true);
+}
+
+void IntegerLoop(benchmark::State& state, const IntegerMethod& method, bool least) {
+  static const IntegerArguments args = MakeIntegerArguments();
+  const TimedFunction function =
+      least ? LeastWorkFunction(method) : RegisteredFunction(TheHost(), method);
+  for (auto _ : state) benchmark::DoNotOptimize(CallLoop(function, args));
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * kIntegerArguments));
+}
+
+void RegisterTables() {
+  const auto add = [](const std::string& name, auto&& function) {
+    return benchmark::RegisterBenchmark(name.c_str(), function)
+        ->Repetitions(kRepetitions)
+        ->ReportAggregatesOnly(true);
+  };
+  for (size_t row = 0; row < std::size(kLayoutTable); ++row) {
+    add(LayoutName(row, "kernel"), [row](benchmark::State& s) { LayoutKernel(s, row); });
+    add(LayoutName(row, "call_own"), [row](benchmark::State& s) {
+      LayoutCall(s, row);
+    })->UseManualTime();
+    add(LayoutName(row, "memcpy"), [row](benchmark::State& s) { LayoutMemcpy(s, row); });
+  }
+  for (const size_t size : kSizeTable) {
+    add(SizeName(size), [size](benchmark::State& s) { SizeCall(s, size); })
+        ->UseManualTime()
+        ->Unit(benchmark::kMicrosecond);
+  }
+  for (const IntegerMethod& method : kIntegerMethods) {
+    for (const bool least : {false, true}) {
+      add(IntegerName(method, least),
+          [&method, least](benchmark::State& s) { IntegerLoop(s, method, least); });
+    }
+  }
+}
+
 // ---- Ratios --------------------------------------------------------------------------------
 
 // The console table, and each run's time per iteration kept for the ratios.
@@ -285,6 +387,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
       if (row.heading != nullptr) std::printf("\n%s:\n", row.heading);
       Ratio(row.a, row.b, row.note);
     }
+    PrintTables();
     std::printf("\ninput GB/s:\n");
     Speed("warm/HexDump", kWarmInput, "goal >= 2");
     Speed("warm/MallocHexDumpFree", kWarmInput, "");
@@ -294,6 +397,46 @@ class RatioReporter : public benchmark::ConsoleReporter {
   }
 
  private:
+  double At(const std::string& name) const {
+    const auto x = seconds_.find(name);
+    return x == seconds_.end() ? 0 : x->second;
+  }
+
+  void PrintTables() const {
+    std::printf(
+        "\nlayout table, %zu KiB warm input (time / warm memcpy of the output; in brackets "
+        "that over the first row's; goal <= 1.2 at kernel and call):\n",
+        kLayoutInput / 1024);
+    std::printf("  %-34s %8s %18s %18s\n", "layout", "output", "kernel", "call, own");
+    const double kernel0 = At(LayoutName(0, "kernel")) / At(LayoutName(0, "memcpy"));
+    const double call0 = At(LayoutName(0, "call_own")) / At(LayoutName(0, "memcpy"));
+    for (size_t row = 0; row < std::size(kLayoutTable); ++row) {
+      const double memcpy = At(LayoutName(row, "memcpy"));
+      const double kernel = At(LayoutName(row, "kernel")) / memcpy;
+      const double call = At(LayoutName(row, "call_own")) / memcpy;
+      std::printf("  %-34s %8zu %8.2f (%6.2f) %8.2f (%6.2f)\n", kLayoutTable[row].name,
+                  OutputSize(TableLayout(kLayoutTable[row], std::vector<char>(kLayoutInput))),
+                  kernel, kernel / kernel0, call, call / call0);
+    }
+    std::printf(
+        "\nsize table, layout (2,16,...) (own time per call / take + write + free of "
+        "the output's size in the same loop; goal <= 2):\n");
+    for (const size_t size : kSizeTable) {
+      const std::string name = SizeName(size);
+      std::printf("  input %6zu B: own %8.3f us, take+write+free %8.3f us, ratio %6.2f\n", size,
+                  At(name) * 1e6, At(name + ".take_write_free_us") * 1e6,
+                  At(name) / At(name + ".take_write_free_us"));
+    }
+    std::printf(
+        "\ninteger methods (time per call / a least-work function of the same "
+        "signature; goal <= 1.5):\n");
+    for (const IntegerMethod& method : kIntegerMethods) {
+      const double time = At(IntegerName(method, false)), least = At(IntegerName(method, true));
+      std::printf("  %-16s %7.2f ns / %7.2f ns = %6.2f\n", method.name,
+                  time / kIntegerArguments * 1e9, least / kIntegerArguments * 1e9, time / least);
+    }
+  }
+
   void Ratio(const std::string& a, const std::string& b, const char* note) const {
     const auto x = seconds_.find(a), y = seconds_.find(b);
     if (x == seconds_.end() || y == seconds_.end()) return;
@@ -311,17 +454,10 @@ class RatioReporter : public benchmark::ConsoleReporter {
 
 }  // namespace
 
-// Busy for a while, so that the processor reaches its full clock before the first benchmark.
-void WarmUpClock() {
-  const auto start = std::chrono::steady_clock::now();
-  volatile uint32_t spin = 0;
-  while (std::chrono::steady_clock::now() - start < std::chrono::milliseconds(1500))
-    spin = spin + 1;
-}
-
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  RegisterTables();
   WarmUpClock();
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);

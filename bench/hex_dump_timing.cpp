@@ -29,14 +29,6 @@ struct Timing {
   double median;  // seconds per call
 };
 
-// Busy for a while, so that the processor reaches its full clock before the first sample.
-void WarmUpClock() {
-  const auto start = std::chrono::steady_clock::now();
-  volatile uint32_t spin = 0;
-  while (std::chrono::steady_clock::now() - start < std::chrono::milliseconds(1500))
-    spin = spin + 1;
-}
-
 Timing Summarize(std::vector<double>& times) {
   std::sort(times.begin(), times.end());
   return {times.front(), times[times.size() / 2]};

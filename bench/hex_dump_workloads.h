@@ -57,6 +57,48 @@ inline HexDumpLayout NulLineendLayout(const std::vector<char>& input) {
   return layout;
 }
 
+// The layout table: the common layout first, then layouts whose fast lines once took other,
+// slower writers. Each row's input is warm, kLayoutInput bytes, called again and again.
+inline constexpr size_t kLayoutInput = 16 * 1024;
+
+struct NamedLayout {
+  const char* name;
+  int32_t hexlen;
+  int32_t linelen;
+  const char* linestart;
+  const char* lineend;
+  const char* spacer;
+  const char* filler;
+};
+
+inline constexpr NamedLayout kLayoutTable[] = {
+    {"(2,16,\"\",CRLF,\" \",\"\")", 2, 16, "", "\r\n", " ", ""},
+    {"(1,16,\"\",CRLF,\" \",\"\")", 1, 16, "", "\r\n", " ", ""},
+    {"(2,8,\"\",LF,\" \",\"  \")", 2, 8, "", "\n", " ", "  "},
+    {"(4,4,\"\",CRLF,\" \",\"\")", 4, 4, "", "\r\n", " ", ""},
+    {"(4,8,\"| \",\" |\"LF,\" \",\".\")", 4, 8, "| ", " |\n", " ", "."},
+    {"(8,2,\"\",LF,\"  \",\"\")", 8, 2, "", "\n", "  ", ""},
+    {"(3,7,\"> \",\"<\"LF,\"-\",\"ab\")", 3, 7, "> ", "<\n", "-", "ab"},
+    {"(2,16,\"\",LF,\"\",\"\")", 2, 16, "", "\n", "", ""},
+    {"(2,16,\"\",CRLF,\", \",\"\")", 2, 16, "", "\r\n", ", ", ""},
+    {"(16,4,\"\",LF,\" \",\"\")", 16, 4, "", "\n", " ", ""},
+    {"(2,24,\"0000: \",LF,\" \",\"\")", 2, 24, "0000: ", "\n", " ", ""},
+    {"(2,16,\"\",long,\" \",\"\")", 2, 16, "", "  <- a lineend of 24\n", " ", ""},
+};
+
+inline HexDumpLayout TableLayout(const NamedLayout& row, const std::vector<char>& input) {
+  return {{input.data(), static_cast<int32_t>(input.size())},
+          row.hexlen,
+          row.linelen,
+          Text(row.linestart),
+          Text(row.lineend),
+          Text(row.spacer),
+          Text(row.filler)};
+}
+
+// The size table: inputs of the common layout from 16 bytes to 64 KiB.
+inline constexpr size_t kSizeTable[] = {16, 64, 256, 1024, 4096, 16384, 65536};
+
 inline size_t OutputSize(const HexDumpLayout& layout) {
   return static_cast<size_t>(korrin::HexDumpLength(layout));
 }

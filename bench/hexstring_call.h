@@ -19,8 +19,7 @@
 
 #include "bench/hex_dump_workloads.h"
 #include "host/standin_host.h"
-
-extern "C" void REALPluginMain(void* (*resolver)(const char* name));
+#include "plugin/plugin.h"
 
 namespace bench {
 
@@ -214,6 +213,13 @@ inline CallTimes CallHexstring(const HexstringCall& c,
   }
   c.host->ClearLog();  // the host logs every service call: keep it from growing
   return {whole, inBuild};
+}
+
+// Busy for a while, so that the processor reaches its full clock before the first timing.
+inline void WarmUpClock() {
+  const Clock::time_point start = Clock::now();
+  volatile uint32_t spin = 0;
+  while (Clock::now() - start < std::chrono::milliseconds(1500)) spin = spin + 1;
 }
 
 // Keeps the compiler from dropping a write whose result nobody reads.

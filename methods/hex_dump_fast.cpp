@@ -241,7 +241,7 @@ char* WriteSpacedPairLinesSse2(const DumpPlan plan, uint32_t lines, char* out) {
 
 // Where the 48 bytes of 16 groups "HL" + spacer come from: byte i of store s takes the high
 // or the low digit of one input byte (0x80 elsewhere, which pshufb turns into 0), or the
-// spacer.
+// spacer, 16 to a line or a multiple of 16.
 struct SpacedPairMasks {
   uint8_t highDigit[3][16];
   uint8_t lowDigit[3][16];
@@ -388,15 +388,35 @@ struct DigitRun {
   char digits[2 * kRunBytes + 32];
 };
 
+// Writes the 2 * count digits of `count` bytes, 16 bytes at a time by pshufb from kHexDigits.
+__attribute__((target("ssse3"))) void EncodeBytesSsse3(const uint8_t* in, uint32_t count,
+                                                       char* out) {
+  const __m128i digits = Load(kHexDigits);
+  const __m128i lowNibble = _mm_set1_epi8(0x0F);
+  for (; count >= 16; count -= 16, in += 16, out += 32) {
+    const __m128i bytes = Load(in);
+    const __m128i high =
+        _mm_shuffle_epi8(digits, _mm_and_si128(_mm_srli_epi16(bytes, 4), lowNibble));
+    const __m128i low = _mm_shuffle_epi8(digits, _mm_and_si128(bytes, lowNibble));
+    Store(out, _mm_unpacklo_epi8(high, low));
+    Store(out + 16, _mm_unpackhi_epi8(high, low));
+  }
+  EncodeBytes(in, count, out);
+}
+
+// Refills the run to start at `position` (or just before it).
+__attribute__((target("ssse3"), noinline)) void RefillRun(DigitRun& run, const uint8_t* input,
+                                                          uint32_t position) {
+  run.start = position & ~1u;
+  const uint32_t bytes = std::min(kRunBytes, (run.limit + 1) / 2 - run.start / 2);
+  EncodeBytesSsse3(input + run.start / 2, bytes, run.digits);
+  run.end = run.start + 2 * bytes;
+}
+
 // The run's digits from `position` on, at least `count` of them (count <= 2 * kRunBytes - 1).
 inline const char* RunDigits(DigitRun& run, const uint8_t* input, uint32_t position,
                              uint32_t count) {
-  if (position + count > run.end) {
-    run.start = position & ~1u;
-    const uint32_t bytes = std::min(kRunBytes, (run.limit + 1) / 2 - run.start / 2);
-    EncodeBytes(input + run.start / 2, bytes, run.digits);
-    run.end = run.start + 2 * bytes;
-  }
+  if (position + count > run.end) RefillRun(run, input, position);
   return run.digits + (position - run.start);
 }
 
@@ -445,8 +465,16 @@ bool HasSsse3() {
 }
 
 // Whether the template writer takes the layout's fast lines.
+// Two dedicated writers stay, where they are faster still: lines of digits alone in whole
+// 16-byte steps, encoded straight into the output, and bytes of two digits with a one-byte
+// spacer, 16 to a line or a multiple of 16.
 bool UsesTemplate(const DumpPlan& plan, bool allowSsse3) {
-  return allowSsse3 && plan.lineLength <= kTemplateBytes && HasSsse3();
+  if (!allowSsse3 || plan.lineLength > kTemplateBytes || !HasSsse3()) return false;
+  const bool shortTexts =
+      plan.linestart.length <= kShortTextLimit && plan.lineend.length <= kShortTextLimit;
+  const bool dedicated = (plan.spacer.length == 0 && plan.lineDigits % 32 == 0) ||
+                         (plan.hexlen == 2 && plan.spacer.length == 1 && plan.linelen % 16 == 0);
+  return !(shortTexts && dedicated);
 }
 
 }  // namespace
