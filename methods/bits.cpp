@@ -49,7 +49,8 @@ constexpr char kLogicalShiftDeclaration[] =
 
 int32_t BitwiseRotate(int32_t value, int32_t count, int32_t offset, int32_t width) {
   if (count == 0) return value;
-  // Exact arithmetic: no sum, difference or negation below may wrap at 32 bits.
+  // The field cut to bits 0 to 31, in exact arithmetic: no sum or difference below may wrap at
+  // 32 bits, so the cut is made in 64 bits, which takes no more than adds and compares.
   int64_t fieldOffset = offset;
   int64_t fieldWidth = width;
   if (fieldOffset < 0) {  // drop the part of the field below bit 0
@@ -59,17 +60,21 @@ int32_t BitwiseRotate(int32_t value, int32_t count, int32_t offset, int32_t widt
   if (fieldOffset + fieldWidth > 32) fieldWidth = 32 - fieldOffset;  // and above bit 31
   if (fieldWidth <= 1) return value;
 
-  int64_t up = count % fieldWidth;  // rotation toward the top, 0 to width - 1
-  if (up < 0) up += fieldWidth;
-  if (up == 0) return value;
+  // From here the width is 2 to 32 and the offset 0 to 30: the count reduces in 32 bits.
+  const auto fieldBits = static_cast<uint32_t>(fieldWidth);
+  const uint32_t magnitude = count < 0 ? 0u - Bits(count) : Bits(count);  // 2^31 for INT32_MIN
+  const uint32_t remainder = magnitude % fieldBits;
+  if (remainder == 0) return value;
+  // Rotation toward the top, 1 to width - 1.
+  const uint32_t up = count < 0 ? fieldBits - remainder : remainder;
 
   const auto shift = static_cast<unsigned>(fieldOffset);
-  const auto down = static_cast<unsigned>(fieldWidth - up);  // the same turn toward bit 0
+  const uint32_t down = fieldBits - up;  // the same turn toward bit 0
   const uint32_t bits = Bits(value);
-  const uint32_t field = kLowBitMasks[static_cast<size_t>(fieldWidth)] << shift;
+  const uint32_t field = kLowBitMasks[fieldBits] << shift;
   const uint32_t low = bits & (kLowBitMasks[down] << shift);
   const uint32_t high = (bits & field) >> down;
-  const uint32_t rotated = ((low << static_cast<unsigned>(up)) | high) & field;
+  const uint32_t rotated = ((low << up) | high) & field;
   return Integer(rotated | (bits & ~field));
 }
 constexpr char kBitwiseRotateDeclaration[] =

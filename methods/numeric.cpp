@@ -7,8 +7,10 @@
 // there are the correctly rounded ones, so a library that keeps them too sees no difference.
 #include "methods/numeric.h"
 
+#include <array>
 #include <bit>
 #include <cmath>
+#include <cstddef>
 #include <limits>
 
 namespace korrin {
@@ -132,13 +134,24 @@ constexpr char kIsFiniteDeclaration[] = "IsFinite(value as double) as boolean";
 
 // ---- Factorial ---------------------------------------------------------------------------
 
-// 0 outside 0 to 58. Multiplies in ascending order: exact up to 22!, then the rounding that
-// this order gives.
-double Fac(int32_t value) {
-  if (value < 0 || value > kLargestFactorialArgument) return 0.0;
+// n! for n from 0 to 58, each the product of 1 to n in ascending order, rounded to double at
+// every step: exact up to 22!, then the rounding that this order gives. Made by the compiler,
+// whose double arithmetic rounds as the processor's SSE2 does.
+constexpr std::array<double, kLargestFactorialArgument + 1> kFactorials = [] {
+  std::array<double, kLargestFactorialArgument + 1> table{};
   double product = 1.0;
-  for (int32_t factor = 1; factor <= value; ++factor) product *= static_cast<double>(factor);
-  return product;
+  for (int32_t n = 0; n <= kLargestFactorialArgument; ++n) {
+    if (n != 0) product *= static_cast<double>(n);
+    table[static_cast<size_t>(n)] = product;
+  }
+  return table;
+}();
+static_assert(kFactorials[22] == 1124000727777607680000.0 && kFactorials[58] > 2.35e78);
+
+// 0 outside 0 to 58.
+double Fac(int32_t value) {
+  if (static_cast<uint32_t>(value) > static_cast<uint32_t>(kLargestFactorialArgument)) return 0.0;
+  return kFactorials[static_cast<size_t>(value)];
 }
 constexpr char kFacDeclaration[] = "Fac(value as integer) as double";
 

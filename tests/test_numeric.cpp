@@ -204,6 +204,19 @@ TEST_F(NumericTest, Factorial) {
   EXPECT_NEAR(largest, 2.3505613312828785e78, 2.3505613312828785e78 * 1e-14);
 }
 
+// Every argument from -1 to 60, bit for bit, against the product of 1 to n multiplied at run
+// time in ascending order, rounded to double at each step.
+TEST_F(NumericTest, FactorialIsTheAscendingProductBitForBit) {
+  volatile int32_t one = 1;  // keeps the model's products from being made by the compiler
+  for (int32_t n = -1; n <= 60; ++n) {
+    double product = n < 0 || n > 58 ? 0.0 : 1.0;
+    for (int32_t factor = one; n <= 58 && factor <= n; ++factor) {
+      product *= static_cast<double>(factor);
+    }
+    EXPECT_EQ(Bits(host.Call<double>("Fac", n)), Bits(product)) << n;
+  }
+}
+
 TEST_F(NumericTest, ExtendedStrToDoubleIsAlwaysTheSameQuietNaN) {
   const host::String arguments[] = {host::String{}, host.NewString("1.5"),
                                     host.NewString(std::string(10, '\0'))};
