@@ -1,11 +1,13 @@
-// Differential fuzz target: WriteHexDump and WriteHexDumpBaseline against the plain reference
-// formatter, byte for byte, on layouts decoded from the fuzz data; and HexDumpTextLength, which
-// places the dump's first NUL from the layout, against a scan of the reference dump, with the
-// dump written up to that point alone. The texts and the filler may hold NULs anywhere.
-//   byte 0: hexlen + 2 (mod 64), so -2 to 61
-//   byte 1: linelen + 2 (mod 64), so -2 to 61
-//   byte 2: bit 0 multiplies a positive linelen by 16 (long lines, long runs of filler groups)
-//   then linestart, lineend, spacer, filler: each a length byte (mod 33) and that many bytes
+// Differential fuzz target: WriteHexDump, WriteHexDumpBaseline and HexDump::WriteWithSlack
+// against the plain reference formatter, byte for byte, on layouts decoded from the fuzz data;
+// and HexDumpTextLength, which places the dump's first NUL from the layout, against a scan of
+// the reference dump, with the dump written up to that point alone. The texts and the filler
+// may hold NULs anywhere.
+//   hexlen, then linelen: a byte b below 250 gives b - 2 (so -2 to 247); from 250 on, it and
+//     the next byte give 248 + (b - 250) * 64 + next % 64 (so 248 to 567)
+//   then a byte whose bit 0 multiplies a positive linelen by 16 when hexlen is 16 or less
+//     (long lines, long runs of filler groups)
+//   then linestart, lineend, spacer, filler: each a length byte (mod 41) and that many bytes
 //   the rest: the input
 // Lengths stay small enough that a dump is at most a few MB.
 #include <algorithm>
@@ -28,6 +30,11 @@ struct Reader {
   const uint8_t* data;
   size_t size;
 
+  int32_t Size() {
+    const uint8_t b = Byte();
+    if (b < 250) return b - 2;
+    return 248 + (b - 250) * 64 + Byte() % 64;
+  }
   uint8_t Byte() {
     if (size == 0) return 0;
     --size;
@@ -53,17 +60,21 @@ korrin::ByteText Text(std::string_view text) {
 
 using Writer = void (*)(const korrin::HexDumpLayout&, int64_t, char*);
 
-// The dump's first `count` bytes through `write`, into an allocation of exactly that size:
-// ASan sees any store past them.
+void WriteWithSlack(const korrin::HexDumpLayout& layout, int64_t count, char* out) {
+  korrin::HexDump(layout).WriteWithSlack(count, out);
+}
+
+// The dump's first `count` bytes through `write`, into an allocation of exactly that size and
+// the `slack` the writer may overwrite: ASan sees any store past them.
 void CheckPrefix(const korrin::HexDumpLayout& layout, const std::string& expected, size_t count,
-                 Writer write, const char* name) {
-  std::unique_ptr<char[]> out(new char[count]);
+                 Writer write, const char* name, size_t slack) {
+  std::unique_ptr<char[]> out(new char[count + slack]);
   write(layout, static_cast<int64_t>(count), out.get());
   if (std::memcmp(out.get(), expected.data(), count) != 0) Mismatch(name);
 }
 
 void Check(const korrin::HexDumpLayout& layout, const std::optional<std::string>& expected,
-           Writer write, const char* name) {
+           Writer write, const char* name, size_t slack = 0) {
   const int64_t length = korrin::HexDumpLength(layout);
   if (!expected) {
     if (length != -1) Mismatch("length given where the reference refuses the layout");
@@ -73,21 +84,21 @@ void Check(const korrin::HexDumpLayout& layout, const std::optional<std::string>
   if (length != static_cast<int64_t>(expected->size())) Mismatch("length");
   const size_t text = std::min(expected->find('\0'), expected->size());  // by looking
   if (korrin::HexDumpTextLength(layout) != static_cast<int64_t>(text)) Mismatch("text length");
-  CheckPrefix(layout, *expected, expected->size(), write, name);
-  CheckPrefix(layout, *expected, text, write, name);
+  CheckPrefix(layout, *expected, expected->size(), write, name, slack);
+  CheckPrefix(layout, *expected, text, write, name, slack);
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Reader reader{data, size};
-  const int32_t hexlen = reader.Byte() % 64 - 2;
-  int32_t linelen = reader.Byte() % 64 - 2;
-  if ((reader.Byte() & 1) != 0 && linelen > 0) linelen *= 16;
-  const std::string_view linestart = reader.Take(reader.Byte() % 33);
-  const std::string_view lineend = reader.Take(reader.Byte() % 33);
-  const std::string_view spacer = reader.Take(reader.Byte() % 33);
-  const std::string_view filler = reader.Take(reader.Byte() % 33);
+  const int32_t hexlen = reader.Size();
+  int32_t linelen = reader.Size();
+  if ((reader.Byte() & 1) != 0 && linelen > 0 && hexlen <= 16) linelen *= 16;
+  const std::string_view linestart = reader.Take(reader.Byte() % 41);
+  const std::string_view lineend = reader.Take(reader.Byte() % 41);
+  const std::string_view spacer = reader.Take(reader.Byte() % 41);
+  const std::string_view filler = reader.Take(reader.Byte() % 41);
   const std::string_view input = reader.Take(reader.size);
 
   const std::optional<std::string> expected = korrin::reference::ReferenceHexDump(
@@ -96,5 +107,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                                      Text(lineend), Text(spacer), Text(filler)};
   Check(layout, expected, korrin::WriteHexDump, "WriteHexDump");
   Check(layout, expected, korrin::WriteHexDumpBaseline, "WriteHexDumpBaseline");
+  Check(layout, expected, WriteWithSlack, "HexDump::WriteWithSlack", korrin::kHexDumpSlack);
   return 0;
 }

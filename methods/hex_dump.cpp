@@ -26,14 +26,13 @@ using hex::LineText;
 
 constexpr char kDefaultFiller[] = "0";  // the filler when the caller's is empty
 constexpr uint64_t kMaxLength = static_cast<uint64_t>(kHexDumpMaxLength);
-constexpr uint64_t kNoNul = UINT64_MAX;  // a text, line or dump without a NUL byte
 // Repeating runs are copied from stretches of up to about this many bytes, which stay in cache.
 constexpr uint32_t kPeriodicCopyLimit = 65536;
 
 // ---- Sizes ---------------------------------------------------------------------------------
-// Each a count of bytes or stream characters; every product stays below 2^63.
 
 constexpr uint64_t Count(int32_t nonNegative) { return static_cast<uint64_t>(nonNegative); }
+constexpr uint32_t Count32(int32_t nonNegative) { return static_cast<uint32_t>(nonNegative); }
 
 // Every text length is 0 or more.
 bool HasValidLengths(const HexDumpLayout& l) {
@@ -41,72 +40,82 @@ bool HasValidLengths(const HexDumpLayout& l) {
          l.spacer.length >= 0 && l.filler.length >= 0;
 }
 
-// Digits of the input: two per byte.
-uint64_t DigitCount(const HexDumpLayout& l) { return 2 * Count(l.input.length); }
-
-// Stream characters that one line reads: below 2^62.
-uint64_t LineDigits(const HexDumpLayout& l) { return Count(l.hexlen) * Count(l.linelen); }
-
-// Where a line's spacers begin and end: the bytes that all its linelen - 1 spacers take.
-uint64_t SpacerBytes(const HexDumpLayout& l) {
-  return (Count(l.linelen) - 1) * Count(l.spacer.length);
-}
-
-// Bytes of one line: linestart, the groups and their spacers, lineend.
-uint64_t LineLength(const HexDumpLayout& l) {
-  return Count(l.linestart.length) + LineDigits(l) + SpacerBytes(l) + Count(l.lineend.length);
-}
-
-// Lines written: while the read position lies before the end of the digits (at most 2^32).
-uint64_t LineCount(const HexDumpLayout& l) {
-  return (DigitCount(l) + LineDigits(l) - 1) / LineDigits(l);
-}
-
-// Where a line's stream character `s` lands in the line: after linestart and a spacer per group.
-uint64_t LineOffsetOf(const HexDumpLayout& l, uint64_t s) {
-  return Count(l.linestart.length) + s + s / Count(l.hexlen) * Count(l.spacer.length);
-}
-
 // ---- The first NUL -------------------------------------------------------------------------
 // The digits never hold one, so it lies in a text or in the filler run. Every line holds the
 // same texts at the same places, so a text's NUL falls in the first line; only the last line
-// holds filler.
+// holds filler. Every offset here lies within the dump, so within 31 bits.
+
+constexpr uint32_t kNoNul = UINT32_MAX;  // a text, line or dump without a NUL byte
 
 // The index of the first NUL byte of `text`, or kNoNul.
-uint64_t FirstNul(ByteText text) {
+uint32_t FirstNul(ByteText text) {
   if (text.length <= 0) return kNoNul;
   const void* nul = std::memchr(text.bytes, 0, static_cast<size_t>(text.length));
   return nul == nullptr ? kNoNul
-                        : Count(static_cast<int32_t>(static_cast<const char*>(nul) - text.bytes));
+                        : static_cast<uint32_t>(static_cast<const char*>(nul) - text.bytes);
 }
 
 // `base` + `offset`, or kNoNul when the offset is kNoNul.
-uint64_t At(uint64_t base, uint64_t offset) { return offset == kNoNul ? kNoNul : base + offset; }
+uint32_t At(uint32_t base, uint32_t offset) { return offset == kNoNul ? kNoNul : base + offset; }
 
-// The first NUL of a line's texts, as an offset in the line: in linestart, in the first spacer
-// (a line of one group has none), or in lineend.
-uint64_t TextNulInLine(const HexDumpLayout& l) {
-  const uint64_t spacer =
-      l.linelen > 1 ? At(LineOffsetOf(l, 0) + Count(l.hexlen), FirstNul(l.spacer)) : kNoNul;
-  const uint64_t lineend = At(LineLength(l) - Count(l.lineend.length), FirstNul(l.lineend));
-  return std::min({FirstNul(l.linestart), spacer, lineend});
+// Where a line's stream character `s` (s below the line's digits) lands in the line: after
+// linestart and a spacer per group.
+uint32_t LineOffsetOf(const HexDumpLayout& l, uint32_t s) {
+  return Count32(l.linestart.length) + s + s / Count32(l.hexlen) * Count32(l.spacer.length);
 }
 
-// The first NUL of the filler in the last line, as an offset in that line: the run starts
-// right after the last digit, and the line reads LineDigits characters of the stream.
-uint64_t FillerNulInLastLine(const HexDumpLayout& l) {
-  const uint64_t fillerNul = FirstNul(l.filler);  // the default filler has none
-  if (fillerNul == kNoNul) return kNoNul;
-  const uint64_t stream = DigitCount(l) - (LineCount(l) - 1) * LineDigits(l) + fillerNul;
-  return stream < LineDigits(l) ? LineOffsetOf(l, stream) : kNoNul;
+}  // namespace
+
+// ---- The dump worked out once --------------------------------------------------------------
+
+HexDump::HexDump(const HexDumpLayout& layout) : layout_(layout), length_(-1) {
+  if (layout.hexlen <= 0 || layout.linelen <= 0 || !HasValidLengths(layout)) return;
+  if (layout.input.length == 0) {
+    length_ = 0;  // no line at all
+    return;
+  }
+  // One line's digits and bytes, below 2^62 and 2^63: exact in 64 bits.
+  const uint64_t lineDigits = Count(layout.hexlen) * Count(layout.linelen);
+  const uint64_t lineLength = Count(layout.linestart.length) + lineDigits +
+                              (Count(layout.linelen) - 1) * Count(layout.spacer.length) +
+                              Count(layout.lineend.length);
+  if (lineLength > kMaxLength) return;
+  // From here a line and its digits fit 31 bits, and the digits of the input 32.
+  const uint32_t digitCount = 2 * Count32(layout.input.length);
+  const auto digitsPerLine = static_cast<uint32_t>(lineDigits);
+  // Lines are written while the read position lies before the end of the digits.
+  const uint32_t lineCount = (digitCount - 1) / digitsPerLine + 1;
+  const uint64_t length = uint64_t{lineCount} * lineLength;
+  if (length > kMaxLength) return;
+  length_ = static_cast<int64_t>(length);
+  digitCount_ = digitCount;
+  lineDigits_ = digitsPerLine;
+  lineLength_ = static_cast<uint32_t>(lineLength);
+  lineCount_ = lineCount;
 }
 
-// The offset of the dump's first NUL, or kNoNul. Precondition: the layout is accepted and the
-// input is not empty.
-uint64_t FirstNulOfDump(const HexDumpLayout& l) {
-  const uint64_t lastLine = (LineCount(l) - 1) * LineLength(l);
-  return std::min(TextNulInLine(l), At(lastLine, FillerNulInLastLine(l)));
+int64_t HexDump::TextLength() const {
+  if (length_ <= 0) return length_;
+  const HexDumpLayout& l = layout_;
+  // In the first line: in linestart, in the first spacer (a line of one group has none), or
+  // in lineend.
+  const uint32_t spacer =
+      l.linelen > 1 ? At(LineOffsetOf(l, 0) + Count32(l.hexlen), FirstNul(l.spacer)) : kNoNul;
+  const uint32_t lineend = At(lineLength_ - Count32(l.lineend.length), FirstNul(l.lineend));
+  uint32_t first = std::min({FirstNul(l.linestart), spacer, lineend});
+  // In the last line's filler: the run starts right after the last digit, and the line reads
+  // lineDigits_ characters of the stream. The default filler has no NUL.
+  const uint32_t fillerNul = FirstNul(l.filler);
+  if (fillerNul != kNoNul) {
+    const uint32_t stream = digitCount_ - (lineCount_ - 1) * lineDigits_ + fillerNul;
+    if (stream < lineDigits_) {
+      first = std::min(first, (lineCount_ - 1) * lineLength_ + LineOffsetOf(l, stream));
+    }
+  }
+  return std::min(length_, static_cast<int64_t>(first));
 }
+
+namespace {
 
 // ---- The plan of one call ------------------------------------------------------------------
 
@@ -115,33 +124,6 @@ LineText MakeLineText(ByteText text) {
   if (line.length != 0 && line.length <= kShortTextLimit)
     std::memcpy(line.padded, text.bytes, line.length);
   return line;
-}
-
-// Precondition: 0 < count <= HexDumpLength(layout).
-DumpPlan MakePlan(const HexDumpLayout& layout, const char* out, uint32_t count) {
-  DumpPlan plan{};
-  plan.input = reinterpret_cast<const uint8_t*>(layout.input.bytes);
-  plan.digitCount = static_cast<uint32_t>(DigitCount(layout));
-  plan.hexlen = static_cast<uint32_t>(layout.hexlen);
-  plan.linelen = static_cast<uint32_t>(layout.linelen);
-  plan.lineDigits = plan.hexlen * plan.linelen;
-  plan.lineLength = static_cast<uint32_t>(LineLength(layout));
-  plan.length = count;
-  plan.lineCount = count / plan.lineLength + (count % plan.lineLength != 0 ? 1 : 0);
-  plan.linestart = MakeLineText(layout.linestart);
-  plan.lineend = MakeLineText(layout.lineend);
-  plan.spacer = MakeLineText(layout.spacer);
-  plan.seam = LineText{nullptr, plan.lineend.length + plan.linestart.length, {}};
-  if (plan.seam.length <= kShortTextLimit) {
-    std::memcpy(plan.seam.padded, plan.lineend.padded, plan.lineend.length);
-    std::memcpy(plan.seam.padded + plan.lineend.length, plan.linestart.padded,
-                plan.linestart.length);
-  }
-  const bool defaultFiller = layout.filler.length == 0;
-  plan.filler = defaultFiller ? kDefaultFiller : layout.filler.bytes;
-  plan.fillerLength = defaultFiller ? 1u : static_cast<uint32_t>(layout.filler.length);
-  plan.end = out + count;
-  return plan;
 }
 
 // ---- Exact lines ---------------------------------------------------------------------------
@@ -243,9 +225,35 @@ char* WriteExactLine(const DumpPlan& plan, uint32_t position, char* out) {
   return PutText(plan, plan.lineend, out);
 }
 
-void WriteDump(const HexDumpLayout& layout, int64_t count, char* out, bool allowSsse3) {
-  if (count <= 0 || count > HexDumpLength(layout)) return;
-  const DumpPlan plan = MakePlan(layout, out, static_cast<uint32_t>(count));
+}  // namespace
+
+void HexDump::WriteDump(int64_t count, char* out, bool allowSsse3, int64_t slack) const {
+  if (count <= 0 || count > length_) return;
+  const HexDumpLayout& layout = layout_;
+  DumpPlan plan{};
+  plan.input = reinterpret_cast<const uint8_t*>(layout.input.bytes);
+  plan.digitCount = digitCount_;
+  plan.hexlen = Count32(layout.hexlen);
+  plan.linelen = Count32(layout.linelen);
+  plan.lineDigits = lineDigits_;
+  plan.lineLength = lineLength_;
+  plan.length = static_cast<uint32_t>(count);
+  plan.room = static_cast<uint32_t>(count + slack);
+  plan.lineCount = plan.length / plan.lineLength + (plan.length % plan.lineLength != 0 ? 1 : 0);
+  plan.linestart = MakeLineText(layout.linestart);
+  plan.lineend = MakeLineText(layout.lineend);
+  plan.spacer = MakeLineText(layout.spacer);
+  plan.seam = LineText{nullptr, plan.lineend.length + plan.linestart.length, {}};
+  if (plan.seam.length <= kShortTextLimit) {
+    std::memcpy(plan.seam.padded, plan.lineend.padded, plan.lineend.length);
+    std::memcpy(plan.seam.padded + plan.lineend.length, plan.linestart.padded,
+                plan.linestart.length);
+  }
+  const bool defaultFiller = layout.filler.length == 0;
+  plan.filler = defaultFiller ? kDefaultFiller : layout.filler.bytes;
+  plan.fillerLength = defaultFiller ? 1u : Count32(layout.filler.length);
+  plan.end = out + count;
+
   const uint32_t fastLines = hex::FastLineCount(plan, allowSsse3);
   if (fastLines != 0) out = hex::WriteFastLines(plan, fastLines, out, allowSsse3);
   for (uint32_t line = fastLines; line < plan.lineCount; ++line) {
@@ -253,30 +261,16 @@ void WriteDump(const HexDumpLayout& layout, int64_t count, char* out, bool allow
   }
 }
 
-}  // namespace
+int64_t HexDumpLength(const HexDumpLayout& layout) { return HexDump(layout).Length(); }
 
-int64_t HexDumpLength(const HexDumpLayout& layout) {
-  if (layout.hexlen <= 0 || layout.linelen <= 0 || !HasValidLengths(layout)) return -1;
-  if (layout.input.length == 0) return 0;
-  const uint64_t lineLength = LineLength(layout);
-  if (lineLength > kMaxLength) return -1;
-  const uint64_t length = LineCount(layout) * lineLength;  // below 2^32 * 2^31
-  if (length > kMaxLength) return -1;
-  return static_cast<int64_t>(length);
-}
-
-int64_t HexDumpTextLength(const HexDumpLayout& layout) {
-  const int64_t length = HexDumpLength(layout);
-  if (length <= 0) return length;
-  return static_cast<int64_t>(std::min(static_cast<uint64_t>(length), FirstNulOfDump(layout)));
-}
+int64_t HexDumpTextLength(const HexDumpLayout& layout) { return HexDump(layout).TextLength(); }
 
 void WriteHexDump(const HexDumpLayout& layout, int64_t count, char* out) {
-  WriteDump(layout, count, out, true);
+  HexDump(layout).Write(count, out);
 }
 
 void WriteHexDumpBaseline(const HexDumpLayout& layout, int64_t count, char* out) {
-  WriteDump(layout, count, out, false);
+  HexDump(layout).WriteBaseline(count, out);
 }
 
 }  // namespace korrin

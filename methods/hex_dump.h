@@ -28,13 +28,51 @@ struct HexDumpLayout {
   ByteText filler;  // an empty filler stands for the one-character text "0"
 };
 
-// Constants in the plug-in's headers are not `inline`: an inline variable becomes a unique
-// symbol, and a library that holds one is never unloaded, so a fresh load would find its
-// bindings filled.
+// Not `inline`: kHexDigits is indexed at run time, so it has storage, and the storage of an
+// inline variable is a unique symbol in the Linux builds; a library that holds one is never
+// unloaded, so a fresh load would find its bindings filled. A plain constexpr gives each file
+// that indexes it a copy of its own. (The `inline constexpr` constants elsewhere are only ever
+// read as values, which gives them no storage.)
 constexpr char kHexDigits[] = "0123456789ABCDEF";
 
 // The longest dump that can be made: the largest length of a host string.
 constexpr int64_t kHexDumpMaxLength = 2147483647;
+
+// Room after the dump's bytes that HexDump::WriteWithSlack may overwrite with anything.
+constexpr int64_t kHexDumpSlack = 32;
+
+// A dump worked out once from its layout: its length, its text's length and its bytes, so that
+// a call computes nothing twice. Keeps the layout's addresses: its texts must outlive it.
+class HexDump {
+ public:
+  // Reads the lengths only, never the bytes.
+  explicit HexDump(const HexDumpLayout& layout);
+
+  // As HexDumpLength and HexDumpTextLength.
+  int64_t Length() const { return length_; }
+  int64_t TextLength() const;
+
+  // As WriteHexDump: the dump's first `count` bytes (0 <= count <= Length()), nothing past them.
+  void Write(int64_t count, char* out) const { WriteDump(count, out, true, 0); }
+  // The same into a buffer with kHexDumpSlack more bytes after the `count`, which this may
+  // overwrite: more of a short dump goes to the fast lines.
+  void WriteWithSlack(int64_t count, char* out) const {
+    WriteDump(count, out, true, kHexDumpSlack);
+  }
+  // As WriteHexDumpBaseline.
+  void WriteBaseline(int64_t count, char* out) const { WriteDump(count, out, false, 0); }
+
+ private:
+  void WriteDump(int64_t count, char* out, bool allowSsse3, int64_t slack) const;
+
+  HexDumpLayout layout_;
+  int64_t length_;  // -1 when the layout is refused
+  // Set when the layout is accepted and the input not empty; each then fits 32 bits.
+  uint32_t digitCount_ = 0;
+  uint32_t lineDigits_ = 0;
+  uint32_t lineLength_ = 0;
+  uint32_t lineCount_ = 0;
+};
 
 // The dump's length in bytes, without a terminating NUL: 0 for an empty input (no line at
 // all), -1 when `hexlen` or `linelen` is 0 or less, a text length is negative, or the length
@@ -47,7 +85,7 @@ int64_t HexDumpLength(const HexDumpLayout& layout);
 int64_t HexDumpTextLength(const HexDumpLayout& layout);
 
 // Writes the dump's first `count` bytes to `out` (no NUL), in one pass, with no storage but
-// `out` and about 1 KiB of stack, and formats nothing past them. `count` lies between 0 and
+// `out` and about 5 KiB of stack, and formats nothing past them. `count` lies between 0 and
 // HexDumpLength(layout); nothing is written when it is 0 or the layout is refused.
 void WriteHexDump(const HexDumpLayout& layout, int64_t count, char* out);
 

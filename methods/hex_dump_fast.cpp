@@ -480,13 +480,14 @@ bool UsesTemplate(const DumpPlan& plan, bool allowSsse3) {
 }  // namespace
 
 uint32_t FastLineCount(const DumpPlan& plan, bool allowSsse3) {
-  if (plan.length < kLineSlack) return 0;
+  if (plan.room < kLineSlack) return 0;
   if (!UsesTemplate(plan, allowSsse3) &&
       (plan.linestart.length > kShortTextLimit || plan.lineend.length > kShortTextLimit ||
        plan.spacer.length > kShortTextLimit))
     return 0;
   const uint32_t digitLines = plan.digitCount / plan.lineDigits;
-  return std::min(digitLines, (plan.length - kLineSlack) / plan.lineLength);
+  const uint32_t linesInRoom = (plan.room - kLineSlack) / plan.lineLength;
+  return std::min({digitLines, linesInRoom, plan.length / plan.lineLength});
 }
 
 char* WriteFastLines(const DumpPlan& plan, uint32_t lines, char* out, bool allowSsse3) {

@@ -1,9 +1,9 @@
 // The plan of one dump, as the layout works it out, and the fast line writers that take it.
 //
-// Fast lines are the leading lines of digits alone, when no text is longer than
-// kShortTextLimit; each ends at least kLineSlack bytes before the part of the output being
-// written does. Their stores may reach up to 16 bytes past the cursor; whatever they leave
-// there is overwritten, since every byte from the cursor on is written later.
+// Fast lines are the leading lines of digits alone; each ends at least kLineSlack bytes before
+// the room the output has does, and no later than the part of it being written. Their stores may
+// reach up to 16 bytes past the cursor; whatever they leave there is overwritten, since every byte
+// from the cursor on is written later.
 #pragma once
 
 #include <cstdint>
@@ -32,6 +32,7 @@ struct DumpPlan {
   uint32_t lineDigits;  // stream characters per line
   uint32_t lineLength;  // bytes per line of output
   uint32_t length;      // bytes written: the whole dump or its first bytes
+  uint32_t room;        // bytes the output has room for: `length` and any slack after it
   uint32_t lineCount;   // lines those bytes reach into
   LineText linestart;
   LineText lineend;

@@ -1,6 +1,6 @@
 // Hexstring, the host's side of the dump: reads the host strings, finds from the layout how
-// much of the dump the result keeps, writes that into the one buffer the call takes and hands
-// it to the host by its length.
+// much of the dump the result keeps, writes that into the one scratch buffer the call takes (on
+// its stack when small) and hands it to the host by its length.
 #include "methods/hexstring.h"
 
 #include <cstddef>
@@ -12,6 +12,9 @@
 namespace korrin {
 
 namespace {
+
+// Scratch up to this size lies on the stack.
+constexpr size_t kFrameScratchBytes = 4096;
 
 ByteText TextOf(HostString s) { return {HostStringText(s), HostStringLength(s)}; }
 
@@ -31,15 +34,20 @@ HostString Hexstring(HostString input, int32_t hexlen, int32_t linelen, HostStri
                              .spacer = TextOf(spacer),
                              .filler = TextOf(filler)};
   // The result keeps the dump up to its first NUL, which the layout alone places: only those
-  // bytes are taken, formatted and handed over.
-  const int64_t length = HexDumpTextLength(layout);
+  // bytes are formatted and handed over. The layout is worked out once for both.
+  const HexDump dump(layout);
+  const int64_t length = dump.TextLength();
   if (length <= 0) return nullptr;  // nothing before the first NUL, or too long for a host string
 
-  auto* out = static_cast<char*>(std::malloc(static_cast<size_t>(length)));
+  // The scratch holds the bytes and the slack the writer may overwrite after them; a small one
+  // lies in this call's frame, a larger one is taken from the heap and freed before returning.
+  const auto size = static_cast<size_t>(length + kHexDumpSlack);
+  char frameScratch[kFrameScratchBytes];
+  char* out = size <= sizeof frameScratch ? frameScratch : static_cast<char*>(std::malloc(size));
   if (out == nullptr) return nullptr;
-  WriteHexDump(layout, length, out);
+  dump.WriteWithSlack(length, out);
   HostString result = MakeHostStringFromBytes(out, static_cast<int32_t>(length), 0);
-  std::free(out);
+  if (out != frameScratch) std::free(out);
   return result;
 }
 constexpr char kHexstringDeclaration[] =

@@ -22,12 +22,18 @@ using namespace std::string_view_literals;
 using reference::ReferenceHexDump;
 using reference::ReferenceHexDumpArgs;
 
+void WriteWithSlack(const HexDumpLayout& layout, int64_t count, char* out) {
+  HexDump(layout).WriteWithSlack(count, out);
+}
+
 struct Writer {
   const char* name;
   void (*write)(const HexDumpLayout&, int64_t, char*);
+  size_t slack;  // bytes after the output that the writer may overwrite
 };
-constexpr Writer kWriters[] = {{"WriteHexDump", WriteHexDump},
-                               {"WriteHexDumpBaseline", WriteHexDumpBaseline}};
+constexpr Writer kWriters[] = {{"WriteHexDump", WriteHexDump, 0},
+                               {"WriteHexDumpBaseline", WriteHexDumpBaseline, 0},
+                               {"HexDump::WriteWithSlack", WriteWithSlack, kHexDumpSlack}};
 
 ByteText Text(std::string_view text) { return {text.data(), static_cast<int32_t>(text.size())}; }
 
@@ -69,10 +75,10 @@ std::optional<std::string> Dump(const HexDumpLayout& layout, const Writer& write
   const int64_t length = HexDumpLength(layout);
   if (length < 0) return std::nullopt;
   const auto size = static_cast<size_t>(count < 0 ? length : count);
-  std::unique_ptr<char[]> out(new char[size + kGuardLength]);
-  std::memset(out.get() + size, kGuard, kGuardLength);
+  std::unique_ptr<char[]> out(new char[size + writer.slack + kGuardLength]);
+  std::memset(out.get() + size, kGuard, writer.slack + kGuardLength);
   writer.write(layout, static_cast<int64_t>(size), out.get());
-  const std::string guard(out.get() + size, kGuardLength);
+  const std::string guard(out.get() + size + writer.slack, kGuardLength);
   EXPECT_EQ(guard, std::string(kGuardLength, kGuard))
       << writer.name << " wrote past " << size << " bytes";
   return std::string(out.get(), size);
@@ -275,6 +281,60 @@ TEST(HexDump, LayoutsMatchReferenceAtEveryShortLength) {
       SCOPED_TRACE(std::to_string(layout.hexlen) + "," + std::to_string(layout.linelen) +
                    " n=" + std::to_string(length));
       ExpectMatchesReference(args);
+    }
+  }
+}
+
+// Shapes of line for the writer that lays a line out from a template of 16-byte pieces: lines
+// shorter than a piece and longer than many, groups and texts that straddle pieces, units of
+// lines whose digits are odd in number, texts of any length with NULs, the longest line a
+// template holds and one byte more, each at input lengths that end in a partial last line
+// (filler) and that need the run of digits refilled.
+TEST(HexDump, TemplateLineShapesMatchReference) {
+  const std::string_view fortyWithNuls = "forty bytes of lineend\0with NULs in it\0\n"sv;
+  ASSERT_EQ(fortyWithNuls.size(), 40u);
+  const ReferenceHexDumpArgs shapes[] = {
+      {"", 1, 1, "", "", "", ""},          // one-byte lines
+      {"", 1, 3, "", "\n", " ", "."},      // 6 bytes a line
+      {"", 2, 1, "", "\n", "", "-"},       // 3 bytes, two lines' digits even
+      {"", 3, 1, "", "|", "", "ab"},       // 4 bytes, digits odd per line
+      {"", 1, 5, "", "", "", ""},          // 5 digits and nothing else
+      {"", 5, 3, "> ", "\n", " ", "xyz"},  // groups across pieces
+      {"", 7, 3, "[", "]\r\n", ", ", "."},
+      {"", 3, 5, "", "\n", "", "\0"},    // odd digits, a NUL filler
+      {"", 4, 4, "", "", "", ""},        // exactly 16 bytes
+      {"", 13, 1, "abc", "", "", ""},    // exactly 16 with a text
+      {"", 1, 8, "", "\n", " ", ""},     // 16 bytes a line with a spacer
+      {"", 11, 3, "", "\n", "--", "f"},  // 38 bytes
+      {"", 4, 8, "| ", " |\n", " ", "."},
+      {"", 8, 2, "", "\n", "  ", ""},
+      {"", 1, 16, "", "\r\n", " ", ""},
+      {"", 2, 8, "", "\n", " ", "  "},
+      {"", 3, 7, "> ", "<\n", "-", "ab"},
+      {"", 16, 4, "", "\n", " ", ""},
+      {"", 2, 16, "", "\r\n", ", ", ""},
+      {"", 6, 5, fortyWithNuls, fortyWithNuls, "\0", "\0\0x"},  // texts of 40, NULs
+      {"", 2, 12, "", fortyWithNuls, "sixteen-byte gap", ""},
+      {"", 17, 2, "", "\n", " ", "."},  // groups longer than a piece
+      {"", 31, 3, "<", ">", "", "filler"},
+      {"", 250, 4, "", "\n", " ", ""},     // 1004 bytes a line
+      {"", 1, 512, "", "\n", " ", "."},    // 1024: the longest a template holds
+      {"", 1, 512, "", "\r\n", " ", "."},  // 1025: one byte more
+      {"", 2, 100, "", "\n", ",", ""},
+  };
+  std::vector<size_t> lengths;
+  for (size_t length = 0; length <= 80; ++length) lengths.push_back(length);
+  for (const size_t length : {127, 128, 129, 255, 511, 1023, 1024, 1025, 2049, 3001})
+    lengths.push_back(length);
+  for (const ReferenceHexDumpArgs& shape : shapes) {
+    for (const size_t length : lengths) {
+      const std::string input = SampleBytes(length, static_cast<uint32_t>(length));
+      ReferenceHexDumpArgs args = shape;
+      args.input = input;
+      SCOPED_TRACE(std::to_string(shape.hexlen) + "," + std::to_string(shape.linelen) +
+                   " n=" + std::to_string(length));
+      ExpectMatchesReference(args);
+      if (::testing::Test::HasFatalFailure()) return;
     }
   }
 }
