@@ -64,9 +64,9 @@ void BM_FormatInPlace(benchmark::State& state) {
 }
 
 // The call as the method makes it: a new output and its NUL, formatted, then freed.
-template <size_t InputSize>
+template <size_t InputSize, LayoutOf Layout = CommonLayout>
 void BM_MallocFormatFree(benchmark::State& state) {
-  const HexDumpLayout layout = CommonLayout(Input(InputSize));
+  const HexDumpLayout layout = Layout(Input(InputSize));
   const size_t size = OutputSize(layout);
   for (auto _ : state) {
     char* out = static_cast<char*>(std::malloc(size + 1));
@@ -80,9 +80,9 @@ void BM_MallocFormatFree(benchmark::State& state) {
 }
 
 // Its yardstick: as many bytes written into freshly allocated memory.
-template <size_t InputSize>
+template <size_t InputSize, LayoutOf Layout = CommonLayout>
 void BM_MallocWriteFree(benchmark::State& state) {
-  const size_t size = OutputSize(CommonLayout(Input(InputSize)));
+  const size_t size = OutputSize(Layout(Input(InputSize)));
   for (auto _ : state) {
     char* out = static_cast<char*>(std::malloc(size + 1));
     std::memset(out, 'x', size + 1);
@@ -186,6 +186,10 @@ KORRIN_BENCH(BM_WarmNaive, "warm/NaivePerByte");
 KORRIN_BENCH(BM_MallocFormatFree<kColdInput>, "cold/MallocHexDumpFree")
     ->Unit(benchmark::kMillisecond);
 KORRIN_BENCH(BM_MallocWriteFree<kColdInput>, "cold/MallocWriteFree")->Unit(benchmark::kMillisecond);
+KORRIN_BENCH((BM_MallocFormatFree<kColdInput, OddLayout>), "cold_odd/MallocHexDumpFree")
+    ->Unit(benchmark::kMillisecond);
+KORRIN_BENCH((BM_MallocWriteFree<kColdInput, OddLayout>), "cold_odd/MallocWriteFree")
+    ->Unit(benchmark::kMillisecond);
 
 // Odd groups and texts of several bytes: (3, 7, "> ", "<" LF, "-", "ab").
 KORRIN_BENCH((BM_FormatInPlace<OddLayout, kWarmInput>), "warm_odd/HexDump");
@@ -252,20 +256,20 @@ void LayoutMemcpy(benchmark::State& state, size_t row) {
   SetInputBytes(state, kLayoutInput, size);
 }
 
-// The registered Hexstring called through the stand-in host with a lean result, timed by its
-// own share (the call less REALBuildString); when `takeWriteFree`, a scratch buffer of the
-// output's size taken, written and freed in the same loop, as a counter.
-void OwnTimeOfCall(benchmark::State& state, const HexstringCall& call, bool takeWriteFree) {
-  double seconds = 0;
+// The registered Hexstring called through the stand-in host with a lean result, in loops timed
+// as a whole (bench/hexstring_call.h). Counters give a call's own share (the call less the
+// host's build of its result) and a scratch buffer of the output's size taken, written and
+// freed in the same loop; the iteration time is the whole of both loops.
+void OwnTimeOfCall(benchmark::State& state, const HexstringCall& call) {
+  double own = 0, scratch = 0;
   for (auto _ : state) {
-    const CallTimes times = CallHexstring(call, ResultBuilder::kLeanHost);
-    state.SetIterationTime(times.Own());
-    if (takeWriteFree) seconds += TimeTakeWriteFree(call.resultSize);
+    const OwnAndScratch times = TimeOwnAndScratch(call);
+    own += times.own;
+    scratch += times.scratch;
   }
-  if (takeWriteFree) {
-    state.counters["take_write_free_us"] =
-        benchmark::Counter(seconds * 1e6, benchmark::Counter::kAvgIterations);
-  }
+  using benchmark::Counter;
+  state.counters["own_us"] = Counter(own * 1e6, Counter::kAvgIterations);
+  state.counters["take_write_free_us"] = Counter(scratch * 1e6, Counter::kAvgIterations);
 }
 
 void LayoutCall(benchmark::State& state, size_t row) {
@@ -274,14 +278,14 @@ void LayoutCall(benchmark::State& state, size_t row) {
     calls.emplace(
         row, MakeHexstringCall(TheHost(), TableLayout(kLayoutTable[row], Input(kLayoutInput))));
   }
-  OwnTimeOfCall(state, calls.at(row), false);
+  OwnTimeOfCall(state, calls.at(row));
 }
 
 void SizeCall(benchmark::State& state, size_t size) {
   static std::map<size_t, HexstringCall> calls;
   if (calls.count(size) == 0)
     calls.emplace(size, MakeHexstringCall(TheHost(), CommonLayout(Input(size))));
-  OwnTimeOfCall(state, calls.at(size), true);
+  OwnTimeOfCall(state, calls.at(size));
 }
 
 void IntegerLoop(benchmark::State& state, const IntegerMethod& method, bool least) {
@@ -300,15 +304,13 @@ void RegisterTables() {
   };
   for (size_t row = 0; row < std::size(kLayoutTable); ++row) {
     add(LayoutName(row, "kernel"), [row](benchmark::State& s) { LayoutKernel(s, row); });
-    add(LayoutName(row, "call_own"), [row](benchmark::State& s) {
-      LayoutCall(s, row);
-    })->UseManualTime();
+    add(LayoutName(row, "call"), [row](benchmark::State& s) { LayoutCall(s, row); });
     add(LayoutName(row, "memcpy"), [row](benchmark::State& s) { LayoutMemcpy(s, row); });
   }
   for (const size_t size : kSizeTable) {
-    add(SizeName(size), [size](benchmark::State& s) { SizeCall(s, size); })
-        ->UseManualTime()
-        ->Unit(benchmark::kMicrosecond);
+    add(SizeName(size), [size](benchmark::State& s) {
+      SizeCall(s, size);
+    })->Unit(benchmark::kMicrosecond);
   }
   for (const IntegerMethod& method : kIntegerMethods) {
     for (const bool least : {false, true}) {
@@ -355,6 +357,8 @@ class RatioReporter : public benchmark::ConsoleReporter {
          "the same, over the allocation alone"},
         {nullptr, "warm/NaivePerByte", "warm/HexDump", "speed-up over the per-byte formatter"},
         {nullptr, "cold/MallocHexDumpFree", "cold/MallocWriteFree", "goal <= 1.5"},
+        {nullptr, "cold_odd/MallocHexDumpFree", "cold_odd/MallocWriteFree",
+         "(3, 7, ...) over a fresh-page write, goal <= 1.2"},
         {nullptr, "warm_odd/HexDump", "warm_odd/MemcpyOfOutputSize", ""},
         {"Hexstring through the stand-in host (own: the call less REALBuildString)",
          "call/warm.own_us", "warm/MemcpyOfOutputSize", "goal <= 5"},
@@ -364,7 +368,8 @@ class RatioReporter : public benchmark::ConsoleReporter {
         {nullptr, "call/cold", "call/cold.take_write_free_us", "goal <= 1.3"},
         {nullptr, "call/cold.own_us", "call/cold.take_write_free_us", "own share"},
         {nullptr, "call/cold_odd", "call/cold_odd.take_write_free_us", "goal <= 1.5"},
-        {nullptr, "call/cold_odd.own_us", "call/cold_odd.take_write_free_us", "own share"},
+        {nullptr, "call/cold_odd.own_us", "call/cold_odd.take_write_free_us",
+         "own share, goal <= 1.2"},
         {nullptr, "call/cold_nul_lineend", "call/cold", "goal <= 0.01"},
         {"Hexstring, its result built by a lean host string builder (one malloc, one memcpy)",
          "call/warm_lean.whole_us", "warm/MemcpyOfOutputSize", "whole call"},
@@ -409,11 +414,11 @@ class RatioReporter : public benchmark::ConsoleReporter {
         kLayoutInput / 1024);
     std::printf("  %-34s %8s %18s %18s\n", "layout", "output", "kernel", "call, own");
     const double kernel0 = At(LayoutName(0, "kernel")) / At(LayoutName(0, "memcpy"));
-    const double call0 = At(LayoutName(0, "call_own")) / At(LayoutName(0, "memcpy"));
+    const double call0 = At(LayoutName(0, "call") + ".own_us") / At(LayoutName(0, "memcpy"));
     for (size_t row = 0; row < std::size(kLayoutTable); ++row) {
       const double memcpy = At(LayoutName(row, "memcpy"));
       const double kernel = At(LayoutName(row, "kernel")) / memcpy;
-      const double call = At(LayoutName(row, "call_own")) / memcpy;
+      const double call = At(LayoutName(row, "call") + ".own_us") / memcpy;
       std::printf("  %-34s %8zu %8.2f (%6.2f) %8.2f (%6.2f)\n", kLayoutTable[row].name,
                   OutputSize(TableLayout(kLayoutTable[row], std::vector<char>(kLayoutInput))),
                   kernel, kernel / kernel0, call, call / call0);
@@ -424,8 +429,8 @@ class RatioReporter : public benchmark::ConsoleReporter {
     for (const size_t size : kSizeTable) {
       const std::string name = SizeName(size);
       std::printf("  input %6zu B: own %8.3f us, take+write+free %8.3f us, ratio %6.2f\n", size,
-                  At(name) * 1e6, At(name + ".take_write_free_us") * 1e6,
-                  At(name) / At(name + ".take_write_free_us"));
+                  At(name + ".own_us") * 1e6, At(name + ".take_write_free_us") * 1e6,
+                  At(name + ".own_us") / At(name + ".take_write_free_us"));
     }
     std::printf(
         "\ninteger methods (time per call / a least-work function of the same "

@@ -18,6 +18,7 @@
 
 #include "bench/hex_dump_workloads.h"
 #include "bench/hexstring_call.h"
+#include "bench/integer_calls.h"
 #include "methods/hex_dump.h"
 
 namespace {
@@ -95,6 +96,87 @@ void PrintRow(const Row& row) {
 void PrintRatio(const char* what, const Row& a, const Row& b, const char* goal) {
   std::printf("  %-52s %8.4g (%8.4g)  %s\n", what, a.timing.best / b.timing.best,
               a.timing.median / b.timing.median, goal);
+}
+
+// Median of `samples` runs of `time`, which gives seconds per call.
+template <class Time>
+double MedianOf(int samples, Time time) {
+  std::vector<double> times;
+  for (int s = 0; s < samples; ++s) times.push_back(time());
+  return Summarize(times).median;
+}
+
+// The layout table, the size table and the integer methods, each beside its yardstick; all
+// ratios are of medians.
+void PrintTables(host::Host& standIn) {
+  constexpr int kSamples = 15;
+  std::printf(
+      "\nlayout table, %zu KiB warm input (time / warm memcpy of the output; in brackets "
+      "that over the first row's; goal <= 1.2 at kernel and call):\n",
+      kLayoutInput / 1024);
+  std::printf("  %-34s %8s %18s %18s\n", "layout", "output", "kernel", "call, own");
+  const std::vector<char> input = RandomBytes(kLayoutInput);
+  double kernel0 = 0, call0 = 0;
+  for (const NamedLayout& named : kLayoutTable) {
+    const HexDumpLayout layout = TableLayout(named, input);
+    const size_t size = OutputSize(layout);
+    std::vector<char> out(size);
+    CopyBuffers copy = MakeCopyBuffers(size);
+    const std::vector<Timing> timings =
+        Measure({[&] {
+                   korrin::WriteHexDump(layout, static_cast<int64_t>(size), out.data());
+                   KeepWritten(out.data());
+                 },
+                 [&] {
+                   std::memcpy(copy.target, copy.source, size);
+                   KeepWritten(copy.target);
+                 }},
+                20, kSamples);
+    const HexstringCall call = MakeHexstringCall(standIn, layout);
+    const double own = MedianOf(kSamples, [&] { return TimeOwnAndScratch(call).own; });
+    const double kernel = timings[0].median / timings[1].median;
+    const double ownRatio = own / timings[1].median;
+    if (kernel0 == 0) {
+      kernel0 = kernel;
+      call0 = ownRatio;
+    }
+    std::printf("  %-34s %8zu %8.2f (%6.2f) %8.2f (%6.2f)\n", named.name, size, kernel,
+                kernel / kernel0, ownRatio, ownRatio / call0);
+  }
+
+  std::printf(
+      "\nsize table, layout (2,16,...) (own time per call / take + write + free of the "
+      "output's size in the same loop; goal <= 2):\n");
+  for (const size_t inputSize : kSizeTable) {
+    const std::vector<char> sized = RandomBytes(inputSize);
+    const HexstringCall call = MakeHexstringCall(standIn, CommonLayout(sized));
+    std::vector<double> own, scratch;
+    for (int s = 0; s < kSamples; ++s) {
+      const OwnAndScratch times = TimeOwnAndScratch(call);
+      own.push_back(times.own);
+      scratch.push_back(times.scratch);
+    }
+    const double o = Summarize(own).median, t = Summarize(scratch).median;
+    std::printf("  input %6zu B: own %8.3f us, take+write+free %8.3f us, ratio %6.2f\n", inputSize,
+                o * 1e6, t * 1e6, o / t);
+  }
+
+  std::printf(
+      "\ninteger methods (time per call / a least-work function of the same signature; "
+      "goal <= 1.5):\n");
+  const IntegerArguments args = MakeIntegerArguments();
+  for (const IntegerMethod& method : kIntegerMethods) {
+    const TimedFunction registered = RegisteredFunction(standIn, method);
+    const TimedFunction least = LeastWorkFunction(method);
+    double sink = 0;
+    const std::vector<Timing> timings = Measure(
+        {[&] { sink += CallLoop(registered, args); }, [&] { sink += CallLoop(least, args); }}, 50,
+        kSamples);
+    KeepWritten(&sink);
+    std::printf("  %-16s %7.2f ns / %7.2f ns = %6.2f\n", method.name,
+                timings[0].median / kIntegerArguments * 1e9,
+                timings[1].median / kIntegerArguments * 1e9, timings[0].median / timings[1].median);
+  }
 }
 
 }  // namespace
@@ -278,5 +360,6 @@ int main() {
   std::printf("\ngoals: warm >= 2 GB/s of input (%.2f), warm odd >= 0.5 GB/s (%.2f)\n",
               static_cast<double>(kWarmInput) / rows[0].timing.best / 1e9,
               static_cast<double>(kWarmInput) / rows[8].timing.best / 1e9);
+  PrintTables(standIn);
   return 0;
 }

@@ -8,6 +8,7 @@
 // strings (guard pages, a read-only region, a second copy of the text) cost far more.
 #pragma once
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
@@ -95,7 +96,10 @@ inline SetStringEncoding gHostSetStringEncoding = nullptr;
 inline ResultBuilder gResultBuilder = ResultBuilder::kStandInHost;
 inline double gSecondsInBuildString = 0;  // summed over every call since the last reset
 
+inline bool gTimeBuilds = true;  // false: no clock read inside the builder
+
 inline void* TimedBuildString(const char* bytes, int32_t length) {
+  if (!gTimeBuilds) return LeanBuildString(bytes, length);
   const Clock::time_point start = Clock::now();
   void* string = gResultBuilder == ResultBuilder::kLeanHost ? LeanBuildString(bytes, length)
                                                             : gHostBuildString(bytes, length);
@@ -224,6 +228,79 @@ inline void WarmUpClock() {
 
 // Keeps the compiler from dropping a write whose result nobody reads.
 inline void KeepWritten(const void* p) { asm volatile("" : : "g"(p) : "memory"); }
+
+// ---- Loops of calls, with no clock read inside --------------------------------------------
+// For calls of a microsecond or less, where reading the clock around each call and each build
+// would cost as much as the call: each loop is timed as a whole, and a call's own time is the
+// loop of calls less a loop of as many builds of a result of the same size.
+
+// Seconds for `n` calls back to back, each result built the lean way and released.
+inline double TimeLeanCalls(const HexstringCall& c, int n) {
+  detail::gResultBuilder = ResultBuilder::kLeanHost;
+  detail::gTimeBuilds = false;
+  const Clock::time_point start = Clock::now();
+  for (int i = 0; i < n; ++i) {
+    detail::LeanUnlockString(c.function(Raw(c.input), c.hexlen, c.linelen, Raw(c.linestart),
+                                        Raw(c.lineend), Raw(c.spacer), Raw(c.filler)));
+  }
+  const double seconds = Seconds(Clock::now() - start);
+  detail::gTimeBuilds = true;
+  c.host->ClearLog();
+  return seconds;
+}
+
+// Seconds for the host's share of `n` such calls: `n` lean results of `size` bytes built,
+// stamped and released, through the addresses the plug-in calls them by.
+inline double TimeLeanBuilds(size_t size, int n) {
+  static std::vector<char> bytes;
+  if (bytes.size() < size) bytes.assign(size, 'x');
+  using Build = void* (*)(const char*, int32_t);
+  using Stamp = void (*)(void*, int32_t);
+  Build volatile build = &detail::TimedBuildString;
+  Stamp volatile stamp = &detail::LeanOrHostSetStringEncoding;
+  detail::gTimeBuilds = false;
+  const Clock::time_point start = Clock::now();
+  for (int i = 0; i < n; ++i) {
+    void* string = build(bytes.data(), static_cast<int32_t>(size));
+    stamp(string, 0);
+    detail::LeanUnlockString(string);
+  }
+  const double seconds = Seconds(Clock::now() - start);
+  detail::gTimeBuilds = true;
+  return seconds;
+}
+
+// Seconds for `n` scratch buffers of `size` bytes taken, written and freed.
+inline double TimeTakesWritesFrees(size_t size, int n) {
+  const Clock::time_point start = Clock::now();
+  for (int i = 0; i < n; ++i) {
+    char* out = static_cast<char*>(std::malloc(size));
+    std::memset(out, 'x', size);
+    KeepWritten(out);
+    std::free(out);
+  }
+  return Seconds(Clock::now() - start);
+}
+
+// Calls per loop for a result of `size` bytes: enough that a loop takes some tens of
+// microseconds.
+inline int CallsPerLoop(size_t size) {
+  return static_cast<int>(std::max<size_t>(1, 256 * 1024 / (size + 256)));
+}
+
+// One loop of each: a call's own time, and a scratch buffer's, in seconds per call.
+struct OwnAndScratch {
+  double own;
+  double scratch;
+};
+
+inline OwnAndScratch TimeOwnAndScratch(const HexstringCall& c) {
+  const int n = CallsPerLoop(c.resultSize);
+  const double calls = TimeLeanCalls(c, n);
+  const double builds = TimeLeanBuilds(c.resultSize, n);
+  const double scratch = TimeTakesWritesFrees(c.resultSize, n);
+  return {(calls - builds) / n, scratch / n};
+}
 
 // Seconds to take, write and free one buffer of `size` bytes: the floor that a scratch buffer
 // taken and freed by each call leaves.

@@ -230,7 +230,7 @@ char* WriteExactLine(const DumpPlan& plan, uint32_t position, char* out) {
 void HexDump::WriteDump(int64_t count, char* out, bool allowSsse3, int64_t slack) const {
   if (count <= 0 || count > length_) return;
   const HexDumpLayout& layout = layout_;
-  DumpPlan plan{};
+  DumpPlan plan;  // every member set below
   plan.input = reinterpret_cast<const uint8_t*>(layout.input.bytes);
   plan.digitCount = digitCount_;
   plan.hexlen = Count32(layout.hexlen);
