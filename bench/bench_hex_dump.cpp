@@ -261,15 +261,17 @@ void LayoutMemcpy(benchmark::State& state, size_t row) {
 // host's build of its result) and a scratch buffer of the output's size taken, written and
 // freed in the same loop; the iteration time is the whole of both loops.
 void OwnTimeOfCall(benchmark::State& state, const HexstringCall& call) {
-  double own = 0, scratch = 0;
+  double own = 0, scratch = 0, leastWork = 0;
   for (auto _ : state) {
     const OwnAndScratch times = TimeOwnAndScratch(call);
     own += times.own;
     scratch += times.scratch;
+    leastWork += times.leastWork;
   }
   using benchmark::Counter;
   state.counters["own_us"] = Counter(own * 1e6, Counter::kAvgIterations);
   state.counters["take_write_free_us"] = Counter(scratch * 1e6, Counter::kAvgIterations);
+  state.counters["least_work_us"] = Counter(leastWork * 1e6, Counter::kAvgIterations);
 }
 
 void LayoutCall(benchmark::State& state, size_t row) {
@@ -428,9 +430,12 @@ class RatioReporter : public benchmark::ConsoleReporter {
         "the output's size in the same loop; goal <= 2):\n");
     for (const size_t size : kSizeTable) {
       const std::string name = SizeName(size);
-      std::printf("  input %6zu B: own %8.3f us, take+write+free %8.3f us, ratio %6.2f\n", size,
-                  At(name + ".own_us") * 1e6, At(name + ".take_write_free_us") * 1e6,
-                  At(name + ".own_us") / At(name + ".take_write_free_us"));
+      const double own = At(name + ".own_us"), scratch = At(name + ".take_write_free_us"),
+                   leastWork = At(name + ".least_work_us");
+      std::printf(
+          "  input %6zu B: own %8.3f us, take+write+free %8.3f us, ratio %6.2f; "
+          "least-work call %8.3f us, own / that %6.2f\n",
+          size, own * 1e6, scratch * 1e6, own / scratch, leastWork * 1e6, own / leastWork);
     }
     std::printf(
         "\ninteger methods (time per call / a least-work function of the same "

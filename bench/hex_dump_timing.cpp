@@ -150,15 +150,19 @@ void PrintTables(host::Host& standIn) {
   for (const size_t inputSize : kSizeTable) {
     const std::vector<char> sized = RandomBytes(inputSize);
     const HexstringCall call = MakeHexstringCall(standIn, CommonLayout(sized));
-    std::vector<double> own, scratch;
+    std::vector<double> own, scratch, leastWork;
     for (int s = 0; s < kSamples; ++s) {
       const OwnAndScratch times = TimeOwnAndScratch(call);
       own.push_back(times.own);
       scratch.push_back(times.scratch);
+      leastWork.push_back(times.leastWork);
     }
-    const double o = Summarize(own).median, t = Summarize(scratch).median;
-    std::printf("  input %6zu B: own %8.3f us, take+write+free %8.3f us, ratio %6.2f\n", inputSize,
-                o * 1e6, t * 1e6, o / t);
+    const double o = Summarize(own).median, t = Summarize(scratch).median,
+                 l = Summarize(leastWork).median;
+    std::printf(
+        "  input %6zu B: own %8.3f us, take+write+free %8.3f us, ratio %6.2f; "
+        "least-work call %8.3f us, own / that %6.2f\n",
+        inputSize, o * 1e6, t * 1e6, o / t, l * 1e6, o / l);
   }
 
   std::printf(

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "bench/hex_dump_workloads.h"
+#include "core/host_strings.h"
 #include "host/standin_host.h"
 #include "plugin/plugin.h"
 
@@ -234,6 +235,26 @@ inline void KeepWritten(const void* p) { asm volatile("" : : "g"(p) : "memory");
 // would cost as much as the call: each loop is timed as a whole, and a call's own time is the
 // loop of calls less a loop of as many builds of a result of the same size.
 
+// The least a function of Hexstring's signature can do to give a result of the dump's length:
+// read the lengths, work out the length, take a scratch buffer of it, write it, hand it to the
+// host and free it; the floor under a call's own time that no formatting can go below.
+inline void* LeastWorkHexstring(void* input, int32_t hexlen, int32_t linelen, void* linestart,
+                                void* lineend, void* spacer, void* /*filler*/) {
+  const auto text = [](void* s) {
+    return korrin::HostStringLength(static_cast<korrin::HostString>(s));
+  };
+  const int64_t digits = 2 * int64_t{text(input)};
+  const int64_t lineDigits = int64_t{hexlen} * linelen;
+  const int64_t length =
+      (digits + lineDigits - 1) / lineDigits *
+      (text(linestart) + lineDigits + (linelen - 1) * text(spacer) + text(lineend));
+  auto* out = static_cast<char*>(std::malloc(static_cast<size_t>(length)));
+  std::memset(out, '0', static_cast<size_t>(length));
+  void* result = korrin::MakeHostStringFromBytes(out, static_cast<int32_t>(length), 0);
+  std::free(out);
+  return result;
+}
+
 // Seconds for `n` calls back to back, each result built the lean way and released.
 inline double TimeLeanCalls(const HexstringCall& c, int n) {
   detail::gResultBuilder = ResultBuilder::kLeanHost;
@@ -289,9 +310,11 @@ inline int CallsPerLoop(size_t size) {
 }
 
 // One loop of each: a call's own time, and a scratch buffer's, in seconds per call.
+// And the own time of LeastWorkHexstring called with the same arguments.
 struct OwnAndScratch {
   double own;
   double scratch;
+  double leastWork;
 };
 
 inline OwnAndScratch TimeOwnAndScratch(const HexstringCall& c) {
@@ -299,7 +322,10 @@ inline OwnAndScratch TimeOwnAndScratch(const HexstringCall& c) {
   const double calls = TimeLeanCalls(c, n);
   const double builds = TimeLeanBuilds(c.resultSize, n);
   const double scratch = TimeTakesWritesFrees(c.resultSize, n);
-  return {(calls - builds) / n, scratch / n};
+  HexstringCall leastWork = c;
+  leastWork.function = &LeastWorkHexstring;
+  const double leastWorkCalls = TimeLeanCalls(leastWork, n);
+  return {(calls - builds) / n, scratch / n, (leastWorkCalls - builds) / n};
 }
 
 // Seconds to take, write and free one buffer of `size` bytes: the floor that a scratch buffer

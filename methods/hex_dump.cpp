@@ -119,11 +119,60 @@ namespace {
 
 // ---- The plan of one call ------------------------------------------------------------------
 
-LineText MakeLineText(ByteText text) {
-  LineText line{text.bytes, static_cast<uint32_t>(text.length), {}};
-  if (line.length != 0 && line.length <= kShortTextLimit)
-    std::memcpy(line.padded, text.bytes, line.length);
-  return line;
+// A padded text is written by one 16-byte store, made in a register from loads that stay inside
+// the text: the writers read it back with 16-byte loads, which a store of a different size
+// would keep waiting until it reached the cache.
+
+template <class T>
+T LoadBytes(const char* p) {
+  T value;
+  std::memcpy(&value, p, sizeof value);
+  return value;
+}
+
+// The `n` bytes from `p` (n <= 16) and zeros after them.
+__m128i ShortText(const char* p, uint32_t n) {
+  if (n >= 8) {
+    const auto low = LoadBytes<uint64_t>(p);
+    const auto last = LoadBytes<uint64_t>(p + n - 8);  // bytes n - 8 to n - 1
+    const uint64_t high = n == 8 ? 0 : last >> (8 * (16 - n));
+    return _mm_set_epi64x(static_cast<int64_t>(high), static_cast<int64_t>(low));
+  }
+  uint32_t word = 0;
+  if (n >= 4) {
+    const auto first = LoadBytes<uint32_t>(p);
+    const auto last = LoadBytes<uint32_t>(p + n - 4);  // overlaps `first` with the same bytes
+    const uint64_t bytes = first | uint64_t{last} << (8 * (n - 4));
+    return _mm_set_epi64x(0, static_cast<int64_t>(bytes));
+  }
+  if (n != 0) {
+    const auto byte = [p](uint32_t i) { return uint32_t{static_cast<uint8_t>(p[i])} << (8 * i); };
+    word = byte(0) | byte(n / 2) | byte(n - 1);
+  }
+  return _mm_cvtsi32_si128(static_cast<int>(word));
+}
+
+// `v` with byte i moved to byte i + k (k < 16), zeros shifted in.
+__m128i ShiftUpBytes(__m128i v, uint32_t k) {
+  if (k >= 8)
+    return _mm_sll_epi64(_mm_slli_si128(v, 8), _mm_cvtsi32_si128(static_cast<int>(8 * (k - 8))));
+  const __m128i up = _mm_sll_epi64(v, _mm_cvtsi32_si128(static_cast<int>(8 * k)));
+  const __m128i carried =  // psrlq by 64 gives 0
+      _mm_srl_epi64(_mm_slli_si128(v, 8), _mm_cvtsi32_si128(static_cast<int>(64 - 8 * k)));
+  return _mm_or_si128(up, carried);
+}
+
+struct PaddedText {
+  LineText line;
+  __m128i padded;  // zero for a text longer than kShortTextLimit
+};
+
+PaddedText MakeLineText(ByteText text) {
+  const auto length = static_cast<uint32_t>(text.length);
+  PaddedText made{{text.bytes, length, {}}, _mm_setzero_si128()};
+  if (length <= kShortTextLimit) made.padded = ShortText(text.bytes, length);
+  hex::Store(made.line.padded, made.padded);
+  return made;
 }
 
 // ---- Exact lines ---------------------------------------------------------------------------
@@ -240,14 +289,18 @@ void HexDump::WriteDump(int64_t count, char* out, bool allowSsse3, int64_t slack
   plan.length = static_cast<uint32_t>(count);
   plan.room = static_cast<uint32_t>(count + slack);
   plan.lineCount = plan.length / plan.lineLength + (plan.length % plan.lineLength != 0 ? 1 : 0);
-  plan.linestart = MakeLineText(layout.linestart);
-  plan.lineend = MakeLineText(layout.lineend);
-  plan.spacer = MakeLineText(layout.spacer);
+  const PaddedText linestart = MakeLineText(layout.linestart);
+  const PaddedText lineend = MakeLineText(layout.lineend);
+  plan.linestart = linestart.line;
+  plan.lineend = lineend.line;
+  plan.spacer = MakeLineText(layout.spacer).line;
   plan.seam = LineText{nullptr, plan.lineend.length + plan.linestart.length, {}};
   if (plan.seam.length <= kShortTextLimit) {
-    std::memcpy(plan.seam.padded, plan.lineend.padded, plan.lineend.length);
-    std::memcpy(plan.seam.padded + plan.lineend.length, plan.linestart.padded,
-                plan.linestart.length);
+    const __m128i seam =
+        plan.lineend.length == kShortTextLimit
+            ? lineend.padded
+            : _mm_or_si128(lineend.padded, ShiftUpBytes(linestart.padded, plan.lineend.length));
+    hex::Store(plan.seam.padded, seam);
   }
   const bool defaultFiller = layout.filler.length == 0;
   plan.filler = defaultFiller ? kDefaultFiller : layout.filler.bytes;

@@ -42,7 +42,7 @@ constexpr int64_t kHexDumpMaxLength = 2147483647;
 constexpr int64_t kHexDumpSlack = 32;
 
 // A dump worked out once from its layout: its length, its text's length and its bytes, so that
-// a call computes nothing twice. Keeps the layout's addresses: its texts must outlive it.
+// a call computes nothing twice. Refers to the layout, which must outlive it.
 class HexDump {
  public:
   // Reads the lengths only, never the bytes.
@@ -65,7 +65,7 @@ class HexDump {
  private:
   void WriteDump(int64_t count, char* out, bool allowSsse3, int64_t slack) const;
 
-  HexDumpLayout layout_;
+  const HexDumpLayout& layout_;
   int64_t length_;  // -1 when the layout is refused
   // Set when the layout is accepted and the input not empty; each then fits 32 bits.
   uint32_t digitCount_ = 0;

@@ -2,8 +2,9 @@
 // can be, since stores bound the speed here. Each text and each group is as few stores as it
 // can be: the first line's linestart, then for every line its groups and its seam, the lineend
 // with the next line's linestart after it; a writer returns its cursor before that last
-// linestart, which the next line writes again. Each writer takes its own copy of the plan,
-// which the stores to the output cannot alias, so that the plan stays in registers.
+// linestart, which the next line writes again. The writers take the plan by reference: a copy
+// made just after the plan is written would wait for those stores to reach the cache, which
+// costs a short call more than reloading a few fields costs a long one.
 #include "methods/hex_dump_fast.h"
 
 #include <cpuid.h>
@@ -94,18 +95,37 @@ template <class PutRun>
   return out - plan.linestart.length;
 }
 
+// The seam read from the plan once, for a writer's loop: the stores to the output, which may
+// alias the plan, can't make the loop read it again.
+struct Seam {
+  explicit Seam(const DumpPlan& plan)
+      : padded(Load(plan.seam.padded)), length(plan.seam.length), plan_(plan) {}
+
+  char* Put(char* out) const {
+    if (length > kShortTextLimit) return PutSeam(plan_, out);
+    if (length != 0) Store(out, padded);
+    return out + length;
+  }
+
+  __m128i padded;
+  uint32_t length;
+  const DumpPlan& plan_;
+};
+
 // ---- The line writers ----------------------------------------------------------------------
 
 // No spacer: the line's groups meet, and its digits are one run.
-char* WriteContiguousLines(const DumpPlan plan, uint32_t lines, char* out) {
+char* WriteContiguousLines(const DumpPlan& plan, uint32_t lines, char* out) {
   out = PutShortText(plan.linestart, out);
   if (plan.lineDigits % 32 == 0) {  // whole 16-byte steps: encode straight into the output
     const uint8_t* in = plan.input;
+    const uint32_t lineDigits = plan.lineDigits;
+    const Seam seam(plan);
     for (uint32_t line = 0; line < lines; ++line) {
-      for (uint32_t step = 0; step < plan.lineDigits; step += 32, in += 16, out += 32) {
+      for (uint32_t step = 0; step < lineDigits; step += 32, in += 16, out += 32) {
         EncodeSixteen(in, out);
       }
-      out = PutSeam(plan, out);
+      out = seam.Put(out);
     }
     return out - plan.linestart.length;
   }
@@ -128,7 +148,7 @@ char* WriteContiguousLines(const DumpPlan plan, uint32_t lines, char* out) {
 
 // A group and its spacer fit in 16 bytes: one store each, the digits masked in, the spacer
 // laid over the bytes after them. The last group's spacer is overwritten by the seam.
-char* WriteUnitGroupLines(const DumpPlan plan, uint32_t lines, char* out) {
+char* WriteUnitGroupLines(const DumpPlan& plan, uint32_t lines, char* out) {
   uint8_t keepBytes[16] = {};
   char spacerBytes[16] = {};
   std::memset(keepBytes, 0xFF, plan.hexlen);
@@ -146,7 +166,7 @@ char* WriteUnitGroupLines(const DumpPlan plan, uint32_t lines, char* out) {
 }
 
 // Groups of up to 16 characters with a spacer too long to share their store.
-char* WriteWindowedGroupLines(const DumpPlan plan, uint32_t lines, char* out) {
+char* WriteWindowedGroupLines(const DumpPlan& plan, uint32_t lines, char* out) {
   return WindowedGroupLines(plan, lines, out, 0,
                             [&](const char* digits, uint32_t group, uint32_t count, char* at) {
                               for (uint32_t i = 0; i < count; ++i, digits += plan.hexlen) {
@@ -159,7 +179,7 @@ char* WriteWindowedGroupLines(const DumpPlan plan, uint32_t lines, char* out) {
 }
 
 // Groups longer than 16 characters, encoded straight into the output.
-char* WriteLongGroupLines(const DumpPlan plan, uint32_t lines, char* out) {
+char* WriteLongGroupLines(const DumpPlan& plan, uint32_t lines, char* out) {
   uint32_t position = 0;
   out = PutShortText(plan.linestart, out);
   for (uint32_t line = 0; line < lines; ++line) {
@@ -190,20 +210,22 @@ template <class PutSixteen>
                                                     PutSixteen putSixteen) {
   const uint8_t* in = plan.input;
   out = PutShortText(plan.linestart, out);
+  const Seam seam(plan);
   if (plan.linelen == 16) {  // the usual line, without a loop inside
     for (uint32_t line = 0; line < lines; ++line, in += 16) {
       putSixteen(in, out);
-      out = PutSeam(plan, out + 47);  // over the spacer after the last group
+      out = seam.Put(out + 47);  // over the spacer after the last group
     }
     return out - plan.linestart.length;
   }
   const uint32_t spacerWord = static_cast<uint32_t>(static_cast<uint8_t>(plan.spacer.bytes[0]))
                               << 16;
+  const uint32_t linelen = plan.linelen;
   for (uint32_t line = 0; line < lines; ++line) {
-    uint32_t group = plan.linelen;
+    uint32_t group = linelen;
     for (; group >= 16; group -= 16, in += 16, out += 48) putSixteen(in, out);
     for (; group != 0; --group) out = PutPairAndSpacer(*in++, spacerWord, out);
-    out = PutSeam(plan, out - 1);  // over the spacer after the last group
+    out = seam.Put(out - 1);  // over the spacer after the last group
   }
   return out - plan.linestart.length;
 }
@@ -232,7 +254,7 @@ inline void PutSixteenSpacedPairsSse2(const uint8_t* in, __m128i spacer, char* o
   PutFourSpacedPairs(_mm_unpackhi_epi16(pairs.second, spacer), out + 36);
 }
 
-char* WriteSpacedPairLinesSse2(const DumpPlan plan, uint32_t lines, char* out) {
+char* WriteSpacedPairLinesSse2(const DumpPlan& plan, uint32_t lines, char* out) {
   const __m128i spacer = _mm_set1_epi16(static_cast<uint8_t>(plan.spacer.bytes[0]));
   return SpacedPairLines(plan, lines, out, [spacer](const uint8_t* in, char* at) {
     PutSixteenSpacedPairsSse2(in, spacer, at);
@@ -308,7 +330,7 @@ __attribute__((target("ssse3"))) inline void PutSixteenSpacedPairs(const SpacedP
 }
 
 // flatten: the step, called from the shared loop, is inlined here, in SSSE3 code.
-__attribute__((target("ssse3"), flatten)) char* WriteSpacedPairLinesSsse3(const DumpPlan plan,
+__attribute__((target("ssse3"), flatten)) char* WriteSpacedPairLinesSsse3(const DumpPlan& plan,
                                                                           uint32_t lines,
                                                                           char* out) {
   const SpacedPairConstants constants = MakeSpacedPairConstants(plan.spacer.bytes[0]);
