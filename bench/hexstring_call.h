@@ -19,7 +19,6 @@
 #include <vector>
 
 #include "bench/hex_dump_workloads.h"
-#include "core/host_strings.h"
 #include "host/standin_host.h"
 #include "plugin/plugin.h"
 
@@ -237,20 +236,27 @@ inline void KeepWritten(const void* p) { asm volatile("" : : "g"(p) : "memory");
 
 // The least a function of Hexstring's signature can do to give a result of the dump's length:
 // read the lengths, work out the length, take a scratch buffer of it, write it, hand it to the
-// host and free it; the floor under a call's own time that no formatting can go below.
+// host through the services the plug-in is given, and free it; the floor under a call's own
+// time that no formatting can go below.
 inline void* LeastWorkHexstring(void* input, int32_t hexlen, int32_t linelen, void* linestart,
                                 void* lineend, void* spacer, void* /*filler*/) {
-  const auto text = [](void* s) {
-    return korrin::HostStringLength(static_cast<korrin::HostString>(s));
+  const auto text = [](void* s) {  // word 3 of the string record, 0 for nil
+    int32_t length = 0;
+    if (s != nullptr) std::memcpy(&length, static_cast<char*>(s) + 3 * sizeof(void*), 4);
+    return int64_t{length};
   };
-  const int64_t digits = 2 * int64_t{text(input)};
+  using Build = void* (*)(const char*, int32_t);
+  using Stamp = void (*)(void*, int32_t);
+  Build volatile build = &detail::TimedBuildString;
+  Stamp volatile stamp = &detail::LeanOrHostSetStringEncoding;
   const int64_t lineDigits = int64_t{hexlen} * linelen;
   const int64_t length =
-      (digits + lineDigits - 1) / lineDigits *
+      (2 * text(input) + lineDigits - 1) / lineDigits *
       (text(linestart) + lineDigits + (linelen - 1) * text(spacer) + text(lineend));
   auto* out = static_cast<char*>(std::malloc(static_cast<size_t>(length)));
   std::memset(out, '0', static_cast<size_t>(length));
-  void* result = korrin::MakeHostStringFromBytes(out, static_cast<int32_t>(length), 0);
+  void* result = build(out, static_cast<int32_t>(length));
+  stamp(result, 0);
   std::free(out);
   return result;
 }

@@ -7,7 +7,8 @@
 #   platform/  the operating-system seam: platform/ alone
 #   host/      the stand-in host: host/ alone, no plug-in header
 #   tools/     tools/, host/ and tests/support/, no plug-in header
-#   bench/     host/, bench/ and the hex dump kernel's header, for the kernel's own rows
+#   bench/     host/, bench/, the entry (plugin/plugin.h, to load the linked plug-in) and
+#              the hex dump kernel's header, for the kernel's own rows
 #   fuzz/      host/, fuzz/, tests/support/, the entry (plugin/plugin.h, to load the linked
 #              plug-in) and the hex dump kernel's header
 #
@@ -50,8 +51,8 @@ set(kMayInclude_host "^host/")
 set(kWhyNot_host "the stand-in host includes no plug-in or test header")
 set(kMayInclude_tools "^(tools|host|tests/support)/")
 set(kWhyNot_tools "the tools reach the plug-in only through the stand-in host")
-set(kMayInclude_bench "^((bench|host)/|${kHexDumpKernel})")
-set(kWhyNot_bench "benchmarks reach the plug-in through the stand-in host and the hex dump kernel")
+set(kMayInclude_bench "^((bench|host)/|plugin/plugin\\.h$|${kHexDumpKernel})")
+set(kWhyNot_bench "benchmarks reach the plug-in through the stand-in host, its entry and the hex dump kernel")
 set(kMayInclude_fuzz "^((fuzz|host|tests/support)/|plugin/plugin\\.h$|${kHexDumpKernel})")
 set(kWhyNot_fuzz "fuzz targets reach the plug-in through the host, its entry and the kernel")
 

@@ -1,13 +1,33 @@
-// Fuzz target: BitwiseRotate against its bit-by-bit model on any four arguments, read as four
-// 32-bit words from the fuzz data (missing bytes read as 0).
+// Fuzz target: the registered BitwiseRotate, called through its address as the host calls it,
+// against its bit-by-bit model on any four arguments, read as four 32-bit words from the fuzz
+// data (missing bytes read as 0).
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
-#include "methods/bits.h"
+#include "host/standin_host.h"
+#include "plugin/plugin.h"
 #include "tests/support/bit_rotation_model.h"
+
+namespace {
+
+using Rotate = int32_t (*)(int32_t, int32_t, int32_t, int32_t);
+
+Rotate TheRotate() {
+  static const Rotate rotate = [] {
+    auto* h = new host::Host;  // kept for the whole run
+    h->Load(&REALPluginMain);
+    const std::vector<const host::DecodedMethod*> methods = h->FindMethods("", "BitwiseRotate");
+    if (methods.size() != 1) std::abort();
+    return host::detail::FunctionAt<Rotate>(methods[0]->function);
+  }();
+  return rotate;
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   int32_t words[4] = {};
@@ -15,7 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const auto [value, count, offset, width] = words;
   const auto expected = static_cast<int32_t>(
       korrin::reference::RotateBitByBit(static_cast<uint32_t>(value), count, offset, width));
-  if (korrin::BitwiseRotate(value, count, offset, width) != expected) {
+  if (TheRotate()(value, count, offset, width) != expected) {
     std::fprintf(stderr, "BitwiseRotate(%d, %d, %d, %d) differs from the model\n", value, count,
                  offset, width);
     std::abort();
