@@ -93,17 +93,22 @@ void BM_MallocWriteFree(benchmark::State& state) {
   SetInputBytes(state, InputSize, size);
 }
 
-// A copy of a buffer the output's size, equally warm.
-template <LayoutOf Layout>
-void BM_MemcpyOfOutputSize(benchmark::State& state) {
-  const size_t size = OutputSize(Layout(Input(kWarmInput)));
+// A copy of a buffer of `size` bytes again and again, as warm as the output of `input` bytes
+// formatted again and again.
+void MemcpyOf(benchmark::State& state, size_t size, size_t input) {
   CopyBuffers copy = MakeCopyBuffers(size);
   for (auto _ : state) {
     std::memcpy(copy.target, copy.source, size);
     benchmark::DoNotOptimize(copy.target);
     benchmark::ClobberMemory();
   }
-  SetInputBytes(state, kWarmInput, size);
+  SetInputBytes(state, input, size);
+}
+
+// A copy of a buffer the output's size, equally warm.
+template <LayoutOf Layout>
+void BM_MemcpyOfOutputSize(benchmark::State& state) {
+  MemcpyOf(state, OutputSize(Layout(Input(kWarmInput))), kWarmInput);
 }
 
 void BM_WarmNaive(benchmark::State& state) {
@@ -246,14 +251,7 @@ void LayoutKernel(benchmark::State& state, size_t row) {
 
 // A warm memcpy of the layout's output size.
 void LayoutMemcpy(benchmark::State& state, size_t row) {
-  const size_t size = OutputSize(TableLayout(kLayoutTable[row], Input(kLayoutInput)));
-  CopyBuffers copy = MakeCopyBuffers(size);
-  for (auto _ : state) {
-    std::memcpy(copy.target, copy.source, size);
-    benchmark::DoNotOptimize(copy.target);
-    benchmark::ClobberMemory();
-  }
-  SetInputBytes(state, kLayoutInput, size);
+  MemcpyOf(state, OutputSize(TableLayout(kLayoutTable[row], Input(kLayoutInput))), kLayoutInput);
 }
 
 // The registered Hexstring called through the stand-in host with a lean result, in loops timed

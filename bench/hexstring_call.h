@@ -336,14 +336,7 @@ inline OwnAndScratch TimeOwnAndScratch(const HexstringCall& c) {
 
 // Seconds to take, write and free one buffer of `size` bytes: the floor that a scratch buffer
 // taken and freed by each call leaves.
-inline double TimeTakeWriteFree(size_t size) {
-  const Clock::time_point start = Clock::now();
-  char* out = static_cast<char*>(std::malloc(size));
-  std::memset(out, 'x', size);
-  KeepWritten(out);
-  std::free(out);
-  return Seconds(Clock::now() - start);
-}
+inline double TimeTakeWriteFree(size_t size) { return TimeTakesWritesFrees(size, 1); }
 
 // Seconds for what a call whose host copies its result must do at the least, in the call's
 // order: take and write a buffer of `size` bytes, take a second one and copy the first into

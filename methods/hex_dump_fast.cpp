@@ -20,8 +20,8 @@ namespace korrin::hex {
 
 namespace {
 
-// Input bytes encoded at a time into a DigitWindow.
-constexpr uint32_t kWindowBytes = 512;
+// Input bytes encoded at a time into a DigitWindow: its digits hold a template unit's.
+constexpr uint32_t kWindowBytes = 1024;
 // The most digits that WindowDigits can hand out at once.
 constexpr uint32_t kWindowReach = 2 * kWindowBytes - 1;
 
@@ -50,19 +50,24 @@ struct DigitWindow {
   char digits[2 * kWindowBytes + 2 * kShortTextLimit];  // and what a last group's load reads
 };
 
+// Writes the 2 * count digits of `count` bytes.
+using Encoder = char* (*)(const uint8_t* in, uint32_t count, char* out);
+
 // Refills the window to start at `position` (or just before it).
+template <Encoder Encode>
 __attribute__((noinline)) void RefillWindow(DigitWindow& window, const uint8_t* input,
                                             uint32_t position) {
   window.start = position & ~1u;
   const uint32_t bytes = std::min(kWindowBytes, (window.limit + 1) / 2 - window.start / 2);
-  EncodeBytes(input + window.start / 2, bytes, window.digits);
+  Encode(input + window.start / 2, bytes, window.digits);
   window.end = window.start + 2 * bytes;
 }
 
 // The buffered digits from `position` on, at least `count` of them (count <= kWindowReach).
+template <Encoder Encode = EncodeBytes>
 inline const char* WindowDigits(DigitWindow& window, const uint8_t* input, uint32_t position,
                                 uint32_t count) {
-  if (position + count > window.end) RefillWindow(window, input, position);
+  if (position + count > window.end) RefillWindow<Encode>(window, input, position);
   return window.digits + (position - window.start);
 }
 
@@ -342,8 +347,9 @@ __attribute__((target("ssse3"), flatten)) char* WriteSpacedPairLinesSsse3(const 
 // ---- Lines from a template ---------------------------------------------------------------
 // Any line of at most kTemplateBytes bytes, whatever its groups and texts: a unit of one or
 // more lines is laid out once per call as 16-byte pieces, each one unaligned load of digits
-// from a run encoded ahead on the stack, one pshufb that puts them in their places (0x80, which
-// pshufb turns into 0, where the piece holds text), and an OR with the piece's text bytes.
+// from a DigitWindow encoded ahead on the stack, one pshufb that puts them in their places
+// (0x80, which pshufb turns into 0, where the piece holds text), and an OR with the piece's
+// text bytes.
 
 // The longest unit, and so the longest line, a template holds.
 constexpr uint32_t kTemplateBytes = 1024;
@@ -351,9 +357,7 @@ constexpr uint32_t kTemplatePieces = kTemplateBytes / 16;
 // Units are made of whole lines, at least this long where the lines allow: the last piece of
 // a unit is partly wasted, so longer units waste less, and shorter ones cost less to lay out.
 constexpr uint32_t kUnitTarget = 256;
-// Input bytes encoded at a time into the run of digits; its digits hold a whole unit's.
-constexpr uint32_t kRunBytes = 1024;
-static_assert(2 * kRunBytes >= kTemplateBytes + 1, "a unit's digits fit one run");
+static_assert(kWindowReach >= kTemplateBytes, "a unit's digits fit one window");
 
 struct LineTemplate {
   uint32_t lines;                               // lines per unit
@@ -401,18 +405,9 @@ void LayOutTemplate(const DumpPlan& plan, uint32_t lines, LineTemplate& t) {
   }
 }
 
-// The stream digits [start, end) encoded, start even, with room for a piece's load past the
-// last of them.
-struct DigitRun {
-  uint32_t start;
-  uint32_t end;
-  uint32_t limit;  // the stream position after the last digit wanted
-  char digits[2 * kRunBytes + 32];
-};
-
 // Writes the 2 * count digits of `count` bytes, 16 bytes at a time by pshufb from kHexDigits.
-__attribute__((target("ssse3"))) void EncodeBytesSsse3(const uint8_t* in, uint32_t count,
-                                                       char* out) {
+__attribute__((target("ssse3"))) char* EncodeBytesSsse3(const uint8_t* in, uint32_t count,
+                                                        char* out) {
   const __m128i digits = Load(kHexDigits);
   const __m128i lowNibble = _mm_set1_epi8(0x0F);
   for (; count >= 16; count -= 16, in += 16, out += 32) {
@@ -423,23 +418,7 @@ __attribute__((target("ssse3"))) void EncodeBytesSsse3(const uint8_t* in, uint32
     Store(out, _mm_unpacklo_epi8(high, low));
     Store(out + 16, _mm_unpackhi_epi8(high, low));
   }
-  EncodeBytes(in, count, out);
-}
-
-// Refills the run to start at `position` (or just before it).
-__attribute__((target("ssse3"), noinline)) void RefillRun(DigitRun& run, const uint8_t* input,
-                                                          uint32_t position) {
-  run.start = position & ~1u;
-  const uint32_t bytes = std::min(kRunBytes, (run.limit + 1) / 2 - run.start / 2);
-  EncodeBytesSsse3(input + run.start / 2, bytes, run.digits);
-  run.end = run.start + 2 * bytes;
-}
-
-// The run's digits from `position` on, at least `count` of them (count <= 2 * kRunBytes - 1).
-inline const char* RunDigits(DigitRun& run, const uint8_t* input, uint32_t position,
-                             uint32_t count) {
-  if (position + count > run.end) RefillRun(run, input, position);
-  return run.digits + (position - run.start);
+  return EncodeBytes(in, count, out);
 }
 
 // Writes the first `pieces` pieces of a unit whose digits start at `digits`.
@@ -456,19 +435,20 @@ __attribute__((target("ssse3"))) char* WriteTemplateLines(const DumpPlan& plan, 
                                                           char* out) {
   LineTemplate t;
   LayOutTemplate(plan, std::min(lines, (kUnitTarget + plan.lineLength - 1) / plan.lineLength), t);
-  DigitRun run;  // its digits are written before they are read
-  run.start = run.end = 0;
-  run.limit = lines * plan.lineDigits;
+  DigitWindow window;  // its digits are written before they are read
+  window.start = window.end = 0;
+  window.limit = lines * plan.lineDigits;
   const uint32_t pieces = (t.length + 15) / 16;
   uint32_t position = 0;
   uint32_t line = 0;
   for (; line + t.lines <= lines; line += t.lines, position += t.digits, out += t.length) {
-    PutUnit(t, pieces, RunDigits(run, plan.input, position, t.digits), out);
+    PutUnit(t, pieces, WindowDigits<EncodeBytesSsse3>(window, plan.input, position, t.digits), out);
   }
   if (line < lines) {  // a unit's first lines: the bytes of the piece cut off are overwritten
     const uint32_t rest = lines - line;
     PutUnit(t, (rest * plan.lineLength + 15) / 16,
-            RunDigits(run, plan.input, position, rest * plan.lineDigits), out);
+            WindowDigits<EncodeBytesSsse3>(window, plan.input, position, rest * plan.lineDigits),
+            out);
     out += rest * plan.lineLength;
   }
   return out;
