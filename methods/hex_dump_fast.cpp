@@ -466,10 +466,9 @@ bool HasSsse3() {
   return known == 1;
 }
 
-// Whether the template writer takes the layout's fast lines.
-// Two dedicated writers stay, where they are faster still: lines of digits alone in whole
-// 16-byte steps, encoded straight into the output, and bytes of two digits with a one-byte
-// spacer, 16 to a line or a multiple of 16.
+// Whether the template writer takes the layout's fast lines. Two dedicated writers stay, where
+// they are faster still: lines of digits alone in whole 16-byte steps, encoded straight into
+// the output, and bytes of two digits with a one-byte spacer, 16 to a line or a multiple of 16.
 bool UsesTemplate(const DumpPlan& plan, bool allowSsse3) {
   if (!allowSsse3 || plan.lineLength > kTemplateBytes || !HasSsse3()) return false;
   const bool shortTexts =
