@@ -4,14 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <iterator>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "core/records.h"
 #include "host/testing.h"
-#include "tests/support/declarations.h"
+#include "plugin/plugin.h"
+#include "tests/support/global_method_rows.h"
 #include "tests/support/plugin_under_test.h"
 
 namespace {
@@ -19,13 +19,9 @@ namespace {
 using host::Host;
 using host::LogEntry;
 
-using host::kGlobalDeclarations;
-using host::kGlobalMethodRows;
-
-// The declarations of the global method table, in row order.
-std::vector<std::string> TableDeclarations() {
-  return {std::begin(kGlobalDeclarations), std::end(kGlobalDeclarations)};
-}
+using host::SameRowsAsTheTable;
+using korrin::GlobalMethodTable;
+using korrin::kGlobalMethodCount;
 
 std::vector<std::string> RegisteredDeclarations(const Host& h) {
   std::vector<std::string> rows;
@@ -57,8 +53,8 @@ TEST(Registration, SequenceSeenByARecordingHost) {
   }
   std::vector<std::string> expected = {"PluginRegisterClass", "PluginRegisterClassExtension",
                                        "PluginRegisterClassExtension"};
-  expected.insert(expected.end(), kGlobalMethodRows, "PluginRegisterMethod");
-  EXPECT_EQ(calls, expected);
+  expected.insert(expected.end(), kGlobalMethodCount, "PluginRegisterMethod");
+  EXPECT_TRUE(host::SameRows(calls, expected));
 
   const auto& classes = h.Classes();
   ASSERT_EQ(classes.size(), 3u);
@@ -70,9 +66,10 @@ TEST(Registration, SequenceSeenByARecordingHost) {
   EXPECT_TRUE(classes[2].extension);
   EXPECT_EQ(classRecords, (std::vector<std::uint64_t>{classes[0].record, classes[1].record,
                                                       classes[2].record}));
-  EXPECT_EQ(RegisteredDeclarations(h), TableDeclarations());
-  EXPECT_EQ(h.GlobalMethods().front().declaration, kGlobalDeclarations[0]);
-  EXPECT_EQ(h.GlobalMethods().back().declaration, kGlobalDeclarations[kGlobalMethodRows - 1]);
+  EXPECT_TRUE(SameRowsAsTheTable(RegisteredDeclarations(h)));
+  EXPECT_EQ(h.GlobalMethods().front().name, "Hexstring");  // row 0
+  EXPECT_EQ(h.GlobalMethods().back().declaration,
+            GlobalMethodTable[kGlobalMethodCount - 1].declaration);
   EXPECT_EQ(h.AnnouncedVersion(), 5);
   EXPECT_EQ(h.VersionAnnouncements(), 1);
 }
@@ -81,7 +78,7 @@ TEST(Registration, MethodRecordsWordByWord) {
   Host h;
   host::LoadPluginFile(h);
   const auto& methods = h.GlobalMethods();
-  ASSERT_EQ(methods.size(), kGlobalMethodRows);
+  ASSERT_EQ(methods.size(), kGlobalMethodCount);
   for (size_t i = 0; i < methods.size(); ++i) {
     const auto& m = methods[i];
     ASSERT_EQ(m.words.size(), 3u);
@@ -89,7 +86,7 @@ TEST(Registration, MethodRecordsWordByWord) {
     EXPECT_EQ(m.words[0], m.function);
     EXPECT_EQ(m.words[1], 0u) << m.declaration;       // not used: 0
     EXPECT_NE(m.words[2], 0u) << m.declaration;       // declaration text
-    EXPECT_EQ(m.declaration, kGlobalDeclarations[i]);
+    EXPECT_EQ(m.declaration, GlobalMethodTable[i].declaration) << "row " << i;
     // Rows of one contiguous table, 3 words each.
     EXPECT_EQ(m.record - methods[0].record, 3 * sizeof(void*) * i) << m.declaration;
   }
@@ -99,7 +96,7 @@ TEST(Registration, BindingAskedOnceWhenItAnswers) {
   Host h;
   host::LoadPluginFile(h);
   EXPECT_EQ(h.RequestCount("PluginRegisterMethod"), 1);
-  EXPECT_EQ(h.Calls("PluginRegisterMethod").size(), kGlobalMethodRows);
+  EXPECT_EQ(h.Calls("PluginRegisterMethod").size(), kGlobalMethodCount);
   EXPECT_EQ(h.RequestCount("RegisterPluginVersion"), 1);
 }
 
@@ -107,7 +104,7 @@ TEST(Registration, BindingAskedAtEveryCallWhileUnresolved) {
   Host h;
   h.Withdraw("PluginRegisterMethod");
   host::LoadPluginFile(h);
-  EXPECT_EQ(h.RequestCount("PluginRegisterMethod"), static_cast<int>(kGlobalMethodRows));
+  EXPECT_EQ(h.RequestCount("PluginRegisterMethod"), static_cast<int>(kGlobalMethodCount));
   EXPECT_TRUE(h.GlobalMethods().empty());
   EXPECT_EQ(h.AnnouncedVersion(), 5);
 }
@@ -119,7 +116,7 @@ TEST(Registration, ExtensionsUnresolvedTheRestStillRegistered) {
   EXPECT_EQ(h.RequestCount("PluginRegisterClassExtension"), 2);  // once per extension
   ASSERT_EQ(h.Classes().size(), 1u);
   EXPECT_EQ(h.Classes()[0].name, "TimeZone");
-  EXPECT_EQ(RegisteredDeclarations(h), TableDeclarations());
+  EXPECT_TRUE(SameRowsAsTheTable(RegisteredDeclarations(h)));
 }
 
 TEST(Registration, ResolverThatKnowsNoName) {
@@ -138,7 +135,7 @@ TEST(Registration, MissingVersionServiceStillRegistersEverything) {
   h.Withdraw("RegisterPluginVersion");
   host::LoadPluginFile(h);
   EXPECT_FALSE(h.AnnouncedVersion().has_value());
-  EXPECT_EQ(RegisteredDeclarations(h), TableDeclarations());
+  EXPECT_TRUE(SameRowsAsTheTable(RegisteredDeclarations(h)));
 }
 
 TEST(Registration, SecondCallRegistersAgainAndKeepsBindings) {
@@ -146,7 +143,7 @@ TEST(Registration, SecondCallRegistersAgainAndKeepsBindings) {
   host::LoadPluginFile(h);
   host::LoadPluginFile(h);  // the same loaded module: its entry is called a second time
   EXPECT_EQ(h.VersionAnnouncements(), 2);
-  EXPECT_EQ(h.GlobalMethods().size(), 2 * kGlobalMethodRows);
+  EXPECT_EQ(h.GlobalMethods().size(), 2 * kGlobalMethodCount);
   ASSERT_EQ(h.Classes().size(), 6u);
   for (size_t i = 0; i < 3; ++i) EXPECT_EQ(h.Classes()[i + 3].record, h.Classes()[i].record);
   EXPECT_EQ(h.RequestCount("PluginRegisterMethod"), 1);   // the binding is kept
