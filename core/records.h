@@ -51,9 +51,9 @@ struct ClassDefinition {
 // address plus the data offset word that the host wrote into the record, read at every call.
 void* GetInstanceData(HostObject instance, const ClassDefinition& record);
 
-inline constexpr Word kClassFormatVersion = 5;
+constexpr Word kClassFormatVersion = 5;
 // Getter word telling the host to read the value itself from the instance data.
-inline constexpr Word kHostReadsProperty = -1;
+constexpr Word kHostReadsProperty = -1;
 
 static_assert(sizeof(MethodDefinition) == 3 * kWordSize);
 static_assert(sizeof(PropertyDefinition) == 10 * kWordSize);
