@@ -1,5 +1,5 @@
 // Fuzzes every method the plug-in registers, global and extension alike, through the stand-in
-// host: the input picks a method and its arguments (nil or real strings and memory blocks with
+// host: the input names a method (method_target_names.h) and picks its arguments (nil or real strings and memory blocks with
 // chosen bytes, flush against guard pages; any 32-bit integer; any double bit pattern), and
 // after every call the host's accounting must be clean. The fake platform makes the system
 // services instantaneous and side-effect free.
@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "fuzz/method_target_names.h"
 #include "host/standin_host.h"
 #include "plugin/plugin.h"
 #include "tests/support/fake_platform.h"
@@ -271,10 +272,22 @@ std::string WrongResult(const Target& t, const std::vector<host::Value>& args,
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  Input in(data, size);
   const std::vector<Target>& targets = Targets();
   if (targets.empty()) return 0;
-  const Target& target = targets[in.Byte() % targets.size()];
+  const Target* named = nullptr;
+  if (const auto line = korrin::fuzz::FirstLine(data, size)) {
+    for (const Target& t : targets) {
+      if (korrin::fuzz::TargetName(t.className, t.method->declaration) == line->name) named = &t;
+    }
+    if (named != nullptr) {
+      data += line->body;
+      size -= line->body;
+    }
+  }
+  Input in(data, size);
+  // An input that names no method (most of the fuzzer's own) still reaches one, by its first
+  // byte; only named inputs keep their target when methods are added.
+  const Target& target = named != nullptr ? *named : targets[in.Byte() % targets.size()];
   host::Host& h = TheHost();
   korrin::fake::ResetPlatform();
 

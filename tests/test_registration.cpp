@@ -4,11 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "core/records.h"
+#include "fuzz/method_target_names.h"
 #include "host/testing.h"
 #include "plugin/plugin.h"
 #include "tests/support/global_method_rows.h"
@@ -288,6 +292,36 @@ TEST(Registration, ExtensionMethodRows) {
     }
   }
   EXPECT_EQ(functions.count(referenceCount.function), 0u);
+}
+
+// ---- The seeds of fuzz_methods -----------------------------------------------------------------
+
+// Every seed names the method it was made for, so a renamed or dropped method can't silently
+// send it to another.
+TEST(FuzzMethodsSeeds, EachNamesARegisteredMethod) {
+  Host h;
+  host::LoadPluginFile(h);
+  std::set<std::string> names;
+  for (const host::DecodedMethod& m : h.GlobalMethods()) {
+    names.insert(korrin::fuzz::TargetName("", m.declaration));
+  }
+  for (const host::DecodedClass& c : h.Classes()) {
+    for (const host::DecodedMethod& m : c.methods) {
+      names.insert(korrin::fuzz::TargetName(c.name, m.declaration));
+    }
+  }
+  std::size_t seeds = 0;
+  for (const auto& file : std::filesystem::directory_iterator(KORRIN_FUZZ_METHOD_SEEDS)) {
+    std::ifstream in(file.path(), std::ios::binary);
+    const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    const auto line = korrin::fuzz::FirstLine(reinterpret_cast<const std::uint8_t*>(bytes.data()),
+                                              bytes.size());
+    ++seeds;
+    ASSERT_TRUE(line.has_value()) << file.path() << " names no method on its first line";
+    EXPECT_EQ(names.count(line->name), 1u)
+        << file.path() << " names \"" << line->name << "\", which the plug-in doesn't register";
+  }
+  EXPECT_GT(seeds, 0u) << "no seeds in " << KORRIN_FUZZ_METHOD_SEEDS;
 }
 
 // ---- GetInstanceData -------------------------------------------------------------------------
