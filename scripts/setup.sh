@@ -11,6 +11,7 @@ packages=(
   wine wine32:i386
   tzdata  # the zones the TimeZone tests run under
   zip     # the release archive
+  clang-format  # clang-format 14, for the source_format test and scripts/format.sh
 )
 
 if ! dpkg --print-foreign-architectures | grep -qx i386; then
