@@ -1,25 +1,32 @@
-# Fails when a source file includes a header that its layer may not reach:
-#
-#   plugin/    the top: may include methods/, classes/, core/, platform/
-#   methods/   the global method families \  each family its own files, core/ and platform/;
-#   classes/   the class additions         /  never another family, never plugin/
-#   core/      the foundation: core/ alone
-#   platform/  the operating-system seam: platform/ alone
-#   host/      the stand-in host: host/ alone, no plug-in header
-#   tools/     tools/, host/ and tests/support/, no plug-in header
-#   bench/     host/, bench/ and the hex dump kernel's header, for the kernel's own rows
-#   fuzz/      host/, fuzz/, tests/support/, the entry (plugin/plugin.h, to load the linked
-#              plug-in) and the hex dump kernel's header
+# Fails when a source file includes a header that its layer may not reach. The rules are the
+# table kRules below, and live there alone: the README's Layout section quotes it, and the test
+# include_rules_quoted (this script with -DQUOTED_IN=README.md) fails when the two differ.
 #
 # tests/ is not checked: its programs test helpers of every layer directly.
 #
 # Run with: cmake -DSOURCE_DIR=<tree> -P check_include_directions.cmake
 # With -DEXPECTED=<file>, the check passes only when it finds exactly the "file -> header"
 # lines of that file (its self-test, over a tree of wrong-way includes).
+# With -DQUOTED_IN=<file>, it checks instead that the file quotes kRules, line for line, in the
+# fenced block that follows the line "<!-- include rules -->".
 
 cmake_policy(VERSION 3.25)
 
-set(kFolders plugin core methods classes platform host tools bench fuzz)
+# What the files of each layer may include of the tree, and why anything else is wrong:
+# "LAYER | ALLOWED | WHY". An allowed name ending in / is a folder and everything below it;
+# any other is one header, where * stands for any run of lower-case letters, digits and _.
+# The files of methods/ and classes/ are further held to their own family (kFamilies).
+set(kRules
+    "plugin/    | plugin/ methods/ classes/ core/ platform/ | the top includes the plug-in's own layers only"
+    "methods/   | methods/ classes/ core/ platform/ | a family includes its own files, core/ and platform/ only"
+    "classes/   | methods/ classes/ core/ platform/ | a family includes its own files, core/ and platform/ only"
+    "core/      | core/ | core/ is the foundation: it includes core/ alone"
+    "platform/  | platform/ | platform/ includes platform/ alone"
+    "host/      | host/ | the stand-in host includes no plug-in, test or reference header"
+    "reference/ | reference/ | the reference is written apart from the plug-in and the host"
+    "tools/     | tools/ host/ reference/ tests/support/reference_hex_dump.h | the tools reach the plug-in only through the stand-in host"
+    "bench/     | bench/ host/ reference/ plugin/plugin.h methods/hex_dump*.h | benchmarks reach the plug-in through the host, its entry and the hex dump kernel"
+    "fuzz/      | fuzz/ host/ reference/ tests/support/ plugin/plugin.h methods/hex_dump*.h | fuzz targets reach the plug-in through the host, its entry and the hex dump kernel")
 
 # Families: a file of methods/ or classes/ may include the headers of its own family only.
 # Each entry is "family name|regular expression for the file's path".
@@ -32,28 +39,66 @@ set(kFamilies
     "class extensions|^classes/extensions\\."
     "TimeZone|^classes/timezone\\.")
 
-# What the files of each layer may include, as a regular expression over the header's path
-# from the top of the tree, and why anything else is wrong. A layer without a rule (tests/) is
-# not checked. Families are checked further below.
-set(kHexDumpKernel "methods/hex_dump(_[a-z0-9_]+)?\\.h$")  # what bench/ and fuzz/ call directly
-set(kMayInclude_plugin "^(plugin|methods|classes|core|platform)/")
-set(kWhyNot_plugin "the top includes the plug-in's own layers only")
-set(kMayInclude_methods "^(methods|classes|core|platform)/")
-set(kWhyNot_methods "a family includes core/ and platform/ only")
-set(kMayInclude_classes "${kMayInclude_methods}")
-set(kWhyNot_classes "${kWhyNot_methods}")
-set(kMayInclude_core "^core/")
-set(kWhyNot_core "core/ is the foundation: it includes core/ alone")
-set(kMayInclude_platform "^platform/")
-set(kWhyNot_platform "platform/ includes platform/ alone")
-set(kMayInclude_host "^host/")
-set(kWhyNot_host "the stand-in host includes no plug-in or test header")
-set(kMayInclude_tools "^(tools|host|tests/support)/")
-set(kWhyNot_tools "the tools reach the plug-in only through the stand-in host")
-set(kMayInclude_bench "^((bench|host)/|${kHexDumpKernel})")
-set(kWhyNot_bench "benchmarks reach the plug-in through the stand-in host and the hex dump kernel")
-set(kMayInclude_fuzz "^((fuzz|host|tests/support)/|plugin/plugin\\.h$|${kHexDumpKernel})")
-set(kWhyNot_fuzz "fuzz targets reach the plug-in through the host, its entry and the kernel")
+# kRules as kMayInclude_<layer> (a regular expression over the header's path from the top of
+# the tree) and kWhyNot_<layer>; kFolders, the layers checked.
+set(kFolders "")
+foreach(rule ${kRules})
+  string(REPLACE "|" ";" fields "${rule}")
+  list(GET fields 0 layer)
+  list(GET fields 1 allowed)
+  list(GET fields 2 why)
+  string(STRIP "${layer}" layer)
+  string(REGEX REPLACE "/$" "" layer "${layer}")
+  string(STRIP "${why}" why)
+  string(STRIP "${allowed}" allowed)
+  string(REGEX REPLACE " +" ";" allowed "${allowed}")
+  set(patterns "")
+  foreach(name ${allowed})
+    string(REPLACE "." "\\." pattern "${name}")
+    string(REPLACE "*" "[a-z0-9_]*" pattern "${pattern}")
+    if(NOT name MATCHES "/$")
+      string(APPEND pattern "$")
+    endif()
+    list(APPEND patterns "${pattern}")
+  endforeach()
+  list(JOIN patterns "|" pattern)
+  set(kMayInclude_${layer} "^(${pattern})")
+  set(kWhyNot_${layer} "${why}")
+  list(APPEND kFolders ${layer})
+endforeach()
+
+if(DEFINED QUOTED_IN)
+  file(STRINGS "${QUOTED_IN}" lines)
+  set(quote "")
+  set(state "before")
+  set(number 0)
+  set(at 0)
+  foreach(line IN LISTS lines)
+    math(EXPR number "${number} + 1")
+    if(state STREQUAL "before" AND line STREQUAL "<!-- include rules -->")
+      set(state "marker")
+    elseif(state STREQUAL "marker" AND line MATCHES "^```")
+      set(state "inside")
+      math(EXPR at "${number} + 1")
+    elseif(state STREQUAL "inside" AND line MATCHES "^```")
+      set(state "after")
+    elseif(state STREQUAL "inside")
+      list(APPEND quote "${line}")
+    endif()
+  endforeach()
+  if(NOT state STREQUAL "after")
+    message(FATAL_ERROR "${QUOTED_IN}: no fenced block after a line \"<!-- include rules -->\"")
+  endif()
+  if(NOT quote STREQUAL kRules)
+    list(JOIN kRules "\n" rulesText)
+    message(FATAL_ERROR "${QUOTED_IN}:${at}: the quoted include rules differ from kRules in "
+                        "cmake/check_include_directions.cmake; quote them as they are:\n"
+                        "${rulesText}")
+  endif()
+  list(LENGTH quote count)
+  message(STATUS "${QUOTED_IN}:${at}: quotes the ${count} include rules as they are")
+  return()
+endif()
 
 if(NOT DEFINED SOURCE_DIR)
   message(FATAL_ERROR "SOURCE_DIR is not set")

@@ -5,5 +5,6 @@
 #include "host/standin_host.h"
 #include "methods/hex_dump.h"
 #include "methods/hexstring.h"  // wrong
-#include "plugin/plugin.h"  // wrong
+#include "plugin/plugin.h"
+#include "reference/reference_hex_dump.h"
 #include "tests/support/plugin_under_test.h"  // wrong

@@ -4,3 +4,5 @@
 #include "host/standin_host.h"
 #include "plugin/plugin.h"  // wrong
 #include "tests/support/reference_hex_dump.h"
+#include "reference/reference_hex_dump.h"
+#include "tests/support/fake_platform.h"  // wrong
