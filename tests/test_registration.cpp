@@ -78,6 +78,28 @@ TEST(Registration, SequenceSeenByARecordingHost) {
   EXPECT_EQ(h.VersionAnnouncements(), 1);
 }
 
+// What a failing comparison says: each differing row by number with both texts, and rows
+// missing or extra, however long the lists.
+TEST(Registration, ADifferingRowIsNamedWithBothTexts) {
+  std::vector<std::string> table(40, "Same as integer");
+  table[35] = "Table(a as integer)";
+  std::vector<std::string> seen = table;
+  seen[35] = "Seen(a as integer)";
+  seen.push_back("Extra");
+  const testing::AssertionResult result = host::SameRows(seen, table);
+  ASSERT_FALSE(result);
+  EXPECT_STREQ(result.message(),
+               "41 rows seen, 40 expected; they differ in\n"
+               "  row 35: \"Seen(a as integer)\"; expected \"Table(a as integer)\"\n"
+               "  row 40: \"Extra\", past the last expected row");
+  seen.resize(39);
+  EXPECT_STREQ(host::SameRows(seen, table).message(),
+               "39 rows seen, 40 expected; they differ in\n"
+               "  row 35: \"Seen(a as integer)\"; expected \"Table(a as integer)\"\n"
+               "  row 39: missing; expected \"Same as integer\"");
+  EXPECT_TRUE(host::SameRows(table, table));
+}
+
 TEST(Registration, MethodRecordsWordByWord) {
   Host h;
   host::LoadPluginFile(h);
