@@ -1,8 +1,8 @@
 // Fuzzes every method the plug-in registers, global and extension alike, through the stand-in
-// host: the input names a method (method_target_names.h) and picks its arguments (nil or real strings and memory blocks with
-// chosen bytes, flush against guard pages; any 32-bit integer; any double bit pattern), and
-// after every call the host's accounting must be clean. The fake platform makes the system
-// services instantaneous and side-effect free.
+// host: the input names a method (fuzz/method_target_names.h) and picks its arguments (nil or
+// real strings and memory blocks with chosen bytes, flush against guard pages; any 32-bit
+// integer; any double bit pattern), and after every call the host's accounting must be clean.
+// The fake platform makes the system services instantaneous and side-effect free.
 //
 // The input's tail reaches the 32-bit edges: string records whose length word is negative or
 // shorter than their text, memory blocks whose size disagrees with their bytes' reach, and
