@@ -10,7 +10,7 @@ struct HostRecord;
 
 // Handles are addresses of host records; nil is the null handle.
 using HostObject = HostRecord*;
-using HostString = HostObject;       // nil stands for the empty string
+using HostString = HostObject;  // nil stands for the empty string
 using HostMemoryBlock = HostObject;
 using HostFolderItem = HostObject;
 using HostPicture = HostObject;

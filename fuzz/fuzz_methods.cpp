@@ -79,8 +79,10 @@ const std::vector<Target>& Targets() {
 
 int32_t Integer(Input& in) {
   switch (in.Byte() % 4) {
-    case 0: return static_cast<int8_t>(in.Byte());
-    case 1: return static_cast<int16_t>(in.Word());
+    case 0:
+      return static_cast<int8_t>(in.Byte());
+    case 1:
+      return static_cast<int16_t>(in.Word());
     case 2: {
       // Lengths and counts near 2^15, 2^16, 2^31 and 2^32 (as 32-bit words) among them.
       // clang-format off
@@ -91,7 +93,8 @@ int32_t Integer(Input& in) {
       // clang-format on
       return kEdges[in.Byte() % std::size(kEdges)];
     }
-    default: return static_cast<int32_t>(in.Word());
+    default:
+      return static_cast<int32_t>(in.Word());
   }
 }
 

@@ -29,7 +29,7 @@ struct TimeZoneBiases {
   int32_t daylightBias;
 };
 
-constexpr uint32_t kTimeZoneIdUnknown = 0;   // a zone without daylight saving time
+constexpr uint32_t kTimeZoneIdUnknown = 0;  // a zone without daylight saving time
 constexpr uint32_t kTimeZoneIdStandard = 1;
 constexpr uint32_t kTimeZoneIdDaylight = 2;
 constexpr uint32_t kTimeZoneIdInvalid = 0xFFFFFFFFu;  // failure: biases undefined

@@ -44,7 +44,7 @@ TEST_F(BitsTest, TwoArgumentMethods) {
       {"BitExcl", 7, INT32_MIN, 7},
       {"BitwiseDiff", 12, 10, 4},
       {"BitwiseDiff", 10, 12, 2},
-      {"BitwiseNOr", 12, 10, -9},   // NOT (a AND b)
+      {"BitwiseNOr", 12, 10, -9},    // NOT (a AND b)
       {"BitwiseNAnd", 12, 10, -15},  // NOT (a OR b)
   };
   for (const TwoArgCase& c : cases) {
@@ -66,8 +66,8 @@ TEST_F(BitsTest, BitIsSetAnswersOneOrZero) {
   const struct {
     int32_t value, bit;
     bool expected;
-  } cases[] = {{-1, 31, true}, {4, 2, true}, {4, 1, false}, {-1, 32, false}, {-1, -1, false},
-               {INT32_MIN, 31, true}, {1, 0, true}};
+  } cases[] = {{-1, 31, true},  {4, 2, true},          {4, 1, false}, {-1, 32, false},
+               {-1, -1, false}, {INT32_MIN, 31, true}, {1, 0, true}};
   for (const auto& c : cases) {
     EXPECT_EQ(host.Call<bool>("BitIsSet", c.value, c.bit), c.expected)
         << "BitIsSet(" << c.value << ", " << c.bit << ")";
@@ -84,20 +84,20 @@ TEST_F(BitsTest, RotateInsideAField) {
       {0xF1, -1, 0, 8, 0xF8},
       {0x12345678, 4, 0, 32, 0x23456781},
       {0x12345678, -4, 0, 32, 0x81234567},
-      {0x12345678, 8, 0, 16, 0x12347856},   // only the low 16 bits turn
+      {0x12345678, 8, 0, 16, 0x12347856},  // only the low 16 bits turn
       {0xA500, 4, 8, 8, 0x5A00},
       {11, 1, 1, 3, 7},
-      {0x12345678, 2, -4, 8, 0x12345672},   // field cut to bits 0 to 3
-      {0x40000000, 1, 30, 8, 0x80000000},   // field cut to bits 30 and 31
-      {0xF0, 8, 0, 8, 0xF0},                // a count equal to the width
-      {1, 9, 0, 8, 2},                      // counts reduce modulo the width
+      {0x12345678, 2, -4, 8, 0x12345672},  // field cut to bits 0 to 3
+      {0x40000000, 1, 30, 8, 0x80000000},  // field cut to bits 30 and 31
+      {0xF0, 8, 0, 8, 0xF0},               // a count equal to the width
+      {1, 9, 0, 8, 2},                     // counts reduce modulo the width
       {1, -9, 0, 8, 128},
       {0x12345678, 36, 0, 32, 0x23456781},
-      {0x12345678, 0, 0, 32, 0x12345678},   // count 0
-      {0x12345678, 3, 5, 1, 0x12345678},    // a one-bit field
+      {0x12345678, 0, 0, 32, 0x12345678},  // count 0
+      {0x12345678, 3, 5, 1, 0x12345678},   // a one-bit field
       {0x12345678, 3, 5, 0, 0x12345678},
       {0x12345678, 3, 5, -7, 0x12345678},
-      {0xFFFFFFFF, 1, 31, 8, 0xFFFFFFFF},   // offsets from 31 up
+      {0xFFFFFFFF, 1, 31, 8, 0xFFFFFFFF},  // offsets from 31 up
       {0x80000001, 1, 31, 2, 0x80000001},
       {0x12345678, 1, 2147483647, 2147483647, 0x12345678},  // no sum may wrap
       {0x12345678, 1, INT32_MIN, 2147483647, 0x12345678},

@@ -44,8 +44,8 @@ std::vector<Statement> Statements(const std::string& file, const std::string& te
   const std::string right =
       std::to_string(counted.registered) + " " + (counted.registered == 1 ? singular : plural);
   std::vector<Statement> found;
-  for (auto m = std::sregex_iterator(text.begin(), text.end(), phrase);
-       m != std::sregex_iterator(); ++m) {
+  for (auto m = std::sregex_iterator(text.begin(), text.end(), phrase); m != std::sregex_iterator();
+       ++m) {
     const std::string said = (*m)[1].str() + " " + (*m)[2].str();
     if (said == right) {
       found.push_back({});

@@ -68,8 +68,8 @@ TEST(Registration, SequenceSeenByARecordingHost) {
   EXPECT_TRUE(classes[1].extension);
   EXPECT_EQ(classes[2].name, "object");
   EXPECT_TRUE(classes[2].extension);
-  EXPECT_EQ(classRecords, (std::vector<std::uint64_t>{classes[0].record, classes[1].record,
-                                                      classes[2].record}));
+  EXPECT_EQ(classRecords,
+            (std::vector<std::uint64_t>{classes[0].record, classes[1].record, classes[2].record}));
   EXPECT_TRUE(SameRowsAsTheTable(RegisteredDeclarations(h)));
   EXPECT_EQ(h.GlobalMethods().front().name, "Hexstring");  // row 0
   EXPECT_EQ(h.GlobalMethods().back().declaration,
@@ -108,10 +108,10 @@ TEST(Registration, MethodRecordsWordByWord) {
   for (size_t i = 0; i < methods.size(); ++i) {
     const auto& m = methods[i];
     ASSERT_EQ(m.words.size(), 3u);
-    EXPECT_NE(m.words[0], 0u) << m.declaration;       // function
+    EXPECT_NE(m.words[0], 0u) << m.declaration;  // function
     EXPECT_EQ(m.words[0], m.function);
-    EXPECT_EQ(m.words[1], 0u) << m.declaration;       // not used: 0
-    EXPECT_NE(m.words[2], 0u) << m.declaration;       // declaration text
+    EXPECT_EQ(m.words[1], 0u) << m.declaration;  // not used: 0
+    EXPECT_NE(m.words[2], 0u) << m.declaration;  // declaration text
     EXPECT_EQ(m.declaration, GlobalMethodTable[i].declaration) << "row " << i;
     // Rows of one contiguous table, 3 words each.
     EXPECT_EQ(m.record - methods[0].record, 3 * sizeof(void*) * i) << m.declaration;
@@ -237,9 +237,12 @@ TEST(Registration, TimeZonePropertyRows) {
     std::int32_t parameter;
   };
   const Row expected[] = {
-      {"GmtDeltaTotalseconds", "Integer", true, 0}, {"GmtDeltaSeconds", "Integer", true, 4},
-      {"GmtDeltaMinutes", "Integer", true, 8},      {"GmtDeltaHours", "Integer", true, 12},
-      {"Latitude", "Double", false, 0},             {"Longitude", "Double", false, 0},
+      {"GmtDeltaTotalseconds", "Integer", true, 0},
+      {"GmtDeltaSeconds", "Integer", true, 4},
+      {"GmtDeltaMinutes", "Integer", true, 8},
+      {"GmtDeltaHours", "Integer", true, 12},
+      {"Latitude", "Double", false, 0},
+      {"Longitude", "Double", false, 0},
   };
   const host::DecodedClass* zone = h.FindClass("TimeZone");
   ASSERT_NE(zone, nullptr);
@@ -336,8 +339,8 @@ TEST(FuzzMethodsSeeds, EachNamesARegisteredMethod) {
   for (const auto& file : std::filesystem::directory_iterator(KORRIN_FUZZ_METHOD_SEEDS)) {
     std::ifstream in(file.path(), std::ios::binary);
     const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    const auto line = korrin::fuzz::FirstLine(reinterpret_cast<const std::uint8_t*>(bytes.data()),
-                                              bytes.size());
+    const auto line =
+        korrin::fuzz::FirstLine(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
     ++seeds;
     ASSERT_TRUE(line.has_value()) << file.path() << " names no method on its first line";
     EXPECT_EQ(names.count(line->name), 1u)

@@ -1,6 +1,7 @@
 // Test data for the include-direction check (never compiled): the includes marked wrong
 // break the layering on purpose; expected.txt lists exactly those.
 #include <benchmark/benchmark.h>
+
 #include "bench/workloads.h"
 #include "host/standin_host.h"
 #include "methods/hex_dump.h"
