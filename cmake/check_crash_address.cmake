@@ -26,8 +26,9 @@ message(STATUS "the README's example: ${arguments}\n${shown}")
 # offset; and the image base is this build's.
 string(REGEX MATCH "^[^ ]+ (0x)?([0-9a-fA-F]+)$" ignored "${arguments}")
 set(asked "${CMAKE_MATCH_2}")
-string(REGEX MATCH "^[^\n]*\\+0x([0-9a-f]+), 0x([0-9a-f]+) in the debug file \\(image base 0x([0-9a-f]+)\\):\n"
-       header "${shown}")
+set(header_pattern "^[^\n]*\\+0x([0-9a-f]+), 0x([0-9a-f]+) in the debug file ")
+string(APPEND header_pattern "\\(image base 0x([0-9a-f]+)\\):\n")
+string(REGEX MATCH "${header_pattern}" header "${shown}")
 if(NOT header OR asked STREQUAL "")
   message(FATAL_ERROR "the README's example is not of the form "
                       "'DEBUG_FILE OFFSET' then 'MODULE+0xRVA, 0xADDRESS in the debug file "

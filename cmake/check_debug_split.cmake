@@ -164,4 +164,5 @@ endif()
 if(faults)
   message(FATAL_ERROR "${DLL}:\n${faults}")
 endif()
-message(STATUS "${DLL}: no debug sections, no symbols, debug file linked (CRC ${linked_crc}), no link time")
+message(STATUS "${DLL}: no debug sections, no symbols, debug file linked (CRC ${linked_crc}), "
+               "no link time")
