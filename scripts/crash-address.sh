@@ -40,6 +40,17 @@ base=$(awk '$1 == "ImageBase" {print $2}' <<<"$header")
 base=$((16#$base))
 module=$(basename "$debug" .debug)
 
+# The code symbol at or below an address, from the debug file's symbol table: all there is to
+# say of code without line information (the C runtime's, libgcc's).
+nearest() {
+  "$tools-nm" -n -C --defined-only --radix=d "$debug" | awk -v at="$1" '
+    ($2 == "T" || $2 == "t") && $1 + 0 <= at + 0 {
+      name = $0; sub(/^[^ ]+ [^ ]+ /, "", name)
+      if (name !~ /^\./) { best = $1 + 0; found = name }
+    }
+    END { if (found != "") printf "nearest symbol below it: %s + 0x%x\n", found, at - best }'
+}
+
 status=0
 for word in "$@"; do
   address=$(number "$word")
@@ -66,6 +77,7 @@ for word in "$@"; do
   echo "$lines"
   if [[ $lines == *"??"* ]]; then
     echo "(no line information here: not the plug-in's code, or another build's debug file)"
+    nearest "$linked"
     status=1
   fi
 done
