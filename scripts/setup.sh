@@ -11,6 +11,7 @@ packages=(
   wine wine32:i386
   tzdata  # the zones the TimeZone tests run under
   zip     # the release archive
+  libmpfr-dev  # the correctly rounded reference for the hyperbolic functions (reference/)
 )
 
 if ! dpkg --print-foreign-architectures | grep -qx i386; then
