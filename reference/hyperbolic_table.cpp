@@ -146,18 +146,20 @@ class Arguments {
 
 // Arguments every function is checked at: the special values and the powers of two.
 void AddCommon(Arguments& a) {
-  for (uint64_t bits : std::initializer_list<uint64_t>{0x0000000000000000u, 0x0000000000000001u, 0x000FFFFFFFFFFFFFu,
-                        0x0010000000000000u, 0x7FEFFFFFFFFFFFFFu, 0x7FF0000000000000u}) {
+  for (uint64_t bits : std::initializer_list<uint64_t>{0x0000000000000000u, 0x0000000000000001u,
+                                                       0x000FFFFFFFFFFFFFu, 0x0010000000000000u,
+                                                       0x7FEFFFFFFFFFFFFFu, 0x7FF0000000000000u}) {
     a.AddBoth(FromBits(bits));
   }
-  for (uint64_t bits : std::initializer_list<uint64_t>{0x7FF8000000000000u, 0xFFF8000000000000u, 0x7FF80000DEADBEEFu,
-                        0xFFF8000000000001u, 0x7FFFFFFFFFFFFFFFu, 0xFFFFFFFFFFFFFFFFu}) {
+  for (uint64_t bits : std::initializer_list<uint64_t>{0x7FF8000000000000u, 0xFFF8000000000000u,
+                                                       0x7FF80000DEADBEEFu, 0xFFF8000000000001u,
+                                                       0x7FFFFFFFFFFFFFFFu, 0xFFFFFFFFFFFFFFFFu}) {
     a.Add(FromBits(bits));
   }
   a.Around(1.0, 3);
   // The thresholds the plug-in's code and the libraries' usual ones switch at.
-  for (double threshold : {0x1p-52, 0x1p-28, 0x1p-27, 0x1p-26, 0x1p-13, 0.5, 0.625, 2.0, 22.0,
-                           40.0, 0x1p28, 0x1p30}) {
+  for (double threshold :
+       {0x1p-52, 0x1p-28, 0x1p-27, 0x1p-26, 0x1p-13, 0.5, 0.625, 2.0, 22.0, 40.0, 0x1p28, 0x1p30}) {
     a.Around(threshold, 2);
   }
   a.Around(0.6931471805599453 / 64, 2);  // where the exponential's reduction leaves 0
@@ -202,8 +204,8 @@ std::vector<double> AcoshArguments(uint64_t seed) {
 std::vector<double> AsinhArguments(uint64_t seed) {
   Arguments a(seed);
   AddCommon(a);
-  a.RandomBinades(-60, 0, 700);    // near 0
-  a.RandomBinades(0, 1023, 500);   // large
+  a.RandomBinades(-60, 0, 700);   // near 0
+  a.RandomBinades(0, 1023, 500);  // large
   a.RandomBinades(-1074, -53, 150);
   a.RandomBetween(0.0, 4.0, 300);
   return a.Values();
