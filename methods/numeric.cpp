@@ -125,10 +125,14 @@ DoubleDouble Multiply(DoubleDouble a, double b) {
   return FastTwoSum(product.high, product.low + a.low * b);
 }
 
+// One division: q = a.high / b.high to about an ulp, then the remainder a - q b (its first
+// difference exact: q b is within an ulp or two of a) over b.
 DoubleDouble Divide(DoubleDouble a, DoubleDouble b) {
-  const double first = a.high / b.high;
-  const DoubleDouble remainder = Add(a, Negated(Multiply(b, first)));
-  return FastTwoSum(first, remainder.high / b.high);
+  const double inverse = 1.0 / b.high;
+  const double first = a.high * inverse;
+  const DoubleDouble product = TwoProduct(first, b.high);
+  const double remainder = ((a.high - product.high) - product.low) + (a.low - first * b.low);
+  return FastTwoSum(first, remainder * inverse);
 }
 
 // For a > 0: one Newton step on the correctly rounded square root of the high part.
@@ -136,7 +140,7 @@ DoubleDouble SquareRoot(DoubleDouble a) {
   const double root = std::sqrt(a.high);
   const DoubleDouble square = TwoProduct(root, root);
   const double residual = ((a.high - square.high) - square.low) + a.low;
-  return FastTwoSum(root, residual / (2.0 * root));
+  return FastTwoSum(root, residual * (0.5 / root));  // the division beside the product
 }
 
 // 2^e for e in [-1022, 1023], from its bits.
@@ -151,6 +155,11 @@ double Scaled(double value, int e) {
 
 DoubleDouble Scaled(DoubleDouble value, int e) {
   return {Scaled(value.high, e), Scaled(value.low, e)};
+}
+
+// A double with its low `bits` bits of fraction cleared.
+double Truncated(double value, int bits) {
+  return std::bit_cast<double>(std::bit_cast<uint64_t>(value) & ~((uint64_t{1} << bits) - 1));
 }
 
 // ---- e^x ---------------------------------------------------------------------------------
@@ -204,14 +213,18 @@ constexpr DoubleDouble kExp2Table[32] = {
 // e^r - 1 for |r| <= ln2/64 (plus rounding), to a relative error below 2^-67: Taylor's series
 // to r^8, the terms past r^2 in double, and r's low word times the derivative e^r.
 DoubleDouble ExpM1Near0(DoubleDouble r) {
+  // h^2/2 exactly as (hh^2 + 2 hh hl + hl^2) / 2 with h = hh + hl cut after 26 bits.
   const double h = r.high;
-  const DoubleDouble halfSquare = TwoProduct(h, 0.5 * h);
+  const double hh = Truncated(h, 27), hl = h - hh;
+  const double halfSquareHigh = 0.5 * hh * hh;
+  const double halfSquareRest = hh * hl + 0.5 * hl * hl;
+  const double h2 = h * h;
   const double tail =
-      h * h * h *
-      (1.0 / 6 + h * (1.0 / 24 + h * (1.0 / 120 + h * (1.0 / 720 + h * (1.0 / 5040 + h / 40320)))));
-  const DoubleDouble sum = TwoSum(h, halfSquare.high);
+      h * h2 *
+      ((1.0 / 6 + h / 24) + h2 * (1.0 / 120 + h / 720) + h2 * h2 * (1.0 / 5040 + h / 40320));
+  const DoubleDouble sum = TwoSum(h, halfSquareHigh);
   return FastTwoSum(sum.high,
-                    sum.low + (halfSquare.low + tail + r.low * (1.0 + h * (1.0 + 0.5 * h))));
+                    sum.low + (halfSquareRest + tail + r.low * (1.0 + h * (1.0 + 0.5 * h))));
 }
 
 // e^x = mantissa * 2^exponent, the mantissa within 2^-76 relative, for |x| < 711.
@@ -239,117 +252,193 @@ DoubleDouble ExpM1(double x) { return Add(Exp(x), -1.0); }
 
 // ---- log(v) ------------------------------------------------------------------------------
 //
-// v = 2^k * m with m in [1, 2); m * r = 1 + z with r the double nearest 1 / (1 + j/64) and
-// |z| <= 1/128, so log(v) = k ln2 - log(r) + log(1 + z): a table of -log(r) and a polynomial
-// for log(1 + z). For j = 0, r is 1 and z is v - 1 exactly: the relative error stays small
-// when v is near 1.
+// v = 2^k * m with m in [1, 2); m * r = 1 + z with r a 21-bit approximation of 1 / (1 + j/128)
+// and |z| <= 1/256, so log(v) = k ln2 - log(r) + log(1 + z): a table of r and -log(r) and a
+// polynomial for log(1 + z). m * r is exact as the sum of two products (m cut after 32 bits),
+// and for j = 0, r is 1 and z is v - 1 exactly: the relative error stays small near v = 1.
 
-// ln2 as a 42-bit head (k times it is exact for |k| < 2^11) and a tail.
+// ln2 as a head of 42 bits, a multiple of 2^-42 (k times it is exact for |k| < 2^11), and a
+// tail.
 constexpr double kLn2High = 0x1.62e42fefa38p-1;
 constexpr double kLn2Low = 0x1.ef35793c7673p-45;
 
-constexpr double ReciprocalOf(int j) { return 1.0 / (1.0 + j / 64.0); }
-
-// -log(ReciprocalOf(j)) for j = 0 to 64, each to 106 bits (reference/hyperbolic_table.cpp
-// prints them).
-constexpr DoubleDouble kLogReciprocalTable[65] = {
-    {0x0p+0, 0x0p+0},
-    {0x1.fc0a8b0fc03c4p-7, -0x1.83092c5964281p-62},
-    {0x1.f829b0e7832f8p-6, 0x1.33e3f04f1ef25p-60},
-    {0x1.77458f632dcffp-5, 0x1.8d3ca87b92968p-63},
-    {0x1.f0a30c01162a8p-5, 0x1.85f325c5bbacdp-59},
-    {0x1.341d7961bd1dp-4, -0x1.3599f227becbbp-58},
-    {0x1.6f0d28ae56b4ep-4, -0x1.20db323097324p-59},
-    {0x1.a926d3a4ad562p-4, -0x1.d7a16eab1e2adp-59},
-    {0x1.e27076e2af2eap-4, -0x1.61578001e015ap-60},
-    {0x1.0d77e7cd08e5bp-3, 0x1.9a5dc5e9030adp-57},
-    {0x1.29552f81ff521p-3, 0x1.301771c407dcp-57},
-    {0x1.44d2b6ccb7d1cp-3, 0x1.7d3d950f87e23p-59},
-    {0x1.5ff3070a793d6p-3, -0x1.bc60efafc6f6cp-58},
-    {0x1.7ab890210d907p-3, -0x1.1072534a57e7dp-57},
-    {0x1.9525a9cf456b6p-3, -0x1.26fb3e2b1d1dap-57},
-    {0x1.af3c94e80bff3p-3, 0x1.a3398064df33ep-57},
-    {0x1.c8ff7c79a9a2p-3, -0x1.4f689f8434011p-57},
-    {0x1.e27076e2af2e8p-3, -0x1.61578001e015ep-59},
-    {0x1.fb9186d5e3e29p-3, 0x1.355519b0de535p-57},
-    {0x1.0a324e27390e2p-2, 0x1.bdcfde8061c03p-56},
-    {0x1.1675cababa60fp-2, 0x1.ce63eab883727p-61},
-    {0x1.22941fbcf7966p-2, -0x1.dbd7ac258a2bdp-58},
-    {0x1.2e8e2bae11d31p-2, -0x1.1e99b72bd7bf2p-57},
-    {0x1.3a64c556945eap-2, 0x1.cbcd735d03424p-60},
-    {0x1.4618bc21c5ec2p-2, -0x1.7a42642661c62p-61},
-    {0x1.51aad872df82ep-2, -0x1.d8db0a7cc1543p-56},
-    {0x1.5d1bdbf5809cap-2, -0x1.7dc9c7c23801fp-56},
-    {0x1.686c81e9b14adp-2, 0x1.710af840538e3p-56},
-    {0x1.739d7f6bbd007p-2, 0x1.ce24c53fad3fp-58},
-    {0x1.7eaf83b82afc2p-2, -0x1.698b43096b576p-59},
-    {0x1.89a3386c1425bp-2, 0x1.2d38c40881e0bp-57},
-    {0x1.947941c2116fbp-2, 0x1.1266e8a3e8838p-57},
-    {0x1.9f323ecbf984dp-2, -0x1.a92e513217f58p-59},
-    {0x1.a9cec9a9a084ap-2, -0x1.ab7b00ad0dabcp-58},
-    {0x1.b44f77bcc8f64p-2, -0x1.a0892a8b38eedp-61},
-    {0x1.beb4d9da71b7ap-2, 0x1.be1874deaef08p-56},
-    {0x1.c8ff7c79a9a21p-2, 0x1.3097607bcbfeep-56},
-    {0x1.d32fe7e00ebd5p-2, 0x1.4ef6465f5f46ep-57},
-    {0x1.dd46a04c1c4a1p-2, -0x1.19d95b62e2476p-62},
-    {0x1.e744261d68789p-2, 0x1.cdf68dbcf2ed3p-56},
-    {0x1.f128f5faf06ecp-2, -0x1.328df13bb38c2p-56},
-    {0x1.faf588f78f31dp-2, 0x1.cd7d9f2754362p-57},
-    {0x1.02552a5a5d0ffp-1, 0x1.e9c695d7ee8p-57},
-    {0x1.0723e5c1cdf41p-1, -0x1.6a1a71dbba44ep-59},
-    {0x1.0be72e4252a83p-1, 0x1.b4c4bdd99efffp-56},
-    {0x1.109f39e2d4c96p-1, 0x1.f78fb26c2de46p-55},
-    {0x1.154c3d2f4d5eap-1, 0x1.98f33a3965e29p-57},
-    {0x1.19ee6b467c96fp-1, -0x1.fa3422887e218p-57},
-    {0x1.1e85f5e7040d1p-1, -0x1.084e99683070ep-55},
-    {0x1.23130d7bebf43p-1, -0x1.748725e374d6ep-55},
-    {0x1.2795e1289b11bp-1, 0x1.ade0fcf6e5a1dp-55},
-    {0x1.2c0e9ed448e8cp-1, -0x1.8a158f3917586p-55},
-    {0x1.307d7334f10bep-1, 0x1.fdac850fab36dp-56},
-    {0x1.34e289d9ce1d2p-1, 0x1.775c96c42e729p-56},
-    {0x1.393e0d3562a1ap-1, -0x1.38eef67f2483ap-55},
-    {0x1.3d9026a7156fbp-1, 0x1.0084c7a15a4f5p-58},
-    {0x1.41d8fe84672afp-1, -0x1.ee6d0cf42e7fap-55},
-    {0x1.4618bc21c5ec2p-1, 0x1.e85bd9bd99e3ap-56},
-    {0x1.4a4f85db03ebbp-1, -0x1.d76102e1644f2p-55},
-    {0x1.4e7d811b75bbp-1, -0x1.5d3d9ea6e9ea8p-55},
-    {0x1.52a2d265bc5abp-1, 0x1.73be4578ad97bp-56},
-    {0x1.56bf9d5b3f399p-1, 0x1.11c6217363fcbp-57},
-    {0x1.5ad404c359f2dp-1, 0x1.eca6aa97c08e7p-55},
-    {0x1.5ee02a9241676p-1, -0x1.bca7da80b6f7ep-55},
-    {0x1.62e42fefa39efp-1, 0x1.abc9e3b39803fp-56},
+struct LogRow {
+  double reciprocal;      // r, to 21 bits
+  DoubleDouble minusLog;  // -log(r): a multiple of 2^-42 and the rest
 };
 
-// log(1 + z) for |z| <= 1/128 (plus rounding), to a relative error below 2^-68: the series to
-// z^10, the terms past z^2 in double, and z's low word times the derivative 1 / (1 + z).
-DoubleDouble Log1pNear0(DoubleDouble z) {
-  const double h = z.high;
-  const DoubleDouble halfSquare = TwoProduct(h, 0.5 * h);
-  const double tail =
-      h * h * h *
-      (1.0 / 3 +
-       h * (-1.0 / 4 +
-            h * (1.0 / 5 +
-                 h * (-1.0 / 6 + h * (1.0 / 7 + h * (-1.0 / 8 + h * (1.0 / 9 - h / 10)))))));
-  const DoubleDouble sum = TwoSum(h, -halfSquare.high);
-  return FastTwoSum(sum.high, sum.low + (tail - halfSquare.low + z.low * (1.0 - h * (1.0 - h))));
-}
+// For j = 0 to 128 (reference/hyperbolic_table.cpp prints them): k ln2 - log(r) is exact in
+// the high parts.
+constexpr LogRow kLogTable[129] = {
+    {0x1p+0, {0x0p+0, 0x0p+0}},
+    {0x1.fc07fp-1, {0x1.fe02b6b1p-8, 0x1.9e43f0dda563ap-46}},
+    {0x1.f81f8p-1, {0x1.fc0b0b0fcp-7, 0x1.f8f3e86147e01p-49}},
+    {0x1.f4466p-1, {0x1.7b90e87d6p-6, -0x1.daeab805daeedp-45}},
+    {0x1.f07c2p-1, {0x1.f82990e78p-6, 0x1.9c0267c68b48fp-45}},
+    {0x1.ecc08p-1, {0x1.39e82b9ffp-5, -0x1.e302b8487c536p-44}},
+    {0x1.e9132p-1, {0x1.774537633p-5, -0x1.b73b9d8eab34ap-45}},
+    {0x1.e573bp-1, {0x1.b42d9d1198p-5, -0x1.5f07aedc6daecp-46}},
+    {0x1.e1e1ep-1, {0x1.f0a32c0118p-5, -0x1.c599e828be3e6p-45}},
+    {0x1.de5d7p-1, {0x1.16535fea38p-4, -0x1.2ba5e77a8e308p-46}},
+    {0x1.dae6p-1, {0x1.341db961bcp-4, 0x1.9d092aed8cba6p-44}},
+    {0x1.d77b6p-1, {0x1.51b0a1f06p-4, 0x1.c61692f7a3dd1p-44}},
+    {0x1.d41d4p-1, {0x1.6f0d38ae58p-4, -0x1.434641b10f0bdp-44}},
+    {0x1.d0cb6p-1, {0x1.8c341f631cp-4, -0x1.d5d0a66b1000cp-44}},
+    {0x1.cd857p-1, {0x1.a92691a4acp-4, 0x1.de564f46caae5p-44}},
+    {0x1.ca4b3p-1, {0x1.c5e54bf5bcp-4, 0x1.d1e575861fe06p-46}},
+    {0x1.c71c7p-1, {0x1.e27086e2bp-4, -0x1.9342c2a455591p-45}},
+    {0x1.c3f8fp-1, {0x1.fec9141dcp-4, -0x1.544d5d1ae60b1p-44}},
+    {0x1.c0e07p-1, {0x1.0d77e8cd08p-3, 0x1.cb4cd2ee31f2cp-44}},
+    {0x1.bdd2cp-1, {0x1.1b728b52f6p-3, 0x1.84851f2722772p-44}},
+    {0x1.bacf9p-1, {0x1.29553582p-3, -0x1.57167f4231dfcp-44}},
+    {0x1.b7d6cp-1, {0x1.371fd401eap-3, -0x1.e8f886106753dp-44}},
+    {0x1.b4e82p-1, {0x1.44d2a0ccb8p-3, -0x1.fb305f3c08ab6p-48}},
+    {0x1.b2036p-1, {0x1.526e713a1cp-3, -0x1.4beba33852786p-44}},
+    {0x1.af287p-1, {0x1.5ff2f30a7ap-3, -0x1.5386f1d71413dp-44}},
+    {0x1.ac57p-1, {0x1.6d6106719ep-3, -0x1.b46e556bdf211p-44}},
+    {0x1.a98efp-1, {0x1.7ab8ad210ep-3, -0x1.d6f20a5233eaep-46}},
+    {0x1.a6d02p-1, {0x1.87f9eb520cp-3, 0x1.7d3203341831cp-44}},
+    {0x1.a41a4p-1, {0x1.9525b1cf46p-3, -0x1.217137d49c039p-44}},
+    {0x1.a16d4p-1, {0x1.a23bbffe2cp-3, -0x1.531cd91ddf46p-44}},
+    {0x1.9ec8fp-1, {0x1.af3c73e80cp-3, 0x1.0cf630ab5657p-45}},
+    {0x1.9c2d1p-1, {0x1.bc287fc2d8p-3, 0x1.e5cd3fd301788p-44}},
+    {0x1.9999ap-1, {0x1.c8ff5c79aap-3, -0x1.de53e4d28b97bp-47}},
+    {0x1.970e5p-1, {0x1.d5c21434fcp-3, -0x1.1a191bbcf9d71p-45}},
+    {0x1.948b1p-1, {0x1.e27075e2bp-3, -0x1.a322c2af02ae7p-44}},
+    {0x1.920fbp-1, {0x1.ef0af43dc6p-3, -0x1.285b78ba0b9a9p-45}},
+    {0x1.8f9c2p-1, {0x1.fb9162d5e4p-3, 0x1.9d46a30b36357p-46}},
+    {0x1.8d302p-1, {0x1.040246cb4dp-2, 0x1.76ad6d1ea313fp-45}},
+    {0x1.8acb9p-1, {0x1.0a3250a739p-2, 0x1.dfbee7f9aadb9p-47}},
+    {0x1.886e6p-1, {0x1.1058bd1ae5p-2, -0x1.4799d81922822p-44}},
+    {0x1.86186p-1, {0x1.1675cebabap-2, 0x1.8b80e7374ab1ap-44}},
+    {0x1.83c97p-1, {0x1.1c89a0569ap-2, -0x1.68721750cf4b6p-45}},
+    {0x1.81818p-1, {0x1.229423bcf8p-2, -0x1.9e976f595b40dp-44}},
+    {0x1.7f406p-1, {0x1.2895a0bde8p-2, 0x1.a8f7ad24be946p-44}},
+    {0x1.7d05fp-1, {0x1.2e8e36ae12p-2, -0x1.dd63d17b3acccp-46}},
+    {0x1.7ad22p-1, {0x1.347ddb2988p-2, -0x1.5354dd4bc8092p-45}},
+    {0x1.78a4dp-1, {0x1.3a64afd695p-2, -0x1.9e6e376ebf40ap-44}},
+    {0x1.767ddp-1, {0x1.404303a86bp-2, -0x1.fbc8bd044ed82p-44}},
+    {0x1.745d1p-1, {0x1.4618d021c6p-2, 0x1.e27d15e5e284fp-46}},
+    {0x1.72428p-1, {0x1.4be60f5778p-2, -0x1.cb9252c4b03d4p-45}},
+    {0x1.702ep-1, {0x1.51aae872ep-2, -0x1.74bd8c5b5272cp-44}},
+    {0x1.6e1f7p-1, {0x1.5767843456p-2, -0x1.6a45ae59f8ea2p-45}},
+    {0x1.6c16cp-1, {0x1.5d1bdff581p-2, -0x1.856bdc9726ce2p-44}},
+    {0x1.6a13dp-1, {0x1.62c826eb9dp-2, -0x1.f8ac245702563p-44}},
+    {0x1.68168p-1, {0x1.686c85e9b1p-2, 0x1.33b110b4d95a9p-44}},
+    {0x1.661ecp-1, {0x1.6e08fda2bap-2, 0x1.2d6307205b931p-44}},
+    {0x1.642c8p-1, {0x1.739d8f6bbdp-2, 0x1.034e73d0d4b01p-45}},
+    {0x1.623fap-1, {0x1.792a6b7dd5p-2, -0x1.3040f74d3b49bp-44}},
+    {0x1.60581p-1, {0x1.7eaf95382bp-2, 0x1.13f25d502e907p-45}},
+    {0x1.5e75cp-1, {0x1.842d10a1e9p-2, -0x1.cb5b63e3f7b6ap-45}},
+    {0x1.5c988p-1, {0x1.89a3406c14p-2, 0x1.6d5ad3e195ddfp-45}},
+    {0x1.5ac05p-1, {0x1.8f11fc3366p-2, 0x1.74e7885c6fb9p-44}},
+    {0x1.58ed2p-1, {0x1.94794ac211p-2, 0x1.e72e9374051fbp-44}},
+    {0x1.571edp-1, {0x1.99d963517ep-2, 0x1.87ebab09884b7p-46}},
+    {0x1.55555p-1, {0x1.9f324ecbfap-2, -0x1.6d0351074d0aep-44}},
+    {0x1.53909p-1, {0x1.a48416ce5cp-2, -0x1.bdd9fffb5fc9ap-45}},
+    {0x1.51d08p-1, {0x1.a9cec5a9a1p-2, -0x1.e59cadf158099p-44}},
+    {0x1.5015p-1, {0x1.af12972478p-2, -0x1.dd3bb31998253p-44}},
+    {0x1.4e5e1p-1, {0x1.b44f66bcc9p-2, 0x1.a48cb88800534p-46}},
+    {0x1.4cab9p-1, {0x1.b985722931p-2, 0x1.4d1e5fd4fcf41p-44}},
+    {0x1.4afd7p-1, {0x1.beb4c75a72p-2, -0x1.d788822152e25p-46}},
+    {0x1.4953ap-1, {0x1.c3dd74fcdbp-2, -0x1.3b06263b14ed4p-45}},
+    {0x1.47ae1p-1, {0x1.c8ff8a79aap-2, -0x1.1594f5a54d964p-44}},
+    {0x1.460ccp-1, {0x1.ce1ae5b85fp-2, 0x1.375ededc08018p-44}},
+    {0x1.446f8p-1, {0x1.d32ffbe00fp-2, -0x1.0a9e16cc89426p-46}},
+    {0x1.42d66p-1, {0x1.d83e79d8a3p-2, -0x1.44beb85ef44a9p-48}},
+    {0x1.41414p-1, {0x1.dd46a44c1cp-2, 0x1.302fb98efe7cap-44}},
+    {0x1.3fb01p-1, {0x1.e2488e67c7p-2, -0x1.4a619fdeeb322p-45}},
+    {0x1.3e22dp-1, {0x1.e744189d69p-2, -0x1.c2e721642c2edp-44}},
+    {0x1.3c996p-1, {0x1.ec398aa469p-2, -0x1.26d156a06d358p-47}},
+    {0x1.3b13bp-1, {0x1.f128f9fafp-2, 0x1.c32cd726419a2p-44}},
+    {0x1.3991cp-1, {0x1.f61248a703p-2, -0x1.ac67ae6830d1ep-44}},
+    {0x1.38138p-1, {0x1.faf58cf78fp-2, 0x1.9f6cd7e49d1ffp-45}},
+    {0x1.3698ep-1, {0x1.ffd2de057fp-2, 0x1.293565f2c03ddp-44}},
+    {0x1.3521dp-1, {0x1.025529da5dp-1, 0x1.ff8d38d265a88p-46}},
+    {0x1.33ae4p-1, {0x1.04be035a928p-1, 0x1.db3009c15a2ddp-48}},
+    {0x1.323e3p-1, {0x1.0723ed81cep-1, 0x1.8472d016ef6bcp-48}},
+    {0x1.30d19p-1, {0x1.0986f515738p-1, -0x1.6f9b7012b52b1p-44}},
+    {0x1.2f685p-1, {0x1.0be72742528p-1, 0x1.a35b4b6732f1ap-44}},
+    {0x1.2e026p-1, {0x1.0e44919d1dp-1, -0x1.5ee48b5a18b2bp-44}},
+    {0x1.2c9fbp-1, {0x1.109f4222d5p-1, -0x1.2c610c935a75cp-44}},
+    {0x1.2b405p-1, {0x1.12f710793fp-1, 0x1.eec5fafe14fd3p-46}},
+    {0x1.29e41p-1, {0x1.154c41af4d8p-1, -0x1.c5567052dc68dp-45}},
+    {0x1.288bp-1, {0x1.179eadbd898p-1, 0x1.b0bfc6191a4b3p-45}},
+    {0x1.27351p-1, {0x1.19ee63867c8p-1, 0x1.2f862d289914fp-44}},
+    {0x1.25e22p-1, {0x1.1c3b8e3714p-1, -0x1.830361740d9efp-45}},
+    {0x1.24925p-1, {0x1.1e85e9e704p-1, 0x1.881ef1acd30e3p-44}},
+    {0x1.23456p-1, {0x1.20cdda592bp-1, -0x1.d42ca3a555a36p-45}},
+    {0x1.21fb8p-1, {0x1.2312ff7becp-1, 0x1.294167f5ee619p-44}},
+    {0x1.20b47p-1, {0x1.2555be498f8p-1, -0x1.699fde0d6ecd3p-48}},
+    {0x1.1f704p-1, {0x1.2795ef289b8p-1, -0x1.ea8a3cbb0ba87p-44}},
+    {0x1.1e2efp-1, {0x1.29d3868c2bp-1, 0x1.3a585e5a7efeep-45}},
+    {0x1.1cf07p-1, {0x1.2c0e959449p-1, -0x1.e068983138cdfp-49}},
+    {0x1.1bb4ap-1, {0x1.2e474aae4p-1, 0x1.9d402b0ed0a12p-44}},
+    {0x1.1a7b9p-1, {0x1.307d7e34f1p-1, 0x1.510fde3fa65e5p-44}},
+    {0x1.19454p-1, {0x1.32b1251122p-1, 0x1.7463eaebc2f85p-46}},
+    {0x1.18118p-1, {0x1.34e28bd9cep-1, 0x1.e316eb9d83308p-45}},
+    {0x1.16e07p-1, {0x1.37116db4748p-1, 0x1.4e2ae7eae7eecp-44}},
+    {0x1.15b1ep-1, {0x1.393e1835628p-1, 0x1.fed4e598857f1p-44}},
+    {0x1.1485fp-1, {0x1.3b68464p-1, -0x1.e960388dc2e7ep-44}},
+    {0x1.135c8p-1, {0x1.3d9028a7158p-1, -0x1.eab7f79e3094fp-46}},
+    {0x1.12359p-1, {0x1.3fb5b56d17p-1, -0x1.39296304bdf11p-46}},
+    {0x1.11111p-1, {0x1.41d9008467p-1, 0x1.5f323263b6cf9p-44}},
+    {0x1.0fefp-1, {0x1.43fa002f9dp-1, -0x1.88858d79b9f46p-45}},
+    {0x1.0ecf5p-1, {0x1.4618c8e1c6p-1, 0x1.4cbd1646c7e6ep-45}},
+    {0x1.0db21p-1, {0x1.483532bea88p-1, 0x1.4701e80bd9f8bp-44}},
+    {0x1.0c971p-1, {0x1.4a4f8f5b04p-1, 0x1.201161b3930cp-48}},
+    {0x1.0b7e7p-1, {0x1.4c67989ccfp-1, -0x1.afbe9724ff791p-45}},
+    {0x1.0a681p-1, {0x1.4e7d825b758p-1, 0x1.db6e584d78782p-44}},
+    {0x1.0953fp-1, {0x1.509143a0168p-1, 0x1.285bcceb9fba6p-45}},
+    {0x1.08421p-1, {0x1.52a2d365bc8p-1, -0x1.2888c41afdca8p-44}},
+    {0x1.07326p-1, {0x1.54b247b9998p-1, -0x1.b10b755d6d08cp-44}},
+    {0x1.0624ep-1, {0x1.56bf97db3f8p-1, -0x1.f6df723ddf0eap-44}},
+    {0x1.05198p-1, {0x1.58cada5cd78p-1, 0x1.8d3092f1083dbp-45}},
+    {0x1.04104p-1, {0x1.5ad406c35ap-1, -0x1.8609ac955eca5p-46}},
+    {0x1.03092p-1, {0x1.5cdb1486c18p-1, 0x1.7599e589012p-46}},
+    {0x1.02041p-1, {0x1.5ee01ad2418p-1, 0x1.2ad860d808254p-44}},
+    {0x1.0101p-1, {0x1.60e33144788p-1, 0x1.d194f928096cp-46}},
+    {0x1p-1, {0x1.62e42fefa38p-1, 0x1.ef35793c7673p-45}},
+};
 
-// log(v) for a finite v >= 1, to about 2^-64 relative.
-DoubleDouble Log(DoubleDouble v) {
+// log(v) + extra * ln2 as an unnormalised sum high + low, for a finite v = high + low >= 2^-1021
+// (|low| at most an ulp of high): within 2^-64 relative.
+DoubleDouble LogParts(DoubleDouble v, int extra = 0) {
   const uint64_t bits = std::bit_cast<uint64_t>(v.high);
-  const int k = static_cast<int>(bits >> 52) - 1023;
+  const int exponent = static_cast<int>(bits >> 52) - 1023;
   const double m = std::bit_cast<double>((bits & kFractionField) | 0x3FF0000000000000u);
-  const int j = static_cast<int>((m - 1.0) * 64.0 + 0.5);
-  const double r = ReciprocalOf(j);
-  const DoubleDouble scaled = TwoProduct(m, r);                   // 1 + z, exactly
-  const DoubleDouble z0 = TwoSum(scaled.high - 1.0, scaled.low);  // the first exact
-  const DoubleDouble z = Add(z0, Scaled(v.low, -k) * r);
-  const DoubleDouble kLn2 = {k * kLn2High, k * kLn2Low};
-  return Add(Add(kLn2, kLogReciprocalTable[j]), Log1pNear0(z));
+  const LogRow& row = kLogTable[static_cast<int>((m - 1.0) * 128.0 + 0.5)];
+  const double r = row.reciprocal;
+  const double mHigh = Truncated(m, 21);
+  // z = m r - 1 + (low / 2^k) r: the first product and difference are exact, and so is the
+  // second product.
+  DoubleDouble z = TwoSum(mHigh * r - 1.0, (m - mHigh) * r);
+  z.low += Scaled(v.low, -exponent) * r;
+
+  // log(1 + z) = h - h^2/2 + h^3 (1/3 - h/4 + ... - h^5/8) + low / (1 + h), h = z.high; h^2/2
+  // exactly as (hh^2 + 2 hh hl + hl^2) / 2 with h = hh + hl cut after 26 bits.
+  const double h = z.high;
+  const double hh = Truncated(h, 27), hl = h - hh;
+  const double halfSquareHigh = 0.5 * hh * hh;
+  const double halfSquareRest = hh * hl + 0.5 * hl * hl;
+  const double h2 = h * h;
+  const double tail =
+      h * h2 * ((1.0 / 3 - h / 4) + h2 * (1.0 / 5 - h / 6) + h2 * h2 * (1.0 / 7 - h / 8));
+  const DoubleDouble series = TwoSum(h, -halfSquareHigh);
+
+  const int k = exponent + extra;
+  const double head = k * kLn2High + row.minusLog.high;  // exact
+  const DoubleDouble sum = TwoSum(head, series.high);
+  const double low = (sum.low + series.low) + (k * kLn2Low + row.minusLog.low) +
+                     (tail - halfSquareRest + z.low * (1.0 - h * (1.0 - h)));
+  return {sum.high, low};
 }
 
-DoubleDouble Log(double v) { return Log(DoubleDouble{v, 0.0}); }
+// log(v) + extra * ln2 rounded to double, for a finite v >= 1.
+double RoundedLog(DoubleDouble v, int extra = 0) {
+  const DoubleDouble parts = LogParts(v, extra);
+  return parts.high + parts.low;
+}
 
 // ---- Thresholds --------------------------------------------------------------------------
 
@@ -364,8 +453,8 @@ constexpr double kCosHSeriesArgument = 0x1p-13;
 // Below this magnitude e^-x still counts beside e^x in cosh and sinh; from it on it is below
 // 2^-115 of it.
 constexpr double kNegligibleReciprocal = 40.0;
-// Above this argument acosh(x) and asinh(x) are log(2x) to within 2^-58 of x, absolutely.
-constexpr double kLargeArgument = 0x1p28;
+// From this argument on acosh(x) and asinh(x) are log(2x) to within 2^-66, absolutely.
+constexpr double kLargeArgument = 0x1p32;
 // From this magnitude on cosh and sinh exceed the largest double (they do so from about
 // 710.476).
 constexpr double kOverflowArgument = 711.0;
@@ -389,9 +478,6 @@ double HalfExp(double x) {
   const ScaledExp e = ExpParts(x);
   return Scaled(e.mantissa.high, e.exponent - 1);
 }
-
-// log(x) + ln2 = log(2x), for large x.
-DoubleDouble LogOfTwice(double x) { return Add(Log(x), DoubleDouble{kLn2High, kLn2Low}); }
 
 }  // namespace
 
@@ -456,16 +542,12 @@ double ACosH(double value) {
   if (value < 1.0) return kNaN;
   if (value == 1.0) return 0.0;
   if (value == kInfinity) return kInfinity;
-  if (value >= kLargeArgument) return LogOfTwice(value).high;
-  if (value >= 2.0) {
-    // log(x + sqrt(x^2 - 1))
-    const DoubleDouble root = SquareRoot(Add(TwoProduct(value, value), -1.0));
-    return Log(Add(root, value)).high;
-  }
-  // log(1 + t + sqrt(t (2 + t))) with t = x - 1, exact here: the bits of x - 1 are kept.
-  const double t = value - 1.0;
-  const DoubleDouble root = SquareRoot(Multiply(TwoSum(2.0, t), t));
-  return Log(Add(Add(root, t), 1.0)).high;
+  if (value >= kLargeArgument) return RoundedLog({value, 0.0}, 1);  // log(2x)
+  // log(x + sqrt(x^2 - 1)); below 2 as log(x + sqrt((x + 1) t)) with t = x - 1, which is exact
+  // there: the bits of x - 1 are kept.
+  const DoubleDouble square =
+      value < 2.0 ? Multiply(TwoSum(value, 1.0), value - 1.0) : Add(TwoProduct(value, value), -1.0);
+  return RoundedLog(Add(SquareRoot(square), value));
 }
 constexpr char kACosHDeclaration[] = "ACosH(value as double) as double";
 
@@ -480,9 +562,9 @@ double ASinH(double value) {
   } else if (magnitude < kLargeArgument) {
     // log(x + sqrt(x^2 + 1))
     const DoubleDouble root = SquareRoot(Add(TwoProduct(magnitude, magnitude), 1.0));
-    result = Log(Add(root, magnitude)).high;
+    result = RoundedLog(Add(root, magnitude));
   } else {
-    result = LogOfTwice(magnitude).high;
+    result = RoundedLog({magnitude, 0.0}, 1);  // log(2x)
   }
   return std::copysign(result, value);
 }
@@ -498,8 +580,12 @@ double ATanH(double value) {
   if (magnitude < kSmallArgument) {
     result = magnitude + magnitude * magnitude * magnitude / 3.0;
   } else {
-    // log((1 + x) / (1 - x)) / 2, both sums kept whole.
-    result = 0.5 * Log(Divide(TwoSum(1.0, magnitude), TwoSum(1.0, -magnitude))).high;
+    // (log(1 + x) - log(1 - x)) / 2, both sums kept whole; the two logarithms have opposite
+    // signs, so nothing cancels.
+    const DoubleDouble up = LogParts(TwoSum(1.0, magnitude));
+    const DoubleDouble down = LogParts(TwoSum(1.0, -magnitude));
+    const DoubleDouble difference = TwoSum(up.high, -down.high);
+    result = 0.5 * (difference.high + (difference.low + (up.low - down.low)));
   }
   return std::copysign(result, value);
 }

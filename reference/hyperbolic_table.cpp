@@ -158,8 +158,8 @@ void AddCommon(Arguments& a) {
   }
   a.Around(1.0, 3);
   // The thresholds the plug-in's code and the libraries' usual ones switch at.
-  for (double threshold :
-       {0x1p-52, 0x1p-28, 0x1p-27, 0x1p-26, 0x1p-13, 0.5, 0.625, 2.0, 22.0, 40.0, 0x1p28, 0x1p30}) {
+  for (double threshold : {0x1p-52, 0x1p-28, 0x1p-27, 0x1p-26, 0x1p-13, 0.5, 0.625, 2.0, 22.0, 40.0,
+                           0x1p28, 0x1p30, 0x1p32}) {
     a.Around(threshold, 2);
   }
   a.Around(0.6931471805599453 / 64, 2);  // where the exponential's reduction leaves 0
@@ -293,15 +293,26 @@ void WriteKernelConstants() {
     const Split split = SplitOf(value, 53);
     std::printf("    {%a, %a},\n", split.high, split.low);
   }
-  std::printf("-log(r) for r = the double nearest 1 / (1 + j/64), j = 0 to 64:\n");
-  for (int j = 0; j <= 64; ++j) {
-    const double reciprocal = 1.0 / (1.0 + j / 64.0);
-    mpfr_set_d(value, reciprocal, MPFR_RNDN);
-    mpfr_log(value, value, MPFR_RNDN);
+  std::printf(
+      "r = 1 / (1 + j/128) to 21 bits, -log(r) as a multiple of 2^-42 and the rest, j = 0 to "
+      "128:\n");
+  mpfr_t reciprocal, high;
+  mpfr_init2(reciprocal, 21);
+  mpfr_init2(high, 256);
+  for (int j = 0; j <= 128; ++j) {
+    mpfr_set_si(value, 128 + j, MPFR_RNDN);
+    mpfr_ui_div(reciprocal, 128, value, MPFR_RNDN);
+    mpfr_log(value, reciprocal, MPFR_RNDN);
     mpfr_neg(value, value, MPFR_RNDN);
-    const Split split = SplitOf(value, 53);
-    std::printf("    {%a, %a},\n", split.high, split.low);
+    mpfr_mul_2si(high, value, 42, MPFR_RNDN);
+    mpfr_rint(high, high, MPFR_RNDN);
+    mpfr_div_2si(high, high, 42, MPFR_RNDN);
+    mpfr_sub(value, value, high, MPFR_RNDN);
+    std::printf("    {%a, {%a, %a}},\n", mpfr_get_d(reciprocal, MPFR_RNDN),
+                mpfr_get_d(high, MPFR_RNDN), mpfr_get_d(value, MPFR_RNDN));
   }
+  mpfr_clear(reciprocal);
+  mpfr_clear(high);
   mpfr_clear(value);
   mpfr_clear(ln2);
 }
