@@ -84,13 +84,19 @@ DoubleDouble FastTwoSum(double a, double b) {
   return {sum, b - (sum - a)};
 }
 
-// a as the sum of two doubles of 26 significant bits each (Dekker), for |a| < 2^995.
-DoubleDouble Halves(double a) {
-  constexpr double kSplitter = 0x1p27 + 1.0;
+// a as head + rest, the head of 53 - s significant bits and the rest of s (Veltkamp's split,
+// with kSplitter = 2^s + 1, for |a| < 2^(1023 - s)): floating-point operations only, no bit
+// masks, which cost a trip through memory in 32-bit code.
+template <int s>
+DoubleDouble Split(double a) {
+  constexpr double kSplitter = static_cast<double>((uint64_t{1} << s) + 1);
   const double scaled = kSplitter * a;
   const double high = scaled - (scaled - a);
   return {high, a - high};
 }
+
+// a as the sum of two doubles of 26 significant bits each (Dekker), for |a| < 2^995.
+DoubleDouble Halves(double a) { return Split<27>(a); }
 
 // a * b exactly, barring overflow and underflow (Dekker's product).
 DoubleDouble TwoProduct(double a, double b) {
@@ -157,11 +163,6 @@ DoubleDouble Scaled(DoubleDouble value, int e) {
   return {Scaled(value.high, e), Scaled(value.low, e)};
 }
 
-// A double with its low `bits` bits of fraction cleared.
-double Truncated(double value, int bits) {
-  return std::bit_cast<double>(std::bit_cast<uint64_t>(value) & ~((uint64_t{1} << bits) - 1));
-}
-
 // ---- e^x ---------------------------------------------------------------------------------
 //
 // x = (32 k + j) ln2/32 + r with |r| <= ln2/64, so e^x = 2^k * 2^(j/32) * e^r: a table of
@@ -213,9 +214,10 @@ constexpr DoubleDouble kExp2Table[32] = {
 // e^r - 1 for |r| <= ln2/64 (plus rounding), to a relative error below 2^-67: Taylor's series
 // to r^8, the terms past r^2 in double, and r's low word times the derivative e^r.
 DoubleDouble ExpM1Near0(DoubleDouble r) {
-  // h^2/2 exactly as (hh^2 + 2 hh hl + hl^2) / 2 with h = hh + hl cut after 26 bits.
+  // h^2/2 exactly as (hh^2 + 2 hh hl + hl^2) / 2 with h = hh + hl in halves of 26 bits.
   const double h = r.high;
-  const double hh = Truncated(h, 27), hl = h - hh;
+  const DoubleDouble halves = Halves(h);
+  const double hh = halves.high, hl = halves.low;
   const double halfSquareHigh = 0.5 * hh * hh;
   const double halfSquareRest = hh * hl + 0.5 * hl * hl;
   const double h2 = h * h;
@@ -233,7 +235,7 @@ struct ScaledExp {
   int exponent;
 };
 
-ScaledExp ExpParts(double x) {
+[[gnu::always_inline]] inline ScaledExp ExpParts(double x) {
   const double n = (x * kThirtyTwoOverLn2 + kRoundingShift) - kRoundingShift;
   const int steps = static_cast<int>(n);
   const DoubleDouble r = TwoSum(x - n * kLn2Over32High, -n * kLn2Over32Low);  // the first exact
@@ -254,8 +256,8 @@ DoubleDouble ExpM1(double x) { return Add(Exp(x), -1.0); }
 //
 // v = 2^k * m with m in [1, 2); m * r = 1 + z with r a 21-bit approximation of 1 / (1 + j/128)
 // and |z| <= 1/256, so log(v) = k ln2 - log(r) + log(1 + z): a table of r and -log(r) and a
-// polynomial for log(1 + z). m * r is exact as the sum of two products (m cut after 32 bits),
-// and for j = 0, r is 1 and z is v - 1 exactly: the relative error stays small near v = 1.
+// polynomial for log(1 + z). m * r is exact as the sum of two products (m split into 32 and 21
+// bits), and for j = 0, r is 1 and z is v - 1 exactly: the relative error stays small near v = 1.
 
 // ln2 as a head of 42 bits, a multiple of 2^-42 (k times it is exact for |k| < 2^11), and a
 // tail.
@@ -403,22 +405,23 @@ constexpr LogRow kLogTable[129] = {
 
 // log(v) + extra * ln2 as an unnormalised sum high + low, for a finite v = high + low >= 2^-1021
 // (|low| at most an ulp of high): within 2^-64 relative.
-DoubleDouble LogParts(DoubleDouble v, int extra = 0) {
+[[gnu::always_inline]] inline DoubleDouble LogParts(DoubleDouble v, int extra = 0) {
   const uint64_t bits = std::bit_cast<uint64_t>(v.high);
   const int exponent = static_cast<int>(bits >> 52) - 1023;
   const double m = std::bit_cast<double>((bits & kFractionField) | 0x3FF0000000000000u);
   const LogRow& row = kLogTable[static_cast<int>((m - 1.0) * 128.0 + 0.5)];
   const double r = row.reciprocal;
-  const double mHigh = Truncated(m, 21);
+  const DoubleDouble mParts = Split<21>(m);  // 32 and 21 bits
   // z = m r - 1 + (low / 2^k) r: the first product and difference are exact, and so is the
   // second product.
-  DoubleDouble z = TwoSum(mHigh * r - 1.0, (m - mHigh) * r);
+  DoubleDouble z = TwoSum(mParts.high * r - 1.0, mParts.low * r);
   z.low += Scaled(v.low, -exponent) * r;
 
   // log(1 + z) = h - h^2/2 + h^3 (1/3 - h/4 + ... - h^5/8) + low / (1 + h), h = z.high; h^2/2
-  // exactly as (hh^2 + 2 hh hl + hl^2) / 2 with h = hh + hl cut after 26 bits.
+  // exactly as (hh^2 + 2 hh hl + hl^2) / 2 with h = hh + hl in halves of 26 bits.
   const double h = z.high;
-  const double hh = Truncated(h, 27), hl = h - hh;
+  const DoubleDouble halves = Halves(h);
+  const double hh = halves.high, hl = halves.low;
   const double halfSquareHigh = 0.5 * hh * hh;
   const double halfSquareRest = hh * hl + 0.5 * hl * hl;
   const double h2 = h * h;
@@ -580,12 +583,8 @@ double ATanH(double value) {
   if (magnitude < kSmallArgument) {
     result = magnitude + magnitude * magnitude * magnitude / 3.0;
   } else {
-    // (log(1 + x) - log(1 - x)) / 2, both sums kept whole; the two logarithms have opposite
-    // signs, so nothing cancels.
-    const DoubleDouble up = LogParts(TwoSum(1.0, magnitude));
-    const DoubleDouble down = LogParts(TwoSum(1.0, -magnitude));
-    const DoubleDouble difference = TwoSum(up.high, -down.high);
-    result = 0.5 * (difference.high + (difference.low + (up.low - down.low)));
+    // log((1 + x) / (1 - x)) / 2, both sums kept whole.
+    result = 0.5 * RoundedLog(Divide(TwoSum(1.0, magnitude), TwoSum(1.0, -magnitude)));
   }
   return std::copysign(result, value);
 }
