@@ -1,7 +1,8 @@
 // The hyperbolic functions per call without Google Benchmark, for the Windows build under Wine
 // (`wine build/win32/numeric_timing.exe`): the same rows as bench_numeric.cpp (see
 // bench/numeric_calls.h), timed in turns sample by sample so that their ratios hold on a
-// machine whose clock or load changes while it runs; best and median of the samples.
+// machine whose clock or load changes while it runs; best and median of the samples (the
+// first, while the clock speeds up, fall away).
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -44,18 +45,9 @@ std::vector<Timing> Measure(const std::vector<Unary>& calls, const std::vector<d
   return timings;
 }
 
-// Busy for a while, so that the processor reaches its full clock before the first sample.
-void WarmUpClock() {
-  const auto start = std::chrono::steady_clock::now();
-  while (std::chrono::steady_clock::now() - start < std::chrono::milliseconds(1000)) {
-    gSink = gSink + 1;
-  }
-}
-
 }  // namespace
 
 int main() {
-  WarmUpClock();
   std::printf("%-6s %11s %11s %11s   %s\n", "", "call ns", "before ns", "library ns",
               "call/before call/library (best; median in brackets)");
   for (const Hyperbolic& f : HyperbolicFunctions()) {
