@@ -16,6 +16,7 @@ packages=(
   tzdata  # the zones the TimeZone tests run under
   zip     # the release archive
   clang-format  # clang-format 14, for the source_format test and scripts/format.sh
+  libmpfr-dev  # the correctly rounded reference for the hyperbolic functions (reference/)
 )
 
 if ! dpkg --print-foreign-architectures | grep -qx i386; then
