@@ -130,7 +130,7 @@ Host::PropertyPlan Host::PrepareProperty(Instance inst, std::string_view name,
   h.lastProperty = c.name + "." + p->name;
   if (p->getter != -1) {
     if (p->getter == 0) {
-      h.Error(h.lastProperty + " has neither a getter nor -1 in its getter word");
+      h.AddFault(h.lastProperty + " has neither a getter nor -1 in its getter word");
       return PropertyPlan{true, false, 0};
     }
     h.store.BeginScope(h.lastProperty + " getter");
@@ -138,7 +138,7 @@ Host::PropertyPlan Host::PrepareProperty(Instance inst, std::string_view name,
   }
   h.store.CheckRecord(*h.store.Find(inst.addr));
   if (!PropertyInsideData(*p, width, o->dataSize)) {
-    h.Error(h.lastProperty + ": offset " + std::to_string(p->parameter) + " (" +
+    h.AddFault(h.lastProperty + ": offset " + std::to_string(p->parameter) + " (" +
             std::to_string(width) + " bytes) lies outside the " + std::to_string(o->dataSize) +
             " bytes of instance data");
     return PropertyPlan{true, false, 0};
@@ -152,14 +152,14 @@ Address Host::FinishCall(ObjectKind resultKind, Address result) {
 
 bool Host::BooleanResult(std::uint8_t byte) {
   if (byte > 1)
-    impl_->Error("returned the byte " + std::to_string(byte) +
+    impl_->AddFault("returned the byte " + std::to_string(byte) +
                  " as a boolean: only 0 and 1 are booleans");
   return byte != 0;
 }
 
 void Host::NoteDirectBoolean(std::uint8_t byte) {
   if (byte > 1)
-    impl_->Error(impl_->lastProperty + " holds the byte " + std::to_string(byte) +
+    impl_->AddFault(impl_->lastProperty + " holds the byte " + std::to_string(byte) +
                  ": only 0 and 1 are booleans");
 }
 

@@ -5,6 +5,8 @@
 #include <stdexcept>
 #include <utility>
 
+#include "text.h"
+
 namespace host {
 namespace {
 
@@ -12,8 +14,10 @@ namespace {
 // recognised as dead rather than mistaken for a newer object at the same address.
 constexpr std::size_t kQuarantineObjects = 512;
 constexpr std::size_t kQuarantineBytes = std::size_t{64} << 20;
-// Bytes of a string kept for messages about it once its storage is gone.
-constexpr std::size_t kPreviewBytes = 41;
+// Bytes of a string shown in messages about it, and kept for them once its storage is gone
+// (one more, so that a longer string shows as cut).
+constexpr std::size_t kShownBytes = 40;
+constexpr std::size_t kPreviewBytes = kShownBytes + 1;
 
 // Words the host keeps in its records for itself: one tag per kind of object.
 constexpr Address kTagString = 0x53747247, kTagMemoryBlock = 0x4d656d42,
@@ -43,25 +47,6 @@ std::string Hex(std::uint64_t a) {
   return buf;
 }
 
-std::string Quote(std::string_view bytes, std::size_t max) {
-  std::string out = "\"";
-  for (std::size_t i = 0; i < bytes.size() && i < max; ++i) {
-    const unsigned char c = static_cast<unsigned char>(bytes[i]);
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += static_cast<char>(c);
-    } else if (c >= 0x20 && c < 0x7f) {
-      out += static_cast<char>(c);
-    } else {
-      char buf[8];
-      std::snprintf(buf, sizeof buf, "\\x%02x", c);
-      out += buf;
-    }
-  }
-  if (bytes.size() > max) out += "...";
-  return out + "\"";
-}
-
 // --- HostObj ---------------------------------------------------------------------------------
 
 std::string_view HostObj::Text() const {
@@ -80,14 +65,14 @@ std::size_t HostObj::Footprint() const {
 
 // --- faults and scopes -----------------------------------------------------------------------
 
-void ObjectStore::Error(std::string message) {
+void ObjectStore::AddFault(std::string message) {
   if (scope_.active) message = "during " + scope_.what + ": " + message;
-  errors_.push_back(std::move(message));
+  faults_.push_back(std::move(message));
 }
 
-std::vector<std::string> ObjectStore::TakeErrors() {
-  std::vector<std::string> out = std::move(errors_);
-  errors_.clear();
+std::vector<std::string> ObjectStore::TakeFaults() {
+  std::vector<std::string> out = std::move(faults_);
+  faults_.clear();
   return out;
 }
 
@@ -104,15 +89,15 @@ Address ObjectStore::EndScope(ObjectKind kind, Address result) {
   if (kind != ObjectKind::None && result != 0) {
     HostObj* o = Find(result);
     if (!o || !o->live) {
-      Error("returned " + (o ? Describe(*o) : Hex(result)) +
+      AddFault("returned " + (o ? Describe(*o) : Hex(result)) +
             ", which is not a live object of this host");
     } else if (o->serial < scope_.firstSerial) {
-      Error("returned " + Describe(*o) + ", which existed before the call: a result must be new");
+      AddFault("returned " + Describe(*o) + ", which existed before the call: a result must be new");
     } else {
       if (kind != ObjectKind::Object && o->kind != kind)
-        Error("returned " + Describe(*o) + " where a " + KindName(kind) + " was declared");
+        AddFault("returned " + Describe(*o) + " where a " + KindName(kind) + " was declared");
       if (o->refs != 1)
-        Error("returned " + Describe(*o) + " holding " + std::to_string(o->refs) +
+        AddFault("returned " + Describe(*o) + " holding " + std::to_string(o->refs) +
               " references; a new result holds exactly 1");
       o->testRefs += 1;  // the host holds the result for the test from now on
       taken = o;
@@ -121,7 +106,7 @@ Address ObjectStore::EndScope(ObjectKind kind, Address result) {
   for (auto& [address, o] : objects_) {
     if (o->live && o->serial >= scope_.firstSerial && o.get() != taken && !o->leakReported) {
       o->leakReported = true;
-      Error("left " + Describe(*o) + " with " + std::to_string(o->refs) +
+      AddFault("left " + Describe(*o) + " with " + std::to_string(o->refs) +
             " reference(s) when it returned");
     }
   }
@@ -235,11 +220,11 @@ void ObjectStore::Evict() {
 
 void ObjectStore::Release(HostObj& o, const std::string& who) {
   if (!o.live) {
-    Error(who + ": " + Describe(o) + " was released twice");
+    AddFault(who + ": " + Describe(o) + " was released twice");
     return;
   }
   if (scope_.active && o.serial < scope_.firstSerial)
-    Error(who + ": released " + Describe(o) + ", which was only lent for the call");
+    AddFault(who + ": released " + Describe(o) + ", which was only lent for the call");
   --o.refs;
   WriteWord(o.addr, 0, WordOf(o.refs));
   if (!o.expected.empty()) o.expected[0] = WordOf(o.refs);
@@ -251,7 +236,7 @@ void ObjectStore::CheckRecord(HostObj& o) {
   const Address count = ReadWord(o.addr, 0);
   if (count != WordOf(o.refs) && !o.countWordReported) {
     o.countWordReported = true;
-    Error("the reference count word of " + Describe(o) + " reads " + std::to_string(Low32(count)) +
+    AddFault("the reference count word of " + Describe(o) + " reads " + std::to_string(Low32(count)) +
           " but the host counts " + std::to_string(o.refs) + ": only the host may write it");
   }
   if (o.recordReported) return;
@@ -260,7 +245,7 @@ void ObjectStore::CheckRecord(HostObj& o) {
     for (std::size_t i = kWordSize; i < static_cast<std::size_t>(o.dataOffset); ++i) {
       if (header[i] != 0) {
         o.recordReported = true;
-        Error("byte " + std::to_string(i) + " of " + Describe(o) +
+        AddFault("byte " + std::to_string(i) + " of " + Describe(o) +
               " was written although it lies before the instance data (data offset " +
               std::to_string(o.dataOffset) + ")");
         break;
@@ -271,7 +256,7 @@ void ObjectStore::CheckRecord(HostObj& o) {
   for (std::size_t i = 1; i < o.expected.size(); ++i) {
     if (ReadWord(o.addr, i) != o.expected[i]) {
       o.recordReported = true;
-      Error("word " + std::to_string(i) + " of " + Describe(o) +
+      AddFault("word " + std::to_string(i) + " of " + Describe(o) +
             " was changed behind the host's back");
       break;
     }
@@ -290,20 +275,20 @@ const HostObj* ObjectStore::Find(Address a) const {
 
 HostObj* ObjectStore::Expect(const char* service, Address a, ObjectKind kind, bool nilAllowed) {
   if (a == 0) {
-    if (!nilAllowed) Error(std::string(service) + ": given nil for a " + KindName(kind));
+    if (!nilAllowed) AddFault(std::string(service) + ": given nil for a " + KindName(kind));
     return nullptr;
   }
   HostObj* o = Find(a);
   if (!o) {
-    Error(std::string(service) + ": " + Hex(a) + " is not an object of this host");
+    AddFault(std::string(service) + ": " + Hex(a) + " is not an object of this host");
     return nullptr;
   }
   if (!o->live) {
-    Error(std::string(service) + ": given " + Describe(*o) + ", which was already freed");
+    AddFault(std::string(service) + ": given " + Describe(*o) + ", which was already freed");
     return nullptr;
   }
   if (o->kind != kind) {
-    Error(std::string(service) + ": given " + Describe(*o) + " where a " + KindName(kind) +
+    AddFault(std::string(service) + ": given " + Describe(*o) + " where a " + KindName(kind) +
           " belongs");
     return nullptr;
   }
@@ -316,13 +301,13 @@ std::string ObjectStore::Describe(const HostObj& o) const {
   d += " " + Hex(o.addr);
   switch (o.kind) {
     case ObjectKind::String:
-      d += " " + Quote(o.preview);
+      d += " " + Quoted(o.preview, kShownBytes);
       break;
     case ObjectKind::MemoryBlock:
       d += " of " + std::to_string(o.size) + " bytes";
       break;
     case ObjectKind::FolderItem:
-      d += o.path ? " " + Quote(*o.path) : " without a path";
+      d += o.path ? " " + Quoted(*o.path, kShownBytes) : " without a path";
       break;
     default:
       break;
@@ -346,13 +331,13 @@ std::vector<std::string> ObjectStore::Settle(std::vector<std::string> recordFaul
             [](const HostObj* a, const HostObj* b) { return a->serial < b->serial; });
 
   for (HostObj* o : all) CheckRecord(*o);
-  for (std::string& f : recordFaults) errors_.push_back(std::move(f));
+  for (std::string& f : recordFaults) faults_.push_back(std::move(f));
 
   for (HostObj* o : all) {
     const int held = std::exchange(o->testRefs, 0);
     for (int i = 0; i < held; ++i) {
       if (!o->live) {
-        Error(Describe(*o) + " was freed while the test still held " + std::to_string(held - i) +
+        AddFault(Describe(*o) + " was freed while the test still held " + std::to_string(held - i) +
               " reference(s) to it");
         break;
       }
@@ -360,15 +345,15 @@ std::vector<std::string> ObjectStore::Settle(std::vector<std::string> recordFaul
     }
   }
 
-  std::vector<std::string> findings = TakeErrors();
+  std::vector<std::string> faults = TakeFaults();
   for (HostObj* o : all) {
     if (!o->live) continue;
     if (!o->leakReported)
-      findings.push_back("leaked: " + Describe(*o) + " still holds " + std::to_string(o->refs) +
+      faults.push_back("leaked: " + Describe(*o) + " still holds " + std::to_string(o->refs) +
                          " reference(s)");
     Kill(*o);
   }
-  return findings;
+  return faults;
 }
 
 void ObjectStore::Clear() { objects_.clear(); }

@@ -168,7 +168,7 @@ Instance Host::NewInstance(const std::string& className, int refs) {
     throw std::logic_error("NewInstance: no class named " + className + " is registered");
   const std::int32_t written = Low32(ReadWord(c->record, kClassDataOffsetWord));
   if (written != c->dataOffset)
-    h.Error("the data offset word of class " + c->name + " reads " + std::to_string(written) +
+    h.AddFault("the data offset word of class " + c->name + " reads " + std::to_string(written) +
             " but the host wrote " + std::to_string(c->dataOffset));
   HostObj* o =
       h.store.MakeInstance(c->name, static_cast<std::size_t>(c->dataOffset),
@@ -260,7 +260,7 @@ std::string Host::Describe(Address obj) const {
   return impl_->store.Describe(*o) + (o->live ? "" : ", freed");
 }
 
-std::vector<std::string> Host::Errors() const { return impl_->store.Errors(); }
+std::vector<std::string> Host::Faults() const { return impl_->store.Faults(); }
 
 std::vector<std::string> Host::CheckAccounting() {
   Impl& h = *impl_;

@@ -227,8 +227,8 @@ void Main(host::Resolver r) {
 
 }  // namespace fake
 
-bool Mentions(const std::vector<std::string>& findings, const std::string& part) {
-  for (const std::string& f : findings)
+bool Mentions(const std::vector<std::string>& faults, const std::string& part) {
+  for (const std::string& f : faults)
     if (f.find(part) != std::string::npos) return true;
   return false;
 }
@@ -423,7 +423,7 @@ TEST_F(StandinHost, WithdrawnNamesResolveToNullUntilRestored) {
   for (const std::string& name : Host::ServiceNames())
     EXPECT_EQ(Host::Resolve(name.c_str()), nullptr) << name;
   EXPECT_EQ(host.RequestCount("REALBuildString"), 3);
-  EXPECT_TRUE(host.Errors().empty()) << "withdrawn names are no fault";
+  EXPECT_TRUE(host.Faults().empty()) << "withdrawn names are no fault";
 
   EXPECT_EQ(Host::Resolve("REALBuildStrinq"), nullptr);
   EXPECT_TRUE(Mentions(host.CheckAccounting(), "REALBuildStrinq")) << "an unknown name is";
@@ -437,7 +437,7 @@ TEST_F(StandinHost, UnknownNamesCanBeNotedRatherThanFaults) {
   EXPECT_EQ(Host::Resolve("KorrinLater"), nullptr);
   EXPECT_EQ(Host::Resolve("REALBuildString"), nullptr);
   EXPECT_EQ(Host::Resolve("KorrinSooner"), nullptr);
-  EXPECT_TRUE(host.Errors().empty());
+  EXPECT_TRUE(host.Faults().empty());
   EXPECT_EQ(host.UnresolvedNames(), (std::vector<std::string>{"KorrinLater", "KorrinSooner"}))
       << "each once, withdrawn names not among them";
   EXPECT_EQ(Host::Resolve(nullptr), nullptr);
@@ -542,7 +542,7 @@ TEST_F(StandinHost, AccountingCatchesEveryBreachOfTheOwnershipRules) {
   struct Case {
     const char* breach;
     std::function<void(Host&)> act;
-    const char* finding;
+    const char* fault;
   };
   const Case cases[] = {
       {"a string built and dropped", [](Host& h) { h.Call<void>("Leak", h.NewString("x")); },
@@ -573,9 +573,9 @@ TEST_F(StandinHost, AccountingCatchesEveryBreachOfTheOwnershipRules) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.breach);
     c.act(host);
-    const std::vector<std::string> findings = host.CheckAccounting();
-    EXPECT_TRUE(Mentions(findings, c.finding)) << host::JoinFindings(findings);
-    EXPECT_TRUE(host.CheckAccounting().empty()) << "each finding is reported once";
+    const std::vector<std::string> faults = host.CheckAccounting();
+    EXPECT_TRUE(Mentions(faults, c.fault)) << host::JoinFaults(faults);
+    EXPECT_TRUE(host.CheckAccounting().empty()) << "each fault is reported once";
   }
 }
 
@@ -588,7 +588,7 @@ TEST_F(StandinHost, AResultPassesToTheHostWithItsOneReference) {
   EXPECT_EQ(host.RefCount(source.addr), 3);
   EXPECT_EQ(fake::Low32(fake::WordAt(reinterpret_cast<void*>(source.addr), 0)), 3)
       << "word 0 is the count";
-  EXPECT_TRUE(host.Errors().empty());
+  EXPECT_TRUE(host.Faults().empty());
 
   EXPECT_TRUE(host.CheckAccounting().empty());
   EXPECT_FALSE(host.IsLive(copy.addr));
@@ -687,7 +687,7 @@ TEST_F(StandinHost, CallsMatchTheDeclarationOrRefuse) {
   };
   for (std::size_t i = 0; i < std::size(refused); ++i)
     EXPECT_THROW(refused[i](), std::logic_error) << "case " << i;
-  EXPECT_TRUE(host.Errors().empty()) << "a refused call never reaches the plug-in";
+  EXPECT_TRUE(host.Faults().empty()) << "a refused call never reaches the plug-in";
 }
 
 TEST_F(StandinHost, ExtensionMethodsGetTheirReceiverFirst) {

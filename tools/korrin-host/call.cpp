@@ -87,7 +87,7 @@ Target FindTarget(const host::Host& h, const std::string& word, bool hasReceiver
 }
 
 std::string Declared(const Target& t, const host::DecodedMethod& m) {
-  return (t.owner ? t.owner->name + "." : std::string()) + Printable(m.declaration);
+  return (t.owner ? t.owner->name + "." : std::string()) + Escaped(m.declaration);
 }
 
 // Would every word make a value of its parameter's type? Says why not for the first that

@@ -49,7 +49,7 @@ std::string TraceLine(const host::LogEntry& e) {
       line += "a null name";
     } else {
       line += '"';
-      line += Printable(e.name);
+      line += Escaped(e.name);
       line += '"';
     }
     line += " -> ";
@@ -141,7 +141,7 @@ void Session::Settle() {
   traced_ = log.size();
   const std::vector<std::string>& unresolved = h.UnresolvedNames();
   for (; unresolved_ < unresolved.size(); ++unresolved_)
-    Err("note: the plug-in asked for \"" + Printable(unresolved[unresolved_]) +
+    Err("note: the plug-in asked for \"" + Escaped(unresolved[unresolved_]) +
         "\", which this host does not offer (its binding stays nil)");
   Flush();
 }
