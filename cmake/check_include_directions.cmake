@@ -6,10 +6,11 @@
 #   core/      the foundation: core/ alone
 #   platform/  the operating-system seam: platform/ alone
 #   host/      the stand-in host: host/ alone, no plug-in header
-#   tools/     tools/, host/ and tests/support/, no plug-in header
+#   reference/ the references the plug-in is checked against: reference/ alone
+#   tools/     tools/, host/ and reference/, no plug-in header
 #   bench/     host/, bench/ and the hex dump kernel's header, for the kernel's own rows
-#   fuzz/      host/, fuzz/, tests/support/, the entry (plugin/plugin.h, to load the linked
-#              plug-in) and the hex dump kernel's header
+#   fuzz/      host/, fuzz/, reference/, tests/support/, the entry (plugin/plugin.h, to load the
+#              linked plug-in) and the hex dump kernel's header
 #
 # tests/ is not checked: its programs test helpers of every layer directly.
 #
@@ -19,7 +20,7 @@
 
 cmake_policy(VERSION 3.25)
 
-set(kFolders plugin core methods classes platform host tools bench fuzz)
+set(kFolders plugin core methods classes platform host reference tools bench fuzz)
 
 # Families: a file of methods/ or classes/ may include the headers of its own family only.
 # Each entry is "family name|regular expression for the file's path".
@@ -48,11 +49,13 @@ set(kMayInclude_platform "^platform/")
 set(kWhyNot_platform "platform/ includes platform/ alone")
 set(kMayInclude_host "^host/")
 set(kWhyNot_host "the stand-in host includes no plug-in or test header")
-set(kMayInclude_tools "^(tools|host|tests/support)/")
+set(kMayInclude_reference "^reference/")
+set(kWhyNot_reference "a reference includes nothing of what it checks")
+set(kMayInclude_tools "^(tools|host|reference)/")
 set(kWhyNot_tools "the tools reach the plug-in only through the stand-in host")
 set(kMayInclude_bench "^((bench|host)/|${kHexDumpKernel})")
 set(kWhyNot_bench "benchmarks reach the plug-in through the stand-in host and the hex dump kernel")
-set(kMayInclude_fuzz "^((fuzz|host|tests/support)/|plugin/plugin\\.h$|${kHexDumpKernel})")
+set(kMayInclude_fuzz "^((fuzz|host|reference|tests/support)/|plugin/plugin\\.h$|${kHexDumpKernel})")
 set(kWhyNot_fuzz "fuzz targets reach the plug-in through the host, its entry and the kernel")
 
 if(NOT DEFINED SOURCE_DIR)

@@ -20,8 +20,8 @@
 
 #include "host/standin_host.h"
 #include "plugin/plugin.h"
+#include "reference/hex_dump.h"
 #include "tests/support/fake_platform.h"
-#include "tests/support/reference_hex_dump.h"
 
 namespace {
 

@@ -28,7 +28,7 @@
 #include <vector>
 
 #include "host/standin_host.h"
-#include "tests/support/reference_hex_dump.h"
+#include "reference/hex_dump.h"
 
 #if defined(_WIN32)
 #include <windows.h>

@@ -3,4 +3,4 @@
 #include "values.h"
 #include "host/standin_host.h"
 #include "plugin/plugin.h"  // wrong
-#include "tests/support/reference_hex_dump.h"
+#include "reference/hex_dump.h"
