@@ -90,15 +90,16 @@ Address ObjectStore::EndScope(ObjectKind kind, Address result) {
     HostObj* o = Find(result);
     if (!o || !o->live) {
       AddFault("returned " + (o ? Describe(*o) : Hex(result)) +
-            ", which is not a live object of this host");
+               ", which is not a live object of this host");
     } else if (o->serial < scope_.firstSerial) {
-      AddFault("returned " + Describe(*o) + ", which existed before the call: a result must be new");
+      AddFault("returned " + Describe(*o) +
+               ", which existed before the call: a result must be new");
     } else {
       if (kind != ObjectKind::Object && o->kind != kind)
         AddFault("returned " + Describe(*o) + " where a " + KindName(kind) + " was declared");
       if (o->refs != 1)
         AddFault("returned " + Describe(*o) + " holding " + std::to_string(o->refs) +
-              " references; a new result holds exactly 1");
+                 " references; a new result holds exactly 1");
       o->testRefs += 1;  // the host holds the result for the test from now on
       taken = o;
     }
@@ -107,7 +108,7 @@ Address ObjectStore::EndScope(ObjectKind kind, Address result) {
     if (o->live && o->serial >= scope_.firstSerial && o.get() != taken && !o->leakReported) {
       o->leakReported = true;
       AddFault("left " + Describe(*o) + " with " + std::to_string(o->refs) +
-            " reference(s) when it returned");
+               " reference(s) when it returned");
     }
   }
   scope_.active = false;
@@ -236,8 +237,9 @@ void ObjectStore::CheckRecord(HostObj& o) {
   const Address count = ReadWord(o.addr, 0);
   if (count != WordOf(o.refs) && !o.countWordReported) {
     o.countWordReported = true;
-    AddFault("the reference count word of " + Describe(o) + " reads " + std::to_string(Low32(count)) +
-          " but the host counts " + std::to_string(o.refs) + ": only the host may write it");
+    AddFault("the reference count word of " + Describe(o) + " reads " +
+             std::to_string(Low32(count)) + " but the host counts " + std::to_string(o.refs) +
+             ": only the host may write it");
   }
   if (o.recordReported) return;
   if (o.kind == ObjectKind::Instance) {
@@ -246,8 +248,8 @@ void ObjectStore::CheckRecord(HostObj& o) {
       if (header[i] != 0) {
         o.recordReported = true;
         AddFault("byte " + std::to_string(i) + " of " + Describe(o) +
-              " was written although it lies before the instance data (data offset " +
-              std::to_string(o.dataOffset) + ")");
+                 " was written although it lies before the instance data (data offset " +
+                 std::to_string(o.dataOffset) + ")");
         break;
       }
     }
@@ -257,7 +259,7 @@ void ObjectStore::CheckRecord(HostObj& o) {
     if (ReadWord(o.addr, i) != o.expected[i]) {
       o.recordReported = true;
       AddFault("word " + std::to_string(i) + " of " + Describe(o) +
-            " was changed behind the host's back");
+               " was changed behind the host's back");
       break;
     }
   }
@@ -289,7 +291,7 @@ HostObj* ObjectStore::Expect(const char* service, Address a, ObjectKind kind, bo
   }
   if (o->kind != kind) {
     AddFault(std::string(service) + ": given " + Describe(*o) + " where a " + KindName(kind) +
-          " belongs");
+             " belongs");
     return nullptr;
   }
   CheckRecord(*o);
@@ -338,7 +340,7 @@ std::vector<std::string> ObjectStore::Settle(std::vector<std::string> recordFaul
     for (int i = 0; i < held; ++i) {
       if (!o->live) {
         AddFault(Describe(*o) + " was freed while the test still held " + std::to_string(held - i) +
-              " reference(s) to it");
+                 " reference(s) to it");
         break;
       }
       Release(*o, "the test");
@@ -350,7 +352,7 @@ std::vector<std::string> ObjectStore::Settle(std::vector<std::string> recordFaul
     if (!o->live) continue;
     if (!o->leakReported)
       faults.push_back("leaked: " + Describe(*o) + " still holds " + std::to_string(o->refs) +
-                         " reference(s)");
+                       " reference(s)");
     Kill(*o);
   }
   return faults;

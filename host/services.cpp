@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "host_impl.h"
+#include "text.h"
 #include "words.h"
 
 namespace host {
@@ -291,7 +292,8 @@ void* Host::Resolve(const char* name) {
       if (std::find(r.unresolved.begin(), r.unresolved.end(), key) == r.unresolved.end())
         r.unresolved.push_back(key);
       if (r.unknownNamesAreFaults)
-        h->AddFault("the resolver was asked for \"" + key + "\", which this host does not offer");
+        h->AddFault("the resolver was asked for " + Quoted(key) +
+                    ", which this host does not offer");
       return nullptr;
     }
     r.log.back().result = entry;

@@ -169,7 +169,7 @@ Instance Host::NewInstance(const std::string& className, int refs) {
   const std::int32_t written = Low32(ReadWord(c->record, kClassDataOffsetWord));
   if (written != c->dataOffset)
     h.AddFault("the data offset word of class " + c->name + " reads " + std::to_string(written) +
-            " but the host wrote " + std::to_string(c->dataOffset));
+               " but the host wrote " + std::to_string(c->dataOffset));
   HostObj* o =
       h.store.MakeInstance(c->name, static_cast<std::size_t>(c->dataOffset),
                            static_cast<std::size_t>(std::max<std::int32_t>(c->dataSize, 0)),
