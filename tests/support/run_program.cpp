@@ -53,6 +53,13 @@ void TakeOutput(const fs::path& outFile, const fs::path& errFile, ProgramRun& ru
 
 }  // namespace
 
+std::vector<std::string> Lines(const std::string& output) {
+  std::vector<std::string> lines;
+  std::istringstream in(output);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
 std::string ScratchFile(const std::string& name) {
 #if defined(_WIN32)
   const unsigned long process = GetCurrentProcessId();
@@ -117,9 +124,9 @@ ProgramRun RunWithTail(const std::string& program, const std::vector<std::string
   std::vector<char> mutableLine(line.begin(), line.end());
   mutableLine.push_back('\0');
   ProgramRun run;
-  run.started = CreateProcessA(program.c_str(), mutableLine.data(), nullptr, nullptr, TRUE, 0,
-                               nullptr, folder.empty() ? nullptr : folder.c_str(), &start,
-                               &process) != 0;
+  run.started =
+      CreateProcessA(program.c_str(), mutableLine.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                     folder.empty() ? nullptr : folder.c_str(), &start, &process) != 0;
   if (run.started) {
     WaitForSingleObject(process.hProcess, INFINITE);
     DWORD code = 0;
@@ -128,8 +135,8 @@ ProgramRun RunWithTail(const std::string& program, const std::vector<std::string
     CloseHandle(process.hThread);
     CloseHandle(process.hProcess);
   } else {
-    run.failure = "cannot start " + program + " (Windows error " +
-                  std::to_string(GetLastError()) + ")";
+    run.failure =
+        "cannot start " + program + " (Windows error " + std::to_string(GetLastError()) + ")";
   }
   CloseHandle(out);
   CloseHandle(err);
