@@ -94,7 +94,7 @@ const DecodedMethod& Host::PrepareCall(std::string_view cls, std::string_view na
   }
   if (!chosen) {
     std::string known;
-    for (const DecodedMethod* m : candidates) known += " " + Quoted(m->declaration);
+    for (const DecodedMethod* m : candidates) known += Concat({" ", Quoted(m->declaration)});
     std::string given;
     for (std::size_t i = first; i < count; ++i)
       given += (i > first ? ", " : "") + std::string(args[i].type);

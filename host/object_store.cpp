@@ -300,16 +300,16 @@ HostObj* ObjectStore::Expect(const char* service, Address a, ObjectKind kind, bo
 
 std::string ObjectStore::Describe(const HostObj& o) const {
   std::string d = o.kind == ObjectKind::Instance ? o.className + " instance" : KindName(o.kind);
-  d += " " + Hex(o.addr);
+  d += Concat({" ", Hex(o.addr)});
   switch (o.kind) {
     case ObjectKind::String:
-      d += " " + Quoted(o.preview, kShownBytes);
+      d += Concat({" ", Quoted(o.preview, kShownBytes)});
       break;
     case ObjectKind::MemoryBlock:
-      d += " of " + std::to_string(o.size) + " bytes";
+      d += Concat({" of ", std::to_string(o.size), " bytes"});
       break;
     case ObjectKind::FolderItem:
-      d += o.path ? " " + Quoted(*o.path, kShownBytes) : " without a path";
+      d += o.path ? Concat({" ", Quoted(*o.path, kShownBytes)}) : std::string(" without a path");
       break;
     default:
       break;
