@@ -39,6 +39,11 @@ Address TagOf(ObjectKind kind) {
   }
 }
 
+// "1 reference", "2 references": what a live object holds (at least one).
+std::string References(std::int32_t n) {
+  return Plural(static_cast<std::size_t>(std::max(n, 0)), "reference", "references");
+}
+
 }  // namespace
 
 std::string Hex(std::uint64_t a) {
@@ -107,8 +112,7 @@ Address ObjectStore::EndScope(ObjectKind kind, Address result) {
   for (auto& [address, o] : objects_) {
     if (o->live && o->serial >= scope_.firstSerial && o.get() != taken && !o->leakReported) {
       o->leakReported = true;
-      AddFault("left " + Describe(*o) + " with " + std::to_string(o->refs) +
-               " reference(s) when it returned");
+      AddFault("left " + Describe(*o) + " with " + References(o->refs) + " when it returned");
     }
   }
   scope_.active = false;
@@ -339,8 +343,8 @@ std::vector<std::string> ObjectStore::Settle(std::vector<std::string> recordFaul
     const int held = std::exchange(o->testRefs, 0);
     for (int i = 0; i < held; ++i) {
       if (!o->live) {
-        AddFault(Describe(*o) + " was freed while the test still held " + std::to_string(held - i) +
-                 " reference(s) to it");
+        AddFault(Describe(*o) + " was freed while the test still held " + References(held - i) +
+                 " to it");
         break;
       }
       Release(*o, "the test");
@@ -351,8 +355,7 @@ std::vector<std::string> ObjectStore::Settle(std::vector<std::string> recordFaul
   for (HostObj* o : all) {
     if (!o->live) continue;
     if (!o->leakReported)
-      faults.push_back("leaked: " + Describe(*o) + " still holds " + std::to_string(o->refs) +
-                       " reference(s)");
+      faults.push_back("leaked: " + Describe(*o) + " still holds " + References(o->refs));
     Kill(*o);
   }
   return faults;

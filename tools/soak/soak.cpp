@@ -28,6 +28,7 @@
 #include "crash_report.h"
 #include "draw.h"
 #include "host/standin_host.h"
+#include "host/text.h"
 #include "memory.h"
 #include "targets.h"
 
@@ -193,9 +194,9 @@ int Run(int argc, char** argv) {
   const std::uint64_t randomCalls = progress.call;
   if (kMemoryJudged && failures == 0) failures = FocusedRepeats(h, caller, progress, failures);
   if (failures != 0) {
-    std::fprintf(stderr,
-                 "soak: %d failure(s); replay with --seed %" PRIu64 " --calls %" PRIu64 "\n",
-                 failures, progress.seed, randomCalls);
+    std::fprintf(stderr, "soak: %s; replay with --seed %" PRIu64 " --calls %" PRIu64 "\n",
+                 host::Plural(static_cast<std::size_t>(failures), "failure", "failures").c_str(),
+                 progress.seed, randomCalls);
     return 1;
   }
   std::printf("soak: %" PRIu64 " calls in all in %.1f s; nothing found\n", progress.call,
