@@ -22,7 +22,8 @@
 // Behind this front, one file per job: declared_types (the table of declared types), marshal
 // (handles and how C++ types cross), object_store (objects and their accounting), records
 // (decoding what was registered; Validate), services (the services and the resolver),
-// call_preparation (the checks before every call), abi_frames (dynamic calls), loader.
+// call_preparation (the checks before every call), abi_frames (dynamic calls), loader, text
+// (what the host shows a person).
 #pragma once
 
 #include <cstdint>
