@@ -327,7 +327,7 @@ int ObjectStore::LiveCount() const {
   return live;
 }
 
-std::vector<std::string> ObjectStore::Settle(std::vector<std::string> recordFaults) {
+std::vector<std::string> ObjectStore::CheckAccounting(std::vector<std::string> recordFaults) {
   // Only what can still matter: live objects, and freed ones the test still holds. The
   // quarantined dead stay behind for later double-release checks.
   std::vector<HostObj*> all;

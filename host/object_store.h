@@ -101,7 +101,7 @@ class ObjectStore {
   // The accounting at the end of a test: checks every record (then files `recordFaults`), drops the
   // test's references, and lists (and frees) what is still referenced. Returns every fault, those
   // recorded before included; the fault list starts afresh.
-  std::vector<std::string> Settle(std::vector<std::string> recordFaults);
+  std::vector<std::string> CheckAccounting(std::vector<std::string> recordFaults);
 
   void Clear();  // drops every object, at the host's end
 

@@ -266,7 +266,7 @@ std::vector<std::string> Host::CheckAccounting() {
   Impl& h = *impl_;
   if (h.store.InScope())
     throw std::logic_error("CheckAccounting while " + h.store.ScopeName() + " runs");
-  return h.store.Settle(h.registry.ChangedRecords());
+  return h.store.CheckAccounting(h.registry.ChangedRecords());
 }
 
 Address Host::InstanceData(Instance inst) const {
