@@ -26,9 +26,9 @@ std::string Plural(std::size_t n, const char* one, const char* many);
 // The escaped name, or "(no name)" for an empty one.
 std::string NameOrPlaceholder(std::string_view name);
 
-// The parts one after another, built by appending. For messages that start with a literal:
-// GCC 12 misjudges "literal" + std::string at -O3 (a false -Wrestrict warning), so they are
-// written Concat({"literal", text, ...}) instead.
+// The parts one after another, built by appending. Where GCC 12 misjudges "literal" +
+// std::string at -O3 (a false -Wrestrict warning; whether it does depends on what it inlines),
+// the message is written Concat({"literal", text, ...}) instead.
 std::string Concat(std::initializer_list<std::string_view> parts);
 
 }  // namespace host
