@@ -5,6 +5,7 @@
 
 #include "declaration.h"
 #include "declared_types.h"
+#include "text.h"
 
 namespace host {
 namespace {
@@ -33,14 +34,6 @@ bool ListUsable(Address list, std::int32_t count, const std::string& what, const
   return true;
 }
 
-std::string Plural(std::size_t n, const char* one, const char* many) {
-  return std::to_string(n) + " " + (n == 1 ? one : many);
-}
-
-std::string NameOrPlaceholder(const std::string& name) {
-  return name.empty() ? std::string("(no name)") : Printable(name);
-}
-
 std::string OverloadKey(const DecodedMethod& m) {
   std::string key = ToLower(m.name) + "(";
   for (const auto& [name, type] : m.params) key += type + ",";
@@ -56,29 +49,13 @@ void CheckOverloads(const std::vector<DecodedMethod>& methods, const std::string
     const auto [it, fresh] = first.emplace(OverloadKey(methods[i]), i);
     if (fresh) continue;
     faults.push_back(where + " " + std::to_string(it->second) + " and " + std::to_string(i) +
-                     " are the same overload, \"" + Printable(methods[it->second].declaration) +
-                     "\" and \"" + Printable(methods[i].declaration) +
-                     "\": the host can't tell them apart by their parameters");
+                     " are the same overload, " + Quoted(methods[it->second].declaration) +
+                     " and " + Quoted(methods[i].declaration) +
+                     ": the host can't tell them apart by their parameters");
   }
 }
 
 }  // namespace
-
-std::string Printable(std::string_view text) {
-  static constexpr char kHexDigits[] = "0123456789ABCDEF";
-  std::string out;
-  for (char ch : text) {
-    const auto c = static_cast<unsigned char>(ch);
-    if (c >= 0x20 && c < 0x7f) {
-      out += static_cast<char>(c);
-    } else {
-      out += "\\x";
-      out += kHexDigits[c >> 4];
-      out += kHexDigits[c & 15];
-    }
-  }
-  return out;
-}
 
 // --- decoding --------------------------------------------------------------------------------
 
@@ -118,13 +95,13 @@ DecodedMethod Registry::DecodeMethod(Address row, const std::string& where,
     m.parsed = true;
     for (const auto& [param, type] : m.params)
       if (!IsTypeName(type))
-        fault(where + ": unknown type '" + type + "' in \"" + m.declaration + "\"");
+        fault(where + ": unknown type '" + type + "' in " + Quoted(m.declaration));
     if (!m.result.empty() && !IsTypeName(m.result))
-      fault(where + ": unknown type '" + m.result + "' in \"" + m.declaration + "\"");
+      fault(where + ": unknown type '" + m.result + "' in " + Quoted(m.declaration));
   } else {
     fault(where + ": " + why);
   }
-  if (m.function == 0) fault(where + ": \"" + m.declaration + "\" has no function");
+  if (m.function == 0) fault(where + ": " + Quoted(m.declaration) + " has no function");
   return m;
 }
 

@@ -108,7 +108,4 @@ bool PropertyInsideData(const DecodedProperty& p, std::size_t width, std::int32_
 // can't tell apart. Messages name records the way korrin-host lists them.
 std::vector<std::string> Validate(const Registry& registry);
 
-// Declarations and names as registered: printable ASCII as it is, any other byte as \xHH.
-std::string Printable(std::string_view text);
-
 }  // namespace host

@@ -7,13 +7,12 @@
 #include <string_view>
 
 #include "host_impl.h"
+#include "text.h"
+#include "words.h"
 
 namespace host {
 namespace {
 
-std::uint64_t RawInt(std::int32_t v) {
-  return static_cast<std::uint64_t>(static_cast<std::int64_t>(v));
-}
 std::uint64_t RawPtr(const void* p) { return reinterpret_cast<std::uintptr_t>(p); }
 
 using Impl = Host::Impl;
@@ -25,9 +24,9 @@ T Serve(const char* service, T fallback, F&& body) noexcept {
   try {
     return body(*h);
   } catch (const std::exception& e) {
-    h->Error(std::string(service) + ": the host failed: " + e.what());
+    h->AddFault(std::string(service) + ": the host failed: " + e.what());
   } catch (...) {
-    h->Error(std::string(service) + ": the host failed");
+    h->AddFault(std::string(service) + ": the host failed");
   }
   return fallback;
 }
@@ -47,7 +46,7 @@ bool ShouldFail(Impl& h, const char* service) {
 }
 
 FaultSink Faults(Impl& h) {
-  return [&h](std::string message) { h.Error(std::move(message)); };
+  return [&h](std::string message) { h.AddFault(std::move(message)); };
 }
 
 // --- registration ---
@@ -81,7 +80,7 @@ void PluginRegisterMethod(void* record) {
   Serve("PluginRegisterMethod", 0, [&](Impl& h) {
     LogCall(h, "PluginRegisterMethod", {RawPtr(record)});
     if (!record) {
-      h.Error("PluginRegisterMethod: given a null record");
+      h.AddFault("PluginRegisterMethod: given a null record");
       return 0;
     }
     h.registry.AddMethod(AddressOf(record), Faults(h));
@@ -115,11 +114,11 @@ void* REALBuildString(const char* bytes, std::int32_t length) {
     const std::size_t entry = LogCall(h, "REALBuildString", {RawPtr(bytes), RawInt(length)});
     if (ShouldFail(h, "REALBuildString")) return nullptr;
     if (length < 0) {
-      h.Error("REALBuildString: negative length " + std::to_string(length));
+      h.AddFault("REALBuildString: negative length " + std::to_string(length));
       return nullptr;
     }
     if (!bytes && length > 0) {
-      h.Error("REALBuildString: null bytes with length " + std::to_string(length));
+      h.AddFault("REALBuildString: null bytes with length " + std::to_string(length));
       return nullptr;
     }
     HostObj* o =
@@ -281,7 +280,7 @@ void* Host::Resolve(const char* name) {
     ResolverState& r = h->resolver;
     if (!name) {
       r.log.push_back(LogEntry{LogEntry::Resolve, "", {}, 0});
-      h->Error("the resolver was asked for a null name");
+      h->AddFault("the resolver was asked for a null name");
       return nullptr;
     }
     const std::string key(name);
@@ -293,7 +292,8 @@ void* Host::Resolve(const char* name) {
       if (std::find(r.unresolved.begin(), r.unresolved.end(), key) == r.unresolved.end())
         r.unresolved.push_back(key);
       if (r.unknownNamesAreFaults)
-        h->Error("the resolver was asked for \"" + key + "\", which this host does not offer");
+        h->AddFault("the resolver was asked for " + Quoted(key) +
+                    ", which this host does not offer");
       return nullptr;
     }
     r.log.back().result = entry;

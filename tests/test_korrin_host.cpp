@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -19,6 +18,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
+using host::Lines;
 using Result = host::ProgramRun;
 
 fs::path Scratch(const char* name) { return host::ScratchFile(name); }
@@ -40,13 +40,6 @@ const std::string kPlugin = Beside(KORRIN_PLUGIN);
 const std::string kMalformed = Beside(KORRIN_MALFORMED_PLUGIN);
 const std::string kSilent = Beside(KORRIN_SILENT_PLUGIN);
 const std::string kEntryless = Beside(KORRIN_ENTRYLESS_PLUGIN);
-
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
 
 bool Contains(const std::string& text, const std::string& part) {
   return text.find(part) != std::string::npos;

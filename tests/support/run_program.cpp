@@ -53,6 +53,13 @@ void TakeOutput(const fs::path& outFile, const fs::path& errFile, ProgramRun& ru
 
 }  // namespace
 
+std::vector<std::string> Lines(const std::string& output) {
+  std::vector<std::string> lines;
+  std::istringstream in(output);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
 std::string ScratchFile(const std::string& name) {
 #if defined(_WIN32)
   const unsigned long process = GetCurrentProcessId();

@@ -28,6 +28,9 @@ ProgramRun RunProgram(const std::string& program, const std::vector<std::string>
 ProgramRun RunProgramKeepingTail(const std::string& program, const std::vector<std::string>& args,
                                  std::size_t tail);
 
+// What a program printed, line by line, without the line ends.
+std::vector<std::string> Lines(const std::string& output);
+
 // A path in the temporary folder that no other process uses: every call gives a new one.
 std::string ScratchFile(const std::string& name);
 

@@ -87,7 +87,7 @@ Target FindTarget(const host::Host& h, const std::string& word, bool hasReceiver
 }
 
 std::string Declared(const Target& t, const host::DecodedMethod& m) {
-  return (t.owner ? t.owner->name + "." : std::string()) + Printable(m.declaration);
+  return (t.owner ? t.owner->name + "." : std::string()) + Escaped(m.declaration);
 }
 
 // Would every word make a value of its parameter's type? Says why not for the first that
@@ -146,10 +146,8 @@ int Call(Session& s) {
   const host::DecodedMethod& method = ChooseOverload(h, target, words);
   if (method.function == 0) {
     // Registered, parsed, chosen: the plug-in gave it nothing to call.
-    std::string fault(1, '"');  // appended: GCC 12 misjudges "literal" + std::string at -O3
-    fault += Declared(target, method);
-    fault += "\" has no function: the plug-in registered it without one";
-    ReportFaults({fault});
+    ReportFaults({host::Concat({"\"", Declared(target, method),
+                                "\" has no function: the plug-in registered it without one"})});
     return kExitFaults;
   }
 

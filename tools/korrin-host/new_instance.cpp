@@ -28,7 +28,7 @@ bool Readable(const host::Host& h, const host::DecodedClass& c, const host::Deco
 
 std::string ReadProperty(host::Host& h, host::Instance inst, const host::DecodedProperty& p) {
   const host::DeclaredType* type = host::FindDeclaredType(host::ToLower(p.type));
-  if (!type) return "(korrin-host cannot read a property of type " + Printable(p.type) + ")";
+  if (!type) return "(korrin-host cannot read a property of type " + Escaped(p.type) + ")";
   switch (type->kind) {
     case host::ObjectKind::None:
       switch (type->passing) {
@@ -90,7 +90,7 @@ int New(Session& s) {
     // The host is asked even so: it records the fault.
     std::string value = ReadProperty(h, inst, p);
     if (std::string why; !Readable(h, *c, p, &why)) value = "unreadable: " + why;
-    Out("  " + NameOrPlaceholder(p.name) + " as " + Printable(p.type) + " (" + where +
+    Out("  " + NameOrPlaceholder(p.name) + " as " + Escaped(p.type) + " (" + where +
         ") = " + value);
   }
   SetActivity("running korrin-host");

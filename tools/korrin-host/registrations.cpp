@@ -6,12 +6,12 @@
 namespace tool {
 
 std::string NameOrPlaceholder(const std::string& name) {
-  return name.empty() ? std::string("(no name)") : Printable(name);
+  return name.empty() ? std::string("(no name)") : Escaped(name);
 }
 
 std::string MethodText(const host::DecodedMethod& m) {
   std::string out =
-      m.declaration.empty() ? std::string("(no declaration text)") : Printable(m.declaration);
+      m.declaration.empty() ? std::string("(no declaration text)") : Escaped(m.declaration);
   if (!m.parsed) out += "   (does not parse)";
   if (m.function == 0) out += "   (no function)";
   return out;
@@ -19,7 +19,7 @@ std::string MethodText(const host::DecodedMethod& m) {
 
 std::string PropertyText(const host::DecodedProperty& p) {
   std::string out =
-      NameOrPlaceholder(p.name) + " as " + (p.type.empty() ? "(no type)" : Printable(p.type));
+      NameOrPlaceholder(p.name) + " as " + (p.type.empty() ? "(no type)" : Escaped(p.type));
   if (p.getter == -1)
     out += ", offset " + std::to_string(p.parameter);
   else if (p.getter == 0)

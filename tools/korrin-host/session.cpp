@@ -43,18 +43,9 @@ constexpr ServiceShape kShapes[] = {
 
 std::string TraceLine(const host::LogEntry& e) {
   if (e.kind == host::LogEntry::Resolve) {
-    // Built by appending: GCC 12 misjudges "literal" + std::string at -O3.
-    std::string line = "host: resolve ";
-    if (e.name.empty()) {
-      line += "a null name";
-    } else {
-      line += '"';
-      line += Printable(e.name);
-      line += '"';
-    }
-    line += " -> ";
-    line += e.result ? HexAddress(e.result) : std::string("null");
-    return line;
+    return host::Concat({"host: resolve ",
+                         e.name.empty() ? std::string("a null name") : host::Quoted(e.name), " -> ",
+                         e.result ? HexAddress(e.result) : std::string("null")});
   }
   const ServiceShape* shape = nullptr;
   for (const ServiceShape& s : kShapes)
@@ -141,7 +132,7 @@ void Session::Settle() {
   traced_ = log.size();
   const std::vector<std::string>& unresolved = h.UnresolvedNames();
   for (; unresolved_ < unresolved.size(); ++unresolved_)
-    Err("note: the plug-in asked for \"" + Printable(unresolved[unresolved_]) +
+    Err("note: the plug-in asked for \"" + Escaped(unresolved[unresolved_]) +
         "\", which this host does not offer (its binding stays nil)");
   Flush();
 }

@@ -44,15 +44,8 @@ std::string Hex64(std::uint64_t v) {
   return buf;
 }
 
-// 'word', for messages. Built by appending: GCC 12 misjudges "literal" + std::string at -O3.
-std::string Quoted(std::string_view word) {
-  std::string out;
-  out.reserve(word.size() + 2);
-  out += '\'';
-  out.append(word);
-  out += '\'';
-  return out;
-}
+// 'word', for messages.
+std::string Quoted(std::string_view word) { return host::Concat({"'", word, "'"}); }
 
 bool IsQuoted(std::string_view word) {
   return word.size() >= 2 && word.front() == '"' && word.back() == '"';

@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "host/standin_host.h"
+#include "host/text.h"
 
 namespace tool {
 
@@ -54,8 +55,8 @@ std::string FormatText(std::string_view bytes,
                        std::int32_t encoding);    // "AB" (2 bytes, encoding 0)
 std::string FormatBlock(std::string_view bytes);  // memoryblock of 2 bytes: 41 42
 
-// Declarations and names as registered: printable ASCII as it is, anything else escaped.
-using host::Printable;
+// Declarations and names as registered, escaped as the host side shows every text.
+using host::Escaped;
 
 // --- host values --------------------------------------------------------------------------------
 
