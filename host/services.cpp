@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "host_impl.h"
+#include "memory_probe.h"
 
 namespace host {
 namespace {
@@ -17,6 +18,9 @@ std::uint64_t RawInt(std::int32_t v) {
 std::uint64_t RawPtr(const void* p) { return reinterpret_cast<std::uintptr_t>(p); }
 
 using Impl = Host::Impl;
+
+// Longer than any name a host offers, by far: a name without an end within it is a fault.
+constexpr std::size_t kMaxServiceName = 4096;
 
 template <class T, class F>
 T Serve(const char* service, T fallback, F&& body) noexcept {
@@ -57,6 +61,7 @@ void RegisterPluginVersion(std::int32_t version) {
     LogCall(h, "RegisterPluginVersion", {RawInt(version)});
     h.registry.version = version;
     ++h.registry.versionCount;
+    h.registry.versions.push_back(version);
     return 0;
   });
 }
@@ -120,6 +125,11 @@ void* REALBuildString(const char* bytes, std::int32_t length) {
     }
     if (!bytes && length > 0) {
       h.Error("REALBuildString: null bytes with length " + std::to_string(length));
+      return nullptr;
+    }
+    if (!IsReadable(AddressOf(bytes), static_cast<std::size_t>(length))) {
+      h.Error("REALBuildString: the " + std::to_string(length) + " bytes at " +
+              Hex(AddressOf(bytes)) + " are not readable memory");
       return nullptr;
     }
     HostObj* o =
@@ -284,7 +294,15 @@ void* Host::Resolve(const char* name) {
       h->Error("the resolver was asked for a null name");
       return nullptr;
     }
-    const std::string key(name);
+    bool unreadable = false;
+    const std::optional<std::string> text = ReadText(AddressOf(name), kMaxServiceName, &unreadable);
+    if (!text) {
+      r.log.push_back(LogEntry{LogEntry::Resolve, "", {}, 0});
+      h->Error("the resolver was asked for a name at " + Hex(AddressOf(name)) +
+               (unreadable ? ", which is not readable memory" : " that does not end"));
+      return nullptr;
+    }
+    const std::string key = *text;
     r.log.push_back(LogEntry{LogEntry::Resolve, key, {}, 0});
     ++r.requests[key];
     if (r.withdrawn.count(key)) return nullptr;
