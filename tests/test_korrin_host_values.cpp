@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "crash.h"
 #include "host/testing.h"
 #include "values.h"
 
@@ -313,5 +314,47 @@ TEST_F(KorrinHostWordsFit, AgreesWithMakeValueAndMakesNothing) {
     EXPECT_EQ(fitWhy, makeWhy) << c.type << " " << c.word;
   }
 }
+
+// --- crash reports -------------------------------------------------------------------------------
+
+#if !defined(__SANITIZE_ADDRESS__)  // (AddressSanitizer takes crashes over, and no handler is set)
+
+volatile std::uintptr_t nowhere = 0x10;
+
+// A fault in this program's own code, which for the handlers is korrin-host's.
+int ReadNowhere() { return *reinterpret_cast<volatile int*>(nowhere); }
+
+// The handlers judge by the address that faulted, not by what was running: a fault in
+// korrin-host's code is the tool's (exit 5) even while the plug-in's call is on, and a fault in
+// the plug-in's image is the plug-in's (exit 4).
+TEST(KorrinHostCrashReportsDeathTest, TheFaultingAddressSaysWhoseCrashItIs) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        tool::SetUpCrashReports();
+        tool::SetActivity("the call of Crash");
+        ReadNowhere();
+      },
+      testing::ExitedWithCode(5),
+      "korrin-host: korrin-host itself crashed during the call of Crash .*in korrin-host.: a "
+      "fault of the tool, not of the plug-in");
+  EXPECT_EXIT(
+      {
+        tool::SetUpCrashReports();
+        tool::NotePluginImage(host::ProgramImageRange());  // as if this code were the plug-in's
+        tool::SetActivity("the call of Crash");
+        ReadNowhere();
+      },
+      testing::ExitedWithCode(4),
+      "korrin-host: the plug-in crashed during the call of Crash .*in the plug-in");
+  EXPECT_EXIT(
+      {
+        tool::SetUpCrashReports();
+        ReadNowhere();
+      },
+      testing::ExitedWithCode(5), "korrin-host itself crashed during its own work");
+}
+
+#endif
 
 }  // namespace

@@ -1,9 +1,10 @@
 #include "session.h"
 
-#include <filesystem>
-#include <fstream>
 #include <string_view>
 
+#include "crash.h"
+#include "host/loader.h"
+#include "host/text.h"
 #include "output.h"
 #include "values.h"
 
@@ -48,9 +49,7 @@ std::string TraceLine(const host::LogEntry& e) {
     if (e.name.empty()) {
       line += "a null name";
     } else {
-      line += '"';
-      line += Printable(e.name);
-      line += '"';
+      line += host::Quoted(e.name);
     }
     line += " -> ";
     line += e.result ? HexAddress(e.result) : std::string("null");
@@ -73,84 +72,56 @@ std::string TraceLine(const host::LogEntry& e) {
   return line;
 }
 
-// Whether the file may be a plug-in, before the system is asked to load it; if not, why.
-bool MayBePlugin(const std::string& path, std::string* why) {
-  namespace fs = std::filesystem;
-  std::error_code ec;
-  const fs::file_status status = fs::status(fs::path(path), ec);
-  if (ec || !fs::exists(status)) {
-    *why = "there is no such file";
-    return false;
-  }
-  if (fs::is_directory(status)) {
-    *why = "it is a folder, not a plug-in";
-    return false;
-  }
-#if defined(_WIN32)
-  constexpr std::string_view kMagic = "MZ";
-  constexpr const char* kKind = "a Windows DLL";
-#else
-  constexpr std::string_view kMagic =
-      "\x7f"
-      "ELF";
-  constexpr const char* kKind = "an ELF shared object";
-#endif
-  char head[4] = {};
-  std::ifstream in(fs::path(path), std::ios::binary);
-  in.read(head, static_cast<std::streamsize>(kMagic.size()));
-  if (!in || std::string_view(head, kMagic.size()) != kMagic) {
-    *why = std::string("the file is not ") + kKind;
-    return false;
-  }
-  return true;
-}
-
 }  // namespace
 
 Session::Session(host::Host& host, const CommandLine& commandLine) : h(host), cl(commandLine) {
-  // A service of a newer host is no fault: the plug-in's binding stays nil (see Settle).
+  // A service of a newer host is no fault: the plug-in's binding stays nil (see EndPhase).
   h.SetUnknownNamesAreFaults(false);
 }
 
 void Session::Load() {
-  namespace fs = std::filesystem;
-  if (std::string why; !MayBePlugin(path(), &why))
+  if (std::string why; !host::MayBePlugin(path(), &why))
     throw Failure{kExitNoPlugin, "cannot load " + path() + ": " + why};
-  // An absolute path, so that the system's library search never picks another file.
-  std::error_code ec;
-  const fs::path absolute = fs::absolute(fs::path(path()), ec);
-  Phase("loading " + path());
-  SetActivity("loading " + path() + " (REALPluginMain)");
-  Flush();
+  const std::string file = host::ExactPath(path());
+  Phase("loading " + path());  // the library's own initialisation runs in the system's loader
   std::string error;
-  if (!h.LoadLibraryFile(ec ? path() : absolute.string(), &error))
-    throw Failure{kExitNoPlugin, error};
-  SetActivity("running korrin-host");
-  Settle();
+  const std::optional<host::LoadedLibrary> library = host::OpenPlugin(file, &error, path());
+  if (!library) throw Failure{kExitNoPlugin, error};
+  // Loaded for the rest of the process: the host reads the plug-in's records until its end.
+  NotePluginImage(host::ImageRange(*library));
+  h.Load(host::FunctionAt<host::PluginEntry>(library->entry));
+  EndPhase();
 }
 
 void Session::Phase(const std::string& what) {
-  Settle();
+  PrintLog();
   if (cl.trace) Out("host: phase: " + what);
+  SetActivity(what.c_str());
+  Flush();
 }
 
-void Session::Settle() {
+void Session::EndPhase() {
+  SetActivity("");
+  PrintLog();
+  const std::vector<std::string>& unresolved = h.UnresolvedNames();
+  for (; unresolved_ < unresolved.size(); ++unresolved_)
+    Err("note: the plug-in asked for " + host::Quoted(unresolved[unresolved_]) +
+        ", which this host does not offer (its binding stays nil)");
+  Flush();
+}
+
+void Session::PrintLog() {
   const std::vector<host::LogEntry>& log = h.Log();
   if (cl.trace)
     for (; traced_ < log.size(); ++traced_) Out(TraceLine(log[traced_]));
   traced_ = log.size();
-  const std::vector<std::string>& unresolved = h.UnresolvedNames();
-  for (; unresolved_ < unresolved.size(); ++unresolved_)
-    Err("note: the plug-in asked for \"" + Printable(unresolved[unresolved_]) +
-        "\", which this host does not offer (its binding stays nil)");
-  Flush();
 }
 
 void Session::NoteRegistrationFaults() {
-  const std::vector<std::string> findings = h.CheckAccounting();
-  if (findings.empty()) return;
+  const std::vector<std::string> faults = h.CheckAccounting();
+  if (faults.empty()) return;
   Err("note: " + path() + " has " +
-      Plural(findings.size(), "registration fault", "registration faults") +
+      host::Plural(faults.size(), "registration fault", "registration faults") +
       " (korrin-host check " + path() + " lists them)");
 }
 

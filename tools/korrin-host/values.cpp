@@ -8,6 +8,8 @@
 #include <stdexcept>
 
 #include "host/declaration.h"
+#include "host/text.h"
+#include "output.h"
 
 namespace tool {
 namespace {
@@ -44,15 +46,7 @@ std::string Hex64(std::uint64_t v) {
   return buf;
 }
 
-// 'word', for messages. Built by appending: GCC 12 misjudges "literal" + std::string at -O3.
-std::string Quoted(std::string_view word) {
-  std::string out;
-  out.reserve(word.size() + 2);
-  out += '\'';
-  out.append(word);
-  out += '\'';
-  return out;
-}
+std::string Quoted(std::string_view word) { return QuotedWord(word); }
 
 bool IsQuoted(std::string_view word) {
   return word.size() >= 2 && word.front() == '"' && word.back() == '"';
@@ -214,9 +208,11 @@ std::optional<std::string> ParseText(std::string_view word, std::string* why) {
 std::optional<std::string> ParseHexBytes(std::string_view word, std::string* why) {
   std::string out;
   int pending = -1;
+  bool separated = false;
   for (char c : word) {
     if (c == ' ' || c == '\t' || c == ':' || c == '-' || c == ',') {
       if (pending >= 0) return Fail<std::string>(why, Quoted(word) + ": a byte is two hex digits");
+      separated = true;
       continue;
     }
     const int d = DigitValue(c);
@@ -231,6 +227,11 @@ std::optional<std::string> ParseHexBytes(std::string_view word, std::string* why
     }
   }
   if (pending >= 0) return Fail<std::string>(why, Quoted(word) + ": a byte is two hex digits");
+  // Separators stand between bytes; alone they are a mistake, not an empty block ('' is one).
+  if (separated && out.empty())
+    return Fail<std::string>(why, Quoted(word) +
+                                      " holds separators but no hex bytes (an empty "
+                                      "word is a block of 0 bytes)");
   return out;
 }
 
@@ -262,48 +263,11 @@ void AppendHexByte(std::string& out, unsigned char c) {
   out += kHexDigits[c & 15];
 }
 
-// The byte as itself when it is printable ASCII, else as \xHH.
-void AppendPrintable(std::string& out, unsigned char c) {
-  if (c >= 0x20 && c < 0x7f) {
-    out += static_cast<char>(c);
-  } else {
-    out += "\\x";
-    AppendHexByte(out, c);
-  }
-}
-
 }  // namespace
 
 namespace {
 
-// The bytes with the escapes ParseText reads, without the quotes.
-void AppendEscaped(std::string& out, std::string_view bytes) {
-  for (char ch : bytes) {
-    const auto c = static_cast<unsigned char>(ch);
-    switch (c) {
-      case '"':
-        out += "\\\"";
-        break;
-      case '\\':
-        out += "\\\\";
-        break;
-      case '\r':
-        out += "\\r";
-        break;
-      case '\n':
-        out += "\\n";
-        break;
-      case '\t':
-        out += "\\t";
-        break;
-      case '\0':
-        out += "\\0";
-        break;
-      default:
-        AppendPrintable(out, c);
-    }
-  }
-}
+using host::AppendEscaped;
 
 // Two digits a byte, a blank between bytes; `more` puts one before the first byte too.
 void AppendHexBytes(std::string& out, std::string_view bytes, bool more) {

@@ -54,9 +54,6 @@ std::string FormatText(std::string_view bytes,
                        std::int32_t encoding);    // "AB" (2 bytes, encoding 0)
 std::string FormatBlock(std::string_view bytes);  // memoryblock of 2 bytes: 41 42
 
-// Declarations and names as registered: printable ASCII as it is, anything else escaped.
-using host::Printable;
-
 // --- host values --------------------------------------------------------------------------------
 
 struct ArgumentOptions {
