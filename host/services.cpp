@@ -8,6 +8,7 @@
 
 #include "host_impl.h"
 #include "memory_probe.h"
+#include "services.h"
 
 namespace host {
 namespace {
@@ -229,9 +230,9 @@ std::int32_t memoryBlockGetSize(void* m) {
   });
 }
 
-// Every service: its name, its entry point, and whether FailNth can make it fail.
+// Every service: its name and shape, its entry point, and whether FailNth can make it fail.
 struct Service {
-  std::string_view name;
+  ServiceShape shape;
   Address (*entry)();
   bool failable;
 };
@@ -241,29 +242,40 @@ Address EntryOf() {
   return CodeAddress(F);
 }
 
+constexpr std::uint32_t kFirst = 1u << 0, kSecond = 1u << 1;  // integer argument places
+constexpr ServiceAnswer kNothing = ServiceAnswer::Nothing, kAddress = ServiceAnswer::Pointer,
+                        kInteger = ServiceAnswer::Integer;
+
 constexpr Service kServiceTable[] = {
-    {"RegisterPluginVersion", &EntryOf<&RegisterPluginVersion>, false},
-    {"PluginRegisterClass", &EntryOf<&PluginRegisterClass>, false},
-    {"PluginRegisterClassExtension", &EntryOf<&PluginRegisterClassExtension>, false},
-    {"PluginRegisterMethod", &EntryOf<&PluginRegisterMethod>, false},
-    {"StringGetCString", &EntryOf<&StringGetCString>, true},
-    {"REALBuildString", &EntryOf<&REALBuildString>, true},
-    {"REALUnlockString", &EntryOf<&REALUnlockString>, false},
-    {"REALpathFromFolderItem", &EntryOf<&REALpathFromFolderItem>, true},
-    {"newMemoryBlock", &EntryOf<&newMemoryBlock>, true},
-    {"memoryBlockGetPtr", &EntryOf<&memoryBlockGetPtr>, false},
-    {"memoryBlockGetSize", &EntryOf<&memoryBlockGetSize>, false},
-    {"REALGetStringEncoding", &EntryOf<&REALGetStringEncoding>, false},
-    {"REALSetStringEncoding", &EntryOf<&REALSetStringEncoding>, false},
+    {{"RegisterPluginVersion", kFirst, kNothing}, &EntryOf<&RegisterPluginVersion>, false},
+    {{"PluginRegisterClass", 0, kNothing}, &EntryOf<&PluginRegisterClass>, false},
+    {{"PluginRegisterClassExtension", 0, kNothing},
+     &EntryOf<&PluginRegisterClassExtension>,
+     false},
+    {{"PluginRegisterMethod", 0, kNothing}, &EntryOf<&PluginRegisterMethod>, false},
+    {{"StringGetCString", 0, kAddress}, &EntryOf<&StringGetCString>, true},
+    {{"REALBuildString", kSecond, kAddress}, &EntryOf<&REALBuildString>, true},
+    {{"REALUnlockString", 0, kNothing}, &EntryOf<&REALUnlockString>, false},
+    {{"REALpathFromFolderItem", 0, kAddress}, &EntryOf<&REALpathFromFolderItem>, true},
+    {{"newMemoryBlock", kFirst, kAddress}, &EntryOf<&newMemoryBlock>, true},
+    {{"memoryBlockGetPtr", 0, kAddress}, &EntryOf<&memoryBlockGetPtr>, false},
+    {{"memoryBlockGetSize", 0, kInteger}, &EntryOf<&memoryBlockGetSize>, false},
+    {{"REALGetStringEncoding", 0, kInteger}, &EntryOf<&REALGetStringEncoding>, false},
+    {{"REALSetStringEncoding", kSecond, kNothing}, &EntryOf<&REALSetStringEncoding>, false},
 };
 
 const Service* FindService(std::string_view name) {
   for (const Service& s : kServiceTable)
-    if (s.name == name) return &s;
+    if (s.shape.name == name) return &s;
   return nullptr;
 }
 
 }  // namespace
+
+const ServiceShape* FindServiceShape(std::string_view name) {
+  const Service* s = FindService(name);
+  return s ? &s->shape : nullptr;
+}
 
 Address ServiceEntry(std::string_view name) {
   const Service* s = FindService(name);
@@ -278,7 +290,7 @@ bool IsFailable(std::string_view name) {
 const std::vector<std::string>& Host::ServiceNames() {
   static const std::vector<std::string> kNames = [] {
     std::vector<std::string> names;
-    for (const Service& s : kServiceTable) names.emplace_back(s.name);
+    for (const Service& s : kServiceTable) names.emplace_back(s.shape.name);
     return names;
   }();
   return kNames;

@@ -4,9 +4,9 @@
 
 #include "crash.h"
 #include "host/loader.h"
+#include "host/services.h"
 #include "host/text.h"
 #include "output.h"
-#include "values.h"
 
 namespace tool {
 namespace {
@@ -17,30 +17,6 @@ std::string HexAddress(std::uint64_t a) {
   std::snprintf(buf, sizeof buf, "0x%llX", static_cast<unsigned long long>(a));
   return buf;
 }
-
-// How a service's arguments and result are shown: which argument places hold integers (the
-// rest are addresses), and what the result is.
-enum class Shown { Nothing, Address, Integer };
-struct ServiceShape {
-  std::string_view name;
-  std::uint32_t integerPlaces;  // bit i: argument i is an integer
-  Shown result;
-};
-constexpr ServiceShape kShapes[] = {
-    {"RegisterPluginVersion", 1u << 0, Shown::Nothing},
-    {"PluginRegisterClass", 0, Shown::Nothing},
-    {"PluginRegisterClassExtension", 0, Shown::Nothing},
-    {"PluginRegisterMethod", 0, Shown::Nothing},
-    {"StringGetCString", 0, Shown::Address},
-    {"REALBuildString", 1u << 1, Shown::Address},
-    {"REALUnlockString", 0, Shown::Nothing},
-    {"REALpathFromFolderItem", 0, Shown::Address},
-    {"newMemoryBlock", 1u << 0, Shown::Address},
-    {"memoryBlockGetPtr", 0, Shown::Address},
-    {"memoryBlockGetSize", 0, Shown::Integer},
-    {"REALGetStringEncoding", 0, Shown::Integer},
-    {"REALSetStringEncoding", 1u << 1, Shown::Nothing},
-};
 
 std::string TraceLine(const host::LogEntry& e) {
   if (e.kind == host::LogEntry::Resolve) {
@@ -55,19 +31,18 @@ std::string TraceLine(const host::LogEntry& e) {
     line += e.result ? HexAddress(e.result) : std::string("null");
     return line;
   }
-  const ServiceShape* shape = nullptr;
-  for (const ServiceShape& s : kShapes)
-    if (s.name == e.name) shape = &s;
+  // Shown by the service's shape in the host's table: integers in decimal, the rest as addresses.
+  const host::ServiceShape* shape = host::FindServiceShape(e.name);
   std::string line = "host: " + e.name + "(";
   for (std::size_t i = 0; i < e.args.size(); ++i) {
     if (i) line += ", ";
-    const bool number = shape && i < 32 && (shape->integerPlaces >> i & 1u);
+    const bool number = shape && i < 32 && (shape->integerArguments >> i & 1u);
     line += number ? std::to_string(static_cast<std::int32_t>(e.args[i])) : HexAddress(e.args[i]);
   }
   line += ")";
-  const Shown result = shape ? shape->result : Shown::Address;
-  if (result == Shown::Address) line += " -> " + HexAddress(e.result);
-  if (result == Shown::Integer)
+  const host::ServiceAnswer answer = shape ? shape->answer : host::ServiceAnswer::Pointer;
+  if (answer == host::ServiceAnswer::Pointer) line += " -> " + HexAddress(e.result);
+  if (answer == host::ServiceAnswer::Integer)
     line += " -> " + std::to_string(static_cast<std::int32_t>(e.result));
   return line;
 }
@@ -96,12 +71,12 @@ void Session::Load() {
 void Session::Phase(const std::string& what) {
   PrintLog();
   if (cl.trace) Out("host: phase: " + what);
-  SetActivity(what.c_str());
+  SetPhase(what.c_str());
   Flush();
 }
 
 void Session::EndPhase() {
-  SetActivity("");
+  SetPhase("");
   PrintLog();
   const std::vector<std::string>& unresolved = h.UnresolvedNames();
   for (; unresolved_ < unresolved.size(); ++unresolved_)
