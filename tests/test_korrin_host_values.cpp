@@ -8,9 +8,12 @@
 #include <optional>
 #include <string>
 
+#include "arguments.h"
 #include "crash.h"
 #include "host/testing.h"
-#include "values.h"
+#include "host/text.h"
+#include "host_objects.h"
+#include "show.h"
 
 namespace {
 
@@ -20,7 +23,6 @@ using tool::ParseDouble;
 using tool::ParseHexBytes;
 using tool::ParseInteger;
 using tool::ParseText;
-using tool::QuoteBytes;
 
 constexpr std::int32_t kMin = std::numeric_limits<std::int32_t>::min();
 
@@ -183,11 +185,11 @@ TEST(KorrinHostWords, Text) {
 TEST(KorrinHostWords, QuotedTextReadsBack) {
   std::string all;
   for (int b = 0; b < 256; ++b) all += static_cast<char>(b);
-  const std::string quoted = QuoteBytes(all);
+  const std::string quoted = host::Quoted(all);
   for (char c : quoted) EXPECT_TRUE(c >= 0x20 && c < 0x7f) << "an unprintable byte in the output";
   EXPECT_EQ(ParseText(quoted, nullptr), std::optional<std::string>(all));
-  EXPECT_EQ(QuoteBytes(std::string("41 42 .. ..|")), "\"41 42 .. ..|\"");
-  EXPECT_EQ(QuoteBytes(std::string("a\"\\\r\n\t\0\x7f\x80", 9)), R"("a\"\\\r\n\t\0\x7F\x80")");
+  EXPECT_EQ(host::Quoted(std::string("41 42 .. ..|")), "\"41 42 .. ..|\"");
+  EXPECT_EQ(host::Quoted(std::string("a\"\\\r\n\t\0\x7f\x80", 9)), R"("a\"\\\r\n\t\0\x7F\x80")");
   EXPECT_EQ(tool::FormatText("AB", 0), R"("AB" (2 bytes, encoding 0))");
   EXPECT_EQ(tool::FormatText("A", 0x08000100), R"("A" (1 byte, encoding 134217984 (0x08000100)))");
 }
@@ -332,7 +334,7 @@ TEST(KorrinHostCrashReportsDeathTest, TheFaultingAddressSaysWhoseCrashItIs) {
   EXPECT_EXIT(
       {
         tool::SetUpCrashReports();
-        tool::SetActivity("the call of Crash");
+        tool::SetPhase("the call of Crash");
         ReadNowhere();
       },
       testing::ExitedWithCode(5),
@@ -342,7 +344,7 @@ TEST(KorrinHostCrashReportsDeathTest, TheFaultingAddressSaysWhoseCrashItIs) {
       {
         tool::SetUpCrashReports();
         tool::NotePluginImage(host::ProgramImageRange());  // as if this code were the plug-in's
-        tool::SetActivity("the call of Crash");
+        tool::SetPhase("the call of Crash");
         ReadNowhere();
       },
       testing::ExitedWithCode(4),

@@ -4,8 +4,9 @@
 
 #include "commands.h"
 #include "host/text.h"
+#include "host_objects.h"
 #include "output.h"
-#include "values.h"
+#include "show.h"
 
 namespace tool {
 namespace {

@@ -16,7 +16,7 @@
 namespace tool {
 namespace {
 
-char activity[256] = "";
+char phase[256] = "";
 host::AddressRange pluginImage, toolImage;
 
 // A message built without the heap, as a signal handler must.
@@ -47,13 +47,13 @@ struct Message {
 // 0xC0000005", "signal SIGSEGV").
 [[maybe_unused]] int Report(host::Address at, const char* cause) {
   const CrashSite site = SiteOf(at, pluginImage, toolImage);
-  const bool pluginRuns = activity[0] != '\0';
+  const bool pluginRuns = phase[0] != '\0';
   const bool pluginsFault =
       site == CrashSite::Plugin || (site == CrashSite::Elsewhere && pluginRuns);
   Message m;
   m << (pluginsFault ? "korrin-host: the plug-in crashed during "
                      : "korrin-host: korrin-host itself crashed during ")
-    << (pluginRuns ? activity : "its own work") << " (" << cause << " at ";
+    << (pluginRuns ? phase : "its own work") << " (" << cause << " at ";
   m.Hex(at, 8);
   if (site == CrashSite::Plugin) {
     m << ", offset ";
@@ -134,8 +134,8 @@ void SetUpCrashReports() {
 
 void NotePluginImage(const host::AddressRange& plugin) { pluginImage = plugin; }
 
-void SetActivity(const char* what) { std::snprintf(activity, sizeof activity, "%s", what); }
+void SetPhase(const char* what) { std::snprintf(phase, sizeof phase, "%s", what); }
 
-const char* CurrentActivity() { return activity; }
+const char* CurrentPhase() { return phase; }
 
 }  // namespace tool

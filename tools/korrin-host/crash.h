@@ -17,10 +17,10 @@ void SetUpCrashReports();
 // The plug-in's image, once it is loaded.
 void NotePluginImage(const host::AddressRange& plugin);
 
-// What korrin-host is doing now, for a crash report: the plug-in's code may run while one is
-// set; with none, korrin-host is doing its own work. Kept in a static buffer a signal handler may
-// read.
-void SetActivity(const char* what);
-const char* CurrentActivity();  // "" for korrin-host's own work
+// The phase korrin-host is in, for a crash report (Session::Phase sets it): the plug-in's code
+// may run while one is set; with none, korrin-host is doing its own work. Kept in a static
+// buffer a signal handler may read.
+void SetPhase(const char* what);
+const char* CurrentPhase();  // "" for korrin-host's own work
 
 }  // namespace tool

@@ -7,7 +7,7 @@
 #include "host/text.h"
 #include "output.h"
 #include "registrations.h"
-#include "values.h"
+#include "show.h"
 
 namespace tool {
 namespace {

@@ -3,6 +3,7 @@
 #include <map>
 #include <string_view>
 
+#include "arguments.h"
 #include "host/text.h"
 #include "output.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "values.h"
+#include "host_objects.h"
 
 namespace tool {
 
