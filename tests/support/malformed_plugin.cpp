@@ -1,4 +1,5 @@
-// A plug-in that breaks the rules on purpose, for the tests of korrin-host. Built six ways:
+// A plug-in that breaks the rules on purpose, for the tests of korrin-host. One source, built
+// seven ways (the last three on Windows only):
 //   KORRIN_MALFORMED  a wrong version, broken records of every kind, a few methods that work
 //                     and a few that mishandle the host's objects or crash;
 //   KORRIN_UNREADABLE records, names, lists and texts at addresses that are no readable memory

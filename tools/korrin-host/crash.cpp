@@ -64,12 +64,13 @@ struct Message {
   } else {
     m << ", outside the plug-in and korrin-host)\n";
   }
-  Flush();
 #if defined(_WIN32)
+  Flush();
   WriteBytes(stderr, std::string_view(m.text, m.size));
   std::fflush(stderr);
 #else
-  if (write(STDERR_FILENO, m.text, m.size) < 0) return kExitCrashed;
+  // Only async-signal-safe calls here (Session::Phase flushed the streams before the plug-in ran).
+  [[maybe_unused]] const ssize_t written = write(STDERR_FILENO, m.text, m.size);
 #endif
   return pluginsFault ? kExitCrashed : kExitToolCrashed;
 }

@@ -90,6 +90,7 @@ int New(Session& s) {
     if (std::string why; !Readable(h, *c, p, &why)) value = "unreadable: " + why;
     Out("  " + host::NameOrPlaceholder(p.name) + " as " + host::Escaped(p.type) + " (" + where +
         ") = " + value);
+    Flush();  // a crash in the next getter loses nothing
   }
   s.EndPhase();
   const std::string_view bytes(reinterpret_cast<const char*>(data), static_cast<std::size_t>(size));
