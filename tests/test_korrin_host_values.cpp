@@ -10,6 +10,7 @@
 
 #include "arguments.h"
 #include "crash.h"
+#include "host/loader.h"
 #include "host/testing.h"
 #include "host/text.h"
 #include "host_objects.h"
@@ -316,6 +317,31 @@ TEST_F(KorrinHostWordsFit, AgreesWithMakeValueAndMakesNothing) {
     EXPECT_EQ(fitWhy, makeWhy) << c.type << " " << c.word;
   }
 }
+
+// --- paths and text on Windows -------------------------------------------------------------------
+
+#if defined(_WIN32)
+// The command line comes as UTF-16 and paths go back to the system as UTF-16: every name the
+// file system can hold makes the trip, an unpaired surrogate included (as WTF-8).
+TEST(KorrinHostPathText, Utf16AndUtf8BothWays) {
+  const struct {
+    std::wstring wide;
+    std::string utf8;
+  } cases[] = {
+      {L"", ""},
+      {L"C:\\Plugins\\KorrinPlugin.dll", "C:\\Plugins\\KorrinPlugin.dll"},
+      {L"\u00fcn\u00ef", "\xC3\xBCn\xC3\xAF"},        // two bytes a letter
+      {L"\u6f22\u5b57", "\xE6\xBC\xA2\xE5\xAD\x97"},  // three
+      {L"\xD834\xDD1E", "\xF0\x9D\x84\x9E"},          // a surrogate pair: four
+      {std::wstring(L"a\xD800") + L"b", "a\xED\xA0\x80" + std::string("b")},  // unpaired: WTF-8
+      {L"\xDC00", "\xED\xB0\x80"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(host::Utf8FromWide(c.wide), c.utf8);
+    EXPECT_EQ(host::WideFromUtf8(c.utf8), c.wide);
+  }
+}
+#endif
 
 // --- crash reports -------------------------------------------------------------------------------
 
