@@ -97,7 +97,7 @@ const DecodedMethod& Host::PrepareCall(std::string_view cls, std::string_view na
   }
   if (!chosen) {
     std::string known;
-    for (const DecodedMethod* m : candidates) known += " " + Signature(*m);
+    for (const DecodedMethod* m : candidates) (known += ' ') += Signature(*m);
     std::string given;
     for (std::size_t i = first; i < count; ++i)
       given += (i > first ? ", " : "") + std::string(args[i].type);

@@ -313,16 +313,20 @@ HostObj* ObjectStore::Expect(const char* service, Address a, ObjectKind kind, bo
 
 std::string ObjectStore::Describe(const HostObj& o) const {
   std::string d = o.kind == ObjectKind::Instance ? o.className + " instance" : KindName(o.kind);
-  d += " " + Hex(o.addr);
+  (d += ' ') += Hex(o.addr);
   switch (o.kind) {
     case ObjectKind::String:
-      d += " " + Quote(o.preview);
+      (d += ' ') += Quote(o.preview);
       break;
     case ObjectKind::MemoryBlock:
       d += " of " + std::to_string(o.size) + " bytes";
       break;
     case ObjectKind::FolderItem:
-      d += o.path ? " " + Quote(*o.path) : " without a path";
+      if (o.path) {
+        (d += ' ') += Quote(*o.path);
+      } else {
+        d += " without a path";
+      }
       break;
     default:
       break;

@@ -1,6 +1,8 @@
 // The host services a plug-in reaches through the resolver, and the resolver itself. Every
 // entry point serves whichever host is current when it is called. Service callbacks never
 // throw: they record a fault and answer nil or 0.
+#include "services.h"
+
 #include <algorithm>
 #include <cstring>
 #include <string>
@@ -8,7 +10,6 @@
 
 #include "host_impl.h"
 #include "memory_probe.h"
-#include "services.h"
 
 namespace host {
 namespace {
@@ -249,9 +250,7 @@ constexpr ServiceAnswer kNothing = ServiceAnswer::Nothing, kAddress = ServiceAns
 constexpr Service kServiceTable[] = {
     {{"RegisterPluginVersion", kFirst, kNothing}, &EntryOf<&RegisterPluginVersion>, false},
     {{"PluginRegisterClass", 0, kNothing}, &EntryOf<&PluginRegisterClass>, false},
-    {{"PluginRegisterClassExtension", 0, kNothing},
-     &EntryOf<&PluginRegisterClassExtension>,
-     false},
+    {{"PluginRegisterClassExtension", 0, kNothing}, &EntryOf<&PluginRegisterClassExtension>, false},
     {{"PluginRegisterMethod", 0, kNothing}, &EntryOf<&PluginRegisterMethod>, false},
     {{"StringGetCString", 0, kAddress}, &EntryOf<&StringGetCString>, true},
     {{"REALBuildString", kSecond, kAddress}, &EntryOf<&REALBuildString>, true},

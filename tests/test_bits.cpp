@@ -7,7 +7,8 @@
 
 namespace {
 
-constexpr int32_t I(uint32_t bits) { return static_cast<int32_t>(bits); }
+// The Integer whose 32 bits are `bits` (0x80000000 is INT32_MIN).
+constexpr int32_t FromBits(uint32_t bits) { return static_cast<int32_t>(bits); }
 
 struct TwoArgCase {
   const char* method;
@@ -29,7 +30,7 @@ TEST_F(BitsTest, TwoArgumentMethods) {
       {"LogicalShift", -1, -32, -1},
       {"LogicalShift", -1, -33, 2147483647},
       {"ArithmeticShift", -1, -40, -1},
-      {"LogicalShift", I(0x80000000), -40, 0x00800000},  // -40 acts as -8
+      {"LogicalShift", FromBits(0x80000000), -40, 0x00800000},  // -40 acts as -8
       {"ArithmeticShift", -8, INT32_MIN, -8},
       {"LogicalShift", -8, INT32_MIN, -8},
       {"LogicalShift", 3, 1, 6},  // left shifts alike
@@ -43,7 +44,7 @@ TEST_F(BitsTest, TwoArgumentMethods) {
       {"BitExcl", 7, INT32_MIN, 7},
       {"BitwiseDiff", 12, 10, 4},
       {"BitwiseDiff", 10, 12, 2},
-      {"BitwiseNOr", 12, 10, -9},   // NOT (a AND b)
+      {"BitwiseNOr", 12, 10, -9},    // NOT (a AND b)
       {"BitwiseNAnd", 12, 10, -15},  // NOT (a OR b)
   };
   for (const TwoArgCase& c : cases) {
@@ -65,8 +66,8 @@ TEST_F(BitsTest, BitIsSetAnswersOneOrZero) {
   const struct {
     int32_t value, bit;
     bool expected;
-  } cases[] = {{-1, 31, true}, {4, 2, true}, {4, 1, false}, {-1, 32, false}, {-1, -1, false},
-               {INT32_MIN, 31, true}, {1, 0, true}};
+  } cases[] = {{-1, 31, true},  {4, 2, true},          {4, 1, false}, {-1, 32, false},
+               {-1, -1, false}, {INT32_MIN, 31, true}, {1, 0, true}};
   for (const auto& c : cases) {
     EXPECT_EQ(host.Call<bool>("BitIsSet", c.value, c.bit), c.expected)
         << "BitIsSet(" << c.value << ", " << c.bit << ")";
@@ -83,20 +84,20 @@ TEST_F(BitsTest, RotateInsideAField) {
       {0xF1, -1, 0, 8, 0xF8},
       {0x12345678, 4, 0, 32, 0x23456781},
       {0x12345678, -4, 0, 32, 0x81234567},
-      {0x12345678, 8, 0, 16, 0x12347856},   // only the low 16 bits turn
+      {0x12345678, 8, 0, 16, 0x12347856},  // only the low 16 bits turn
       {0xA500, 4, 8, 8, 0x5A00},
       {11, 1, 1, 3, 7},
-      {0x12345678, 2, -4, 8, 0x12345672},   // field cut to bits 0 to 3
-      {0x40000000, 1, 30, 8, 0x80000000},   // field cut to bits 30 and 31
-      {0xF0, 8, 0, 8, 0xF0},                // a count equal to the width
-      {1, 9, 0, 8, 2},                      // counts reduce modulo the width
+      {0x12345678, 2, -4, 8, 0x12345672},  // field cut to bits 0 to 3
+      {0x40000000, 1, 30, 8, 0x80000000},  // field cut to bits 30 and 31
+      {0xF0, 8, 0, 8, 0xF0},               // a count equal to the width
+      {1, 9, 0, 8, 2},                     // counts reduce modulo the width
       {1, -9, 0, 8, 128},
       {0x12345678, 36, 0, 32, 0x23456781},
-      {0x12345678, 0, 0, 32, 0x12345678},   // count 0
-      {0x12345678, 3, 5, 1, 0x12345678},    // a one-bit field
+      {0x12345678, 0, 0, 32, 0x12345678},  // count 0
+      {0x12345678, 3, 5, 1, 0x12345678},   // a one-bit field
       {0x12345678, 3, 5, 0, 0x12345678},
       {0x12345678, 3, 5, -7, 0x12345678},
-      {0xFFFFFFFF, 1, 31, 8, 0xFFFFFFFF},   // offsets from 31 up
+      {0xFFFFFFFF, 1, 31, 8, 0xFFFFFFFF},  // offsets from 31 up
       {0x80000001, 1, 31, 2, 0x80000001},
       {0x12345678, 1, 2147483647, 2147483647, 0x12345678},  // no sum may wrap
       {0x12345678, 1, INT32_MIN, 2147483647, 0x12345678},
@@ -106,8 +107,8 @@ TEST_F(BitsTest, RotateInsideAField) {
       {0x00000001, 2147483647, 0, 32, 0x80000000},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(host.Call<int32_t>("BitwiseRotate", I(c.value), c.count, c.offset, c.width),
-              I(c.expected))
+    EXPECT_EQ(host.Call<int32_t>("BitwiseRotate", FromBits(c.value), c.count, c.offset, c.width),
+              FromBits(c.expected))
         << std::hex << "BitwiseRotate(0x" << c.value << ", " << std::dec << c.count << ", "
         << c.offset << ", " << c.width << ")";
   }
@@ -134,8 +135,8 @@ TEST_F(BitsTest, RotateAgreesWithBitByBitModel) {
             expected = (expected & ~(1u << to)) | (bit << to);
           }
         }
-        ASSERT_EQ(host.Call<int32_t>("BitwiseRotate", I(value), count, offset, width),
-                  I(expected))
+        ASSERT_EQ(host.Call<int32_t>("BitwiseRotate", FromBits(value), count, offset, width),
+                  FromBits(expected))
             << "count " << count << ", offset " << offset << ", width " << width;
       }
     }

@@ -266,7 +266,7 @@ TEST(HexDump, LayoutsMatchReferenceAtEveryShortLength) {
   };
   std::vector<size_t> lengths;
   for (size_t length = 0; length <= 260; ++length) lengths.push_back(length);
-  for (const size_t length : {511, 512, 513, 1500, 2400, 4099}) lengths.push_back(length);
+  for (const size_t length : {511u, 512u, 513u, 1500u, 2400u, 4099u}) lengths.push_back(length);
   for (const ReferenceHexDumpArgs& layout : layouts) {
     for (const size_t length : lengths) {
       const std::string input = SampleBytes(length, static_cast<uint32_t>(layout.hexlen));

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "host/standin_host.h"
-#include "tests/support/declarations.h"
+#include "tests/support/global_method_rows.h"
 #include "tests/support/plugin_under_test.h"
 #include "tests/support/run_program.h"
 
@@ -104,7 +104,7 @@ TEST(KorrinHostList, ShowsEveryRegistrationInOrder) {
                 std::to_string(methods) + (methods == 1 ? " global method" : " global methods"));
 }
 
-// The 48 declarations, character for character, in row order, and the count line.
+// The table's declarations, character for character, in row order, and the count line.
 TEST(KorrinHostList, TheGlobalMethodsExactlyAsDeclared) {
   const std::vector<std::string> args = {"list", kPlugin};
   const Result r = RunTool(args);
@@ -112,9 +112,10 @@ TEST(KorrinHostList, TheGlobalMethodsExactlyAsDeclared) {
   std::vector<std::string> globals;
   for (const std::string& line : Lines(r.out))
     if (line.rfind("global method ", 0) == 0) globals.push_back(line.substr(14));
-  EXPECT_EQ(globals, std::vector<std::string>(std::begin(host::kGlobalDeclarations),
-                                              std::end(host::kGlobalDeclarations)));
-  EXPECT_EQ(Lines(r.out).back(), "1 class, 2 extensions, 48 global methods");
+  EXPECT_TRUE(host::SameRowsAsTheTable(globals));
+  EXPECT_EQ(Lines(r.out).back(), "1 class, 2 extensions, " +
+                                     std::to_string(host::TableDeclarations().size()) +
+                                     " global methods");
 }
 
 TEST(KorrinHostList, MarksBrokenRecordsAndExitsWithTheFaults) {

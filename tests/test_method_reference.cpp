@@ -28,7 +28,6 @@
 #include "tests/support/plugin_under_test.h"
 #include "tests/support/run_program.h"
 
-
 namespace {
 
 // ---- The reference, read by its conventions ----------------------------------------------------

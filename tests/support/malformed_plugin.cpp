@@ -1,14 +1,15 @@
-// A plug-in that breaks the rules on purpose, for the tests of korrin-host. One source, built
-// seven ways (the last three on Windows only):
-//   KORRIN_MALFORMED  a wrong version, broken records of every kind, a few methods that work
-//                     and a few that mishandle the host's objects or crash;
-//   KORRIN_UNREADABLE records, names, lists and texts at addresses that are no readable memory
-//                     (0x10 and the like), a record in read-only memory, the version twice;
-//   KORRIN_SILENT     REALPluginMain does nothing at all;
-//   KORRIN_ENTRYLESS  a library without REALPluginMain;
-//   KORRIN_FAILING    (Windows) a DLL whose DllMain refuses to load;
-//   KORRIN_NEEDY      (Windows) a plug-in that imports from KORRIN_DEPENDENCY, a DLL the build
-//                     puts where the loader doesn't look.
+// A plug-in that breaks the rules on purpose, for the tests of korrin-host. Built once per
+// macro (tests/CMakeLists.txt):
+//   KORRIN_MALFORMED   a wrong version, broken records of every kind, a few methods that work
+//                      and a few that mishandle the host's objects or crash;
+//   KORRIN_UNREADABLE  records, names, lists and texts at addresses that are no readable memory
+//                      (0x10 and the like), a record in read-only memory, the version twice;
+//   KORRIN_SILENT      REALPluginMain does nothing at all;
+//   KORRIN_ENTRYLESS   a library without REALPluginMain;
+//   KORRIN_FAILING     (Windows) a DLL whose DllMain refuses to load;
+//   KORRIN_NEEDY       (Windows) a plug-in that imports from the KORRIN_DEPENDENCY build;
+//   KORRIN_DEPENDENCY  (Windows) the DLL it imports from, which the build puts where the
+//                      loader doesn't look.
 // Records are raw words, laid out as the host reads them (word i at byte i * word size).
 #include <cstdint>
 #include <cstring>

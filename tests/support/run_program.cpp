@@ -139,8 +139,8 @@ ProgramRun RunWithTail(const std::string& program, const std::vector<std::string
     CloseHandle(process.hThread);
     CloseHandle(process.hProcess);
   } else {
-    run.failure = "cannot start " + program + " (Windows error " +
-                  std::to_string(GetLastError()) + ")";
+    run.failure =
+        "cannot start " + program + " (Windows error " + std::to_string(GetLastError()) + ")";
   }
   CloseHandle(out);
   CloseHandle(err);

@@ -1,6 +1,8 @@
 // Test data for the include-direction check (never compiled): the includes marked wrong
 // break the layering on purpose; expected.txt lists exactly those.
-#include "values.h"
 #include "host/standin_host.h"
 #include "plugin/plugin.h"  // wrong
+#include "reference/reference_hex_dump.h"
+#include "tests/support/fake_platform.h"  // wrong
 #include "tests/support/reference_hex_dump.h"
+#include "values.h"
