@@ -75,7 +75,8 @@ using FaultSink = std::function<void(std::string)>;
 struct Registry {
   std::optional<std::int32_t> version;  // the last announced
   int versionCount = 0;
-  std::vector<DecodedClass> classes;  // classes and extensions
+  std::vector<std::int32_t> versions;  // every announcement, in order
+  std::vector<DecodedClass> classes;   // classes and extensions
   std::vector<DecodedMethod> methods;
 
   // Decodes a record the plug-in registered; faults of the record go to `fault`. A class gets
@@ -107,5 +108,8 @@ bool PropertyInsideData(const DecodedProperty& p, std::size_t width, std::int32_
 // property names twice, property bytes outside the instance data, and overloads the host
 // can't tell apart. Messages name records the way korrin-host lists them.
 std::vector<std::string> Validate(const Registry& registry);
+
+// Every interface version announced, in order: "4, then 5".
+std::string AnnouncedVersions(const Registry& registry);
 
 }  // namespace host

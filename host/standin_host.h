@@ -106,7 +106,7 @@ class Host {
 
   // --- loading ---
   void Load(PluginEntry entry);  // entry(&Host::Resolve), recording what gets registered
-  // Loads a plug-in library (LoadLibraryA on Windows, dlopen elsewhere), finds REALPluginMain
+  // Loads a plug-in library (LoadLibraryW on Windows, dlopen elsewhere), finds REALPluginMain
   // and Loads it. The library stays loaded for the host's lifetime.
   bool LoadLibraryFile(const std::string& path, std::string* error);
 

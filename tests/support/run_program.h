@@ -1,6 +1,7 @@
 // Runs another program of the build as its users run it: a separate process started with an
 // argument vector, judged by its exit code and what it printed. On Windows the arguments travel
-// through a command line, so they are quoted to come back as they were.
+// through a command line, so they are quoted to come back as they were (and handed over as
+// UTF-16: arguments are UTF-8).
 #pragma once
 
 #include <cstddef>
