@@ -41,7 +41,7 @@ const std::vector<char>& Input(size_t size) {
 }
 
 void SetInputBytes(benchmark::State& state, size_t input, size_t output) {
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * input));
+  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(input));
   state.counters["output_bytes"] = static_cast<double>(output);
 }
 

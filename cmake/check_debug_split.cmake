@@ -1,9 +1,14 @@
-# The shipped DLL carries no debug sections, names its debug file in .gnu_debuglink and has no
-# link time in its header; the debug file turns an address into a source line the way the
-# README says: image base + RVA, here the RVA of REALPluginMain from the export table.
+# The shipped DLL carries no debug sections and no symbols, names its debug file in
+# .gnu_debuglink with the debug file's CRC and has no link time in its header; the debug file
+# turns an address into a source line the way the README says: image base + RVA, here the RVA
+# of REALPluginMain from the export table.
 # Run with: cmake -DOBJDUMP=objdump -DADDR2LINE=addr2line -DDLL=KorrinPlugin.dll
-#                 -P check_debug_split.cmake
-set(debug_file "${DLL}.debug")
+#                 [-DDEBUG_FILE=KorrinPlugin.dll.debug] -P check_debug_split.cmake
+cmake_minimum_required(VERSION 3.25)  # IN_LIST, lists that keep empty elements
+if(NOT DEFINED DEBUG_FILE)
+  set(DEBUG_FILE "${DLL}.debug")
+endif()
+set(debug_file "${DEBUG_FILE}")
 set(faults "")
 
 execute_process(COMMAND ${OBJDUMP} -h ${DLL} OUTPUT_VARIABLE sections RESULT_VARIABLE rc)
@@ -18,13 +23,106 @@ if(NOT sections MATCHES "\\.gnu_debuglink")
   string(APPEND faults "has no .gnu_debuglink section\n")
 endif()
 
-execute_process(COMMAND ${OBJDUMP} -s -j .gnu_debuglink ${DLL} OUTPUT_VARIABLE link)
+# Bytes of a file as hex digits, and a little-endian 32-bit word of it as a number.
+function(read_hex file offset length out)
+  file(READ "${file}" hex OFFSET ${offset} LIMIT ${length} HEX)
+  set(${out} "${hex}" PARENT_SCOPE)
+endfunction()
+function(read_word file offset out)
+  read_hex("${file}" ${offset} 4 hex)
+  set(word "")
+  foreach(at 6 4 2 0)
+    string(SUBSTRING "${hex}" ${at} 2 byte)
+    string(APPEND word "${byte}")
+  endforeach()
+  math(EXPR value "0x${word}")
+  set(${out} ${value} PARENT_SCOPE)
+endfunction()
+# Text from hex digits, one string per NUL-terminated run.
+function(hex_strings hex out)
+  set(strings "")
+  set(text "")
+  string(LENGTH "${hex}" digits)
+  set(at 0)
+  while(at LESS digits)
+    string(SUBSTRING "${hex}" ${at} 2 byte)
+    math(EXPR code "0x${byte}")
+    if(code EQUAL 0)
+      list(APPEND strings "${text}")
+      set(text "")
+    else()
+      string(ASCII ${code} char)
+      string(APPEND text "${char}")
+    endif()
+    math(EXPR at "${at} + 2")
+  endwhile()
+  set(${out} "${strings}" PARENT_SCOPE)
+endfunction()
+
+# The COFF header (after the "PE\0\0" signature) holds the symbol table's place and its count.
+# An image without symbols may still keep the COFF string table there: it holds the names of
+# sections longer than 8 characters (.gnu_debuglink among them), which nothing else can hold.
+read_word("${DLL}" 60 pe)
+math(EXPR coff "${pe} + 4")
+math(EXPR at "${coff} + 8")
+read_word("${DLL}" ${at} symbol_table)
+math(EXPR at "${coff} + 12")
+read_word("${DLL}" ${at} symbols)
+if(NOT symbols EQUAL 0)
+  string(APPEND faults "carries a COFF symbol table of ${symbols} symbols\n")
+elseif(NOT symbol_table EQUAL 0)
+  file(SIZE "${DLL}" dll_size)
+  read_word("${DLL}" ${symbol_table} table_size)
+  math(EXPR table_end "${symbol_table} + ${table_size}")
+  if(NOT table_end EQUAL dll_size)
+    string(APPEND faults "its string table (${table_size} bytes at ${symbol_table}) does not "
+                         "end the file (${dll_size} bytes)\n")
+  else()
+    math(EXPR at "${symbol_table} + 4")
+    math(EXPR length "${table_size} - 4")
+    read_hex("${DLL}" ${at} ${length} hex)
+    hex_strings("${hex}" strings)
+    string(REGEX MATCHALL "\n *[0-9]+ [^ \n]+" rows "${sections}")
+    set(section_names "")
+    foreach(row ${rows})
+      string(REGEX REPLACE "^\n *[0-9]+ " "" name "${row}")
+      list(APPEND section_names "${name}")
+    endforeach()
+    foreach(entry ${strings})
+      if(NOT entry IN_LIST section_names)
+        string(APPEND faults "its string table holds '${entry}', not a section's name\n")
+      endif()
+    endforeach()
+  endif()
+endif()
+
+# .gnu_debuglink: the debug file's name, NUL, padding to 4 bytes, the CRC-32 of the debug file.
 get_filename_component(debug_name "${debug_file}" NAME)
-# The link's first bytes as objdump prints them: the name in the dump's ASCII column.
-string(SUBSTRING "${debug_name}" 0 16 name_start)
-string(FIND "${link}" "${name_start}" at)
-if(at EQUAL -1)
-  string(APPEND faults ".gnu_debuglink does not name ${debug_name}:\n${link}\n")
+string(REGEX MATCH "\\.gnu_debuglink +([0-9a-f]+) +[0-9a-f]+ +[0-9a-f]+ +([0-9a-f]+)"
+       ignored "${sections}")
+if(CMAKE_MATCH_1)
+  math(EXPR link_size "0x${CMAKE_MATCH_1}")
+  math(EXPR link_at "0x${CMAKE_MATCH_2}")
+  read_hex("${DLL}" ${link_at} ${link_size} link)
+  hex_strings("${link}" link_strings)
+  list(GET link_strings 0 linked_name)
+  if(NOT linked_name STREQUAL debug_name)
+    string(APPEND faults ".gnu_debuglink names '${linked_name}', not ${debug_name}\n")
+  endif()
+  math(EXPR crc_at "${link_size} * 2 - 8")
+  string(SUBSTRING "${link}" ${crc_at} 8 linked_crc)
+  # A gzip stream ends with the CRC-32 of its data (the same CRC, byte for byte as the link
+  # holds it) and the data's size.
+  set(gzip "${CMAKE_CURRENT_BINARY_DIR}/debuglink_crc.gz")
+  file(ARCHIVE_CREATE OUTPUT "${gzip}" PATHS "${debug_file}" FORMAT raw COMPRESSION GZip)
+  file(SIZE "${gzip}" gzip_size)
+  math(EXPR at "${gzip_size} - 8")
+  read_hex("${gzip}" ${at} 4 debug_crc)
+  file(REMOVE "${gzip}")
+  if(NOT linked_crc STREQUAL debug_crc)
+    string(APPEND faults ".gnu_debuglink holds the CRC ${linked_crc}, ${debug_file} has "
+                         "${debug_crc} (bytes in file order)\n")
+  endif()
 endif()
 
 execute_process(COMMAND ${OBJDUMP} -p ${DLL} OUTPUT_VARIABLE image)
@@ -37,6 +135,14 @@ execute_process(COMMAND ${OBJDUMP} -h ${debug_file} OUTPUT_VARIABLE debug_sectio
                 RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0 OR NOT debug_sections MATCHES "\\.debug_info")
   string(APPEND faults "${debug_file} is missing or holds no .debug_info\n")
+else()
+  # The symbols the DLL left behind live on in the debug file.
+  read_word("${debug_file}" 60 pe)
+  math(EXPR at "${pe} + 16")
+  read_word("${debug_file}" ${at} debug_symbols)
+  if(debug_symbols EQUAL 0)
+    string(APPEND faults "${debug_file} holds no symbols\n")
+  endif()
 endif()
 
 string(REGEX MATCH "\nImageBase[ \t]+([0-9a-fA-F]+)" ignored "${image}")
@@ -58,4 +164,5 @@ endif()
 if(faults)
   message(FATAL_ERROR "${DLL}:\n${faults}")
 endif()
-message(STATUS "${DLL}: no debug sections, debug file linked, no link time")
+message(STATUS "${DLL}: no debug sections, no symbols, debug file linked (CRC ${linked_crc}), "
+               "no link time")

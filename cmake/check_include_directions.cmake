@@ -1,26 +1,32 @@
-# Fails when a source file includes a header that its layer may not reach:
-#
-#   plugin/    the top: may include methods/, classes/, core/, platform/
-#   methods/   the global method families \  each family its own files, core/ and platform/;
-#   classes/   the class additions         /  never another family, never plugin/
-#   core/      the foundation: core/ alone
-#   platform/  the operating-system seam: platform/ alone
-#   host/      the stand-in host: host/ alone, no plug-in header
-#   tools/     tools/, host/ and tests/support/, no plug-in header
-#   bench/     host/, bench/, the entry (plugin/plugin.h, to load the linked plug-in) and
-#              the hex dump kernel's header, for the kernel's own rows
-#   fuzz/      host/, fuzz/, tests/support/, the entry (plugin/plugin.h, to load the linked
-#              plug-in) and the hex dump kernel's header
+# Fails when a source file includes a header that its layer may not reach. The rules are the
+# table kRules below, and live there alone: the README's Layout section quotes it, and the test
+# include_rules_quoted (this script with -DQUOTED_IN=README.md) fails when the two differ.
 #
 # tests/ is not checked: its programs test helpers of every layer directly.
 #
 # Run with: cmake -DSOURCE_DIR=<tree> -P check_include_directions.cmake
 # With -DEXPECTED=<file>, the check passes only when it finds exactly the "file -> header"
 # lines of that file (its self-test, over a tree of wrong-way includes).
+# With -DQUOTED_IN=<file>, it checks instead that the file quotes kRules, line for line, in the
+# fenced block that follows the line "<!-- include rules -->".
 
 cmake_policy(VERSION 3.25)
 
-set(kFolders plugin core methods classes platform host tools bench fuzz)
+# What the files of each layer may include of the tree, and why anything else is wrong:
+# "LAYER | ALLOWED | WHY". An allowed name ending in / is a folder and everything below it;
+# any other is one header, where * stands for any run of lower-case letters, digits and _.
+# The files of methods/ and classes/ are further held to their own family (kFamilies).
+set(kRules
+    "plugin/    | plugin/ methods/ classes/ core/ platform/ | the top includes the plug-in's own layers only"
+    "methods/   | methods/ classes/ core/ platform/ | a family includes its own files, core/ and platform/ only"
+    "classes/   | methods/ classes/ core/ platform/ | a family includes its own files, core/ and platform/ only"
+    "core/      | core/ | core/ is the foundation: it includes core/ alone"
+    "platform/  | platform/ | platform/ includes platform/ alone"
+    "host/      | host/ | the stand-in host includes no plug-in, test or reference header"
+    "reference/ | reference/ | the reference is written apart from the plug-in and the host"
+    "tools/     | tools/ host/ reference/ | the tools reach the plug-in only through the stand-in host"
+    "bench/     | bench/ host/ reference/ plugin/plugin.h methods/hex_dump*.h | benchmarks reach the plug-in through the host, its entry and the hex dump kernel"
+    "fuzz/      | fuzz/ host/ reference/ tests/support/ plugin/plugin.h methods/hex_dump*.h | fuzz targets reach the plug-in through the host, its entry and the hex dump kernel")
 
 # Families: a file of methods/ or classes/ may include the headers of its own family only.
 # Each entry is "family name|regular expression for the file's path".
@@ -33,28 +39,85 @@ set(kFamilies
     "class extensions|^classes/extensions\\."
     "TimeZone|^classes/timezone\\.")
 
-# What the files of each layer may include, as a regular expression over the header's path
-# from the top of the tree, and why anything else is wrong. A layer without a rule (tests/) is
-# not checked. Families are checked further below.
-set(kHexDumpKernel "methods/hex_dump(_[a-z0-9_]+)?\\.h$")  # what bench/ and fuzz/ call directly
-set(kMayInclude_plugin "^(plugin|methods|classes|core|platform)/")
-set(kWhyNot_plugin "the top includes the plug-in's own layers only")
-set(kMayInclude_methods "^(methods|classes|core|platform)/")
-set(kWhyNot_methods "a family includes core/ and platform/ only")
-set(kMayInclude_classes "${kMayInclude_methods}")
-set(kWhyNot_classes "${kWhyNot_methods}")
-set(kMayInclude_core "^core/")
-set(kWhyNot_core "core/ is the foundation: it includes core/ alone")
-set(kMayInclude_platform "^platform/")
-set(kWhyNot_platform "platform/ includes platform/ alone")
-set(kMayInclude_host "^host/")
-set(kWhyNot_host "the stand-in host includes no plug-in or test header")
-set(kMayInclude_tools "^(tools|host|tests/support)/")
-set(kWhyNot_tools "the tools reach the plug-in only through the stand-in host")
-set(kMayInclude_bench "^((bench|host)/|plugin/plugin\\.h$|${kHexDumpKernel})")
-set(kWhyNot_bench "benchmarks reach the plug-in through the stand-in host, its entry and the hex dump kernel")
-set(kMayInclude_fuzz "^((fuzz|host|tests/support)/|plugin/plugin\\.h$|${kHexDumpKernel})")
-set(kWhyNot_fuzz "fuzz targets reach the plug-in through the host, its entry and the kernel")
+# kRules as kMayInclude_<layer> (a regular expression over the header's path from the top of
+# the tree) and kWhyNot_<layer>; kFolders, the layers checked.
+set(kFolders "")
+foreach(rule ${kRules})
+  string(REPLACE "|" ";" fields "${rule}")
+  list(GET fields 0 layer)
+  list(GET fields 1 allowed)
+  list(GET fields 2 why)
+  string(STRIP "${layer}" layer)
+  string(REGEX REPLACE "/$" "" layer "${layer}")
+  string(STRIP "${why}" why)
+  string(STRIP "${allowed}" allowed)
+  string(REGEX REPLACE " +" ";" allowed "${allowed}")
+  set(patterns "")
+  foreach(name ${allowed})
+    string(REPLACE "." "\\." pattern "${name}")
+    string(REPLACE "*" "[a-z0-9_]*" pattern "${pattern}")
+    if(NOT name MATCHES "/$")
+      string(APPEND pattern "$")
+    endif()
+    list(APPEND patterns "${pattern}")
+  endforeach()
+  list(JOIN patterns "|" pattern)
+  set(kMayInclude_${layer} "^(${pattern})")
+  set(kWhyNot_${layer} "${why}")
+  list(APPEND kFolders ${layer})
+endforeach()
+
+if(DEFINED QUOTED_IN)
+  # The file is read whole (file(STRINGS) drops empty lines and splits at semicolons), and the
+  # block found by text: the marker line, then a fence, the quote, a fence.
+  file(READ "${QUOTED_IN}" text)
+  set(marker "\n<!-- include rules -->\n")
+  string(FIND "${text}" "${marker}" found)
+  if(found EQUAL -1)
+    message(FATAL_ERROR "${QUOTED_IN}: no line \"<!-- include rules -->\"")
+  endif()
+  string(LENGTH "${marker}" length)
+  math(EXPR after "${found} + ${length}")
+  string(SUBSTRING "${text}" 0 ${after} before)
+  string(SUBSTRING "${text}" ${after} -1 rest)
+  if(NOT rest MATCHES "^```[^\n]*\n(([^`][^\n]*\n)*)```")
+    message(FATAL_ERROR "${QUOTED_IN}: no fenced block right after \"<!-- include rules -->\"")
+  endif()
+  string(REGEX REPLACE "\n$" "" block "${CMAKE_MATCH_1}")
+  string(REPLACE "\n" ";" quote "${block}")
+  # The line of the quote's first line: the marker's, plus the fence's.
+  string(REGEX MATCHALL "\n" breaks "${before}")
+  list(LENGTH breaks at)
+  math(EXPR at "${at} + 2")
+  if(NOT quote STREQUAL kRules)
+    # The first line that differs, with the line of the file it is on.
+    list(LENGTH quote quoted)
+    list(LENGTH kRules ruled)
+    set(i 0)
+    while(i LESS quoted AND i LESS ruled)
+      list(GET quote ${i} q)
+      list(GET kRules ${i} r)
+      if(NOT q STREQUAL r)
+        break()
+      endif()
+      math(EXPR i "${i} + 1")
+    endwhile()
+    math(EXPR line "${at} + ${i}")
+    set(q "(no line)")
+    set(r "(no rule)")
+    if(i LESS quoted)
+      list(GET quote ${i} q)
+    endif()
+    if(i LESS ruled)
+      list(GET kRules ${i} r)
+    endif()
+    message(FATAL_ERROR "${QUOTED_IN}:${line}: the quote of the include rules says\n  ${q}\n"
+                        "where kRules in cmake/check_include_directions.cmake has\n  ${r}")
+  endif()
+  list(LENGTH quote count)
+  message(STATUS "${QUOTED_IN}:${at}: quotes the ${count} include rules as they are")
+  return()
+endif()
 
 if(NOT DEFINED SOURCE_DIR)
   message(FATAL_ERROR "SOURCE_DIR is not set")

@@ -4,9 +4,14 @@
 set(faults "")
 
 file(READ ${SOURCE}/CHANGELOG.md changelog)
-string(REGEX MATCH "\n## \\[([0-9]+\\.[0-9]+\\.[0-9]+)\\]" ignored "${changelog}")
+string(REGEX MATCH "\n## \\[([0-9]+\\.[0-9]+\\.[0-9]+)\\]([^\n]*)" ignored "${changelog}")
 if(NOT CMAKE_MATCH_1 STREQUAL VERSION)
   string(APPEND faults "CHANGELOG.md: the newest release is '${CMAKE_MATCH_1}'\n")
+endif()
+# scripts/release.sh dates the archive's files by it.
+if(NOT CMAKE_MATCH_2 MATCHES "^ - [0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]$")
+  string(APPEND faults "CHANGELOG.md: the newest release's heading has no date "
+                       "' - YYYY-MM-DD': '${CMAKE_MATCH_2}'\n")
 endif()
 
 foreach(document README.md docs/install.txt)

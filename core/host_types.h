@@ -10,7 +10,7 @@ struct HostRecord;
 
 // Handles are addresses of host records; nil is the null handle.
 using HostObject = HostRecord*;
-using HostString = HostObject;       // nil stands for the empty string
+using HostString = HostObject;  // nil stands for the empty string
 using HostMemoryBlock = HostObject;
 using HostFolderItem = HostObject;
 using HostPicture = HostObject;
@@ -19,7 +19,7 @@ using HostPicture = HostObject;
 using HostResolver = void* (*)(const char* serviceName);
 
 // A machine word of a host record: 4 bytes on the product, 8 on 64-bit test builds.
-inline constexpr unsigned kWordSize = sizeof(void*);
+constexpr unsigned kWordSize = sizeof(void*);
 
 // The reference count: the low 32 bits of word 0 of every host object.
 int32_t HostReferenceCount(HostObject object);

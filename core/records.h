@@ -24,11 +24,11 @@ struct MethodDefinition {
 struct PropertyDefinition {
   Word unused0;
   const char* name;
-  const char* type;         // "Integer" or "Double"
+  const char* type;  // "Integer" or "Double"
   Word unused3;
-  Word getter;              // kHostReadsProperty, or the address of a getter function
+  Word getter;  // kHostReadsProperty, or the address of a getter function
   Word unused5;
-  Word parameter;           // offset in the instance data when the host reads the value
+  Word parameter;  // offset in the instance data when the host reads the value
   Word unused7[3];
 };
 
@@ -37,7 +37,7 @@ struct ClassDefinition {
   const char* name;
   Word unused2;
   Word dataSize;
-  Word dataOffset;          // written by the host; the plug-in stores 0 and never writes it
+  Word dataOffset;  // written by the host; the plug-in stores 0 and never writes it
   const void* constructor;
   Word unused6;
   const PropertyDefinition* properties;
@@ -51,9 +51,9 @@ struct ClassDefinition {
 // address plus the data offset word that the host wrote into the record, read at every call.
 void* GetInstanceData(HostObject instance, const ClassDefinition& record);
 
-inline constexpr Word kClassFormatVersion = 5;
+constexpr Word kClassFormatVersion = 5;
 // Getter word telling the host to read the value itself from the instance data.
-inline constexpr Word kHostReadsProperty = -1;
+constexpr Word kHostReadsProperty = -1;
 
 static_assert(sizeof(MethodDefinition) == 3 * kWordSize);
 static_assert(sizeof(PropertyDefinition) == 10 * kWordSize);

@@ -23,10 +23,12 @@ enum Service {
 };
 
 constexpr const char* kServiceNames[kServiceCount] = {
-    "PluginRegisterClass", "PluginRegisterClassExtension", "PluginRegisterMethod",
-    "StringGetCString",    "REALBuildString",              "REALUnlockString",
-    "REALpathFromFolderItem", "newMemoryBlock",            "memoryBlockGetPtr",
-    "memoryBlockGetSize",  "REALGetStringEncoding",        "REALSetStringEncoding",
+    "PluginRegisterClass",    "PluginRegisterClassExtension",
+    "PluginRegisterMethod",   "StringGetCString",
+    "REALBuildString",        "REALUnlockString",
+    "REALpathFromFolderItem", "newMemoryBlock",
+    "memoryBlockGetPtr",      "memoryBlockGetSize",
+    "REALGetStringEncoding",  "REALSetStringEncoding",
 };
 
 // The ServiceBinding slots.

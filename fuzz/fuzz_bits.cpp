@@ -10,7 +10,7 @@
 
 #include "host/standin_host.h"
 #include "plugin/plugin.h"
-#include "tests/support/bit_rotation_model.h"
+#include "reference/bit_rotation.h"
 
 namespace {
 

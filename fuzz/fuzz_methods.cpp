@@ -1,8 +1,8 @@
 // Fuzzes every method the plug-in registers, global and extension alike, through the stand-in
-// host: the input picks a method and its arguments (nil or real strings and memory blocks with
-// chosen bytes, flush against guard pages; any 32-bit integer; any double bit pattern), and
-// after every call the host's accounting must be clean. The fake platform makes the system
-// services instantaneous and side-effect free.
+// host: the input names a method (fuzz/method_target_names.h) and picks its arguments (nil or
+// real strings and memory blocks with chosen bytes, flush against guard pages; any 32-bit
+// integer; any double bit pattern), and after every call the host's accounting must be clean.
+// The fake platform makes the system services instantaneous and side-effect free.
 //
 // The input's tail reaches the 32-bit edges: string records whose length word is negative or
 // shorter than their text, memory blocks whose size disagrees with their bytes' reach, and
@@ -18,10 +18,11 @@
 #include <string>
 #include <vector>
 
+#include "fuzz/method_target_names.h"
 #include "host/standin_host.h"
 #include "plugin/plugin.h"
+#include "reference/hex_dump.h"
 #include "tests/support/fake_platform.h"
-#include "tests/support/reference_hex_dump.h"
 
 namespace {
 
@@ -78,8 +79,10 @@ const std::vector<Target>& Targets() {
 
 int32_t Integer(Input& in) {
   switch (in.Byte() % 4) {
-    case 0: return static_cast<int8_t>(in.Byte());
-    case 1: return static_cast<int16_t>(in.Word());
+    case 0:
+      return static_cast<int8_t>(in.Byte());
+    case 1:
+      return static_cast<int16_t>(in.Word());
     case 2: {
       // Lengths and counts near 2^15, 2^16, 2^31 and 2^32 (as 32-bit words) among them.
       // clang-format off
@@ -90,7 +93,8 @@ int32_t Integer(Input& in) {
       // clang-format on
       return kEdges[in.Byte() % std::size(kEdges)];
     }
-    default: return static_cast<int32_t>(in.Word());
+    default:
+      return static_cast<int32_t>(in.Word());
   }
 }
 
@@ -271,10 +275,22 @@ std::string WrongResult(const Target& t, const std::vector<host::Value>& args,
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  Input in(data, size);
   const std::vector<Target>& targets = Targets();
   if (targets.empty()) return 0;
-  const Target& target = targets[in.Byte() % targets.size()];
+  const Target* named = nullptr;
+  if (const auto line = korrin::fuzz::FirstLine(data, size)) {
+    for (const Target& t : targets) {
+      if (korrin::fuzz::TargetName(t.className, t.method->declaration) == line->name) named = &t;
+    }
+    if (named != nullptr) {
+      data += line->body;
+      size -= line->body;
+    }
+  }
+  Input in(data, size);
+  // An input that names no method (most of the fuzzer's own) still reaches one, by its first
+  // byte; only named inputs keep their target when methods are added.
+  const Target& target = named != nullptr ? *named : targets[in.Byte() % targets.size()];
   host::Host& h = TheHost();
   korrin::fake::ResetPlatform();
 

@@ -1,5 +1,5 @@
-// Bit operations on the host's 32-bit Integer: rows 10 to 20 of GlobalMethodTable. Each
-// function, its contract and its declaration text are in bits.cpp.
+// Bit operations on the host's 32-bit Integer, for GlobalMethodTable. Each function, its
+// contract and its declaration text are in bits.cpp.
 #pragma once
 
 #include <cstdint>

@@ -1,4 +1,4 @@
-// Hexstring: row 0 of GlobalMethodTable. The function, its contract and its declaration text
+// Hexstring, for GlobalMethodTable. The function, its contract and its declaration text
 // are in hexstring.cpp; the dump itself is hex_dump.h's.
 #pragma once
 

@@ -1,5 +1,5 @@
-// Numeric functions: rows 23 to 33 of GlobalMethodTable. Each function, its contract and its
-// declaration text are in numeric.cpp.
+// Numeric functions, for GlobalMethodTable. Each function, its contract and its declaration
+// text are in numeric.cpp.
 #pragma once
 
 #include <cstdint>

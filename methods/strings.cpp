@@ -14,7 +14,7 @@ namespace korrin {
 
 namespace {
 
-constexpr size_t Count(int32_t nonNegative) { return static_cast<size_t>(nonNegative); }
+constexpr size_t ByteCount(int32_t nonNegative) { return static_cast<size_t>(nonNegative); }
 
 // A new block of `length` bytes: first the `available` bytes at `source` (as many as fit),
 // then zeros. Nil for a negative length or when the host makes no block; a block whose data
@@ -26,8 +26,8 @@ HostMemoryBlock NewBlockFrom(const void* source, int32_t available, int32_t leng
   auto* data = static_cast<char*>(services::memoryBlockGetPtr(block));
   if (data == nullptr) return block;
   const int32_t copied = source == nullptr ? 0 : std::clamp(available, 0, length);
-  if (copied > 0) std::memcpy(data, source, Count(copied));
-  std::memset(data + copied, 0, Count(length - copied));
+  if (copied > 0) std::memcpy(data, source, ByteCount(copied));
+  std::memset(data + copied, 0, ByteCount(length - copied));
   return block;
 }
 

@@ -1,5 +1,5 @@
-// Strings and memory blocks: rows 1 to 6, 21, 22 and 45 to 47 of GlobalMethodTable. Each
-// function, its contract and its declaration text are in strings.cpp.
+// Strings and memory blocks, for GlobalMethodTable. Each function, its contract and its
+// declaration text are in strings.cpp.
 #pragma once
 
 #include <cstdint>

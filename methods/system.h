@@ -1,5 +1,5 @@
-// System services: rows 7 to 9 and 34 to 44 of GlobalMethodTable. Each function, its contract
-// and its declaration text are in system.cpp.
+// System services, for GlobalMethodTable. Each function, its contract and its declaration
+// text are in system.cpp.
 #pragma once
 
 #include <cstdint>

@@ -29,17 +29,17 @@ struct TimeZoneBiases {
   int32_t daylightBias;
 };
 
-inline constexpr uint32_t kTimeZoneIdUnknown = 0;   // a zone without daylight saving time
-inline constexpr uint32_t kTimeZoneIdStandard = 1;
-inline constexpr uint32_t kTimeZoneIdDaylight = 2;
-inline constexpr uint32_t kTimeZoneIdInvalid = 0xFFFFFFFFu;  // failure: biases undefined
+constexpr uint32_t kTimeZoneIdUnknown = 0;  // a zone without daylight saving time
+constexpr uint32_t kTimeZoneIdStandard = 1;
+constexpr uint32_t kTimeZoneIdDaylight = 2;
+constexpr uint32_t kTimeZoneIdInvalid = 0xFFFFFFFFu;  // failure: biases undefined
 
 // GetTimeZoneInformation: fills `biases` and returns the result code.
 uint32_t GetTimeZoneInformation(TimeZoneBiases* biases);
 
 // ---- Timing -----------------------------------------------------------------------------
 
-inline constexpr uint32_t kInfiniteWait = 0xFFFFFFFFu;  // Sleep's count for a wait without end
+constexpr uint32_t kInfiniteWait = 0xFFFFFFFFu;  // Sleep's count for a wait without end
 
 // Suspends the calling thread for `milliseconds`.
 void Sleep(uint32_t milliseconds);
@@ -50,7 +50,7 @@ uint32_t GetDoubleClickTime();
 // ---- Wave-out volume --------------------------------------------------------------------
 
 // Volume word: left channel in the low 16 bits, right channel in the high 16 bits.
-inline constexpr uint32_t kFirstWaveOutDevice = 0;  // a device number, in place of a handle
+constexpr uint32_t kFirstWaveOutDevice = 0;  // a device number, in place of a handle
 
 // waveOutSetVolume; returns its result code (0 on success).
 uint32_t WaveOutSetVolume(uint32_t device, uint32_t volumeWord);
@@ -66,7 +66,7 @@ int32_t ShowCursor(bool show);
 
 using GdiObject = void*;
 
-inline constexpr int32_t kSystemFont = 13;  // SYSTEM_FONT
+constexpr int32_t kSystemFont = 13;  // SYSTEM_FONT
 
 // LOGFONTA, 60 bytes.
 struct LogFont {

@@ -1,5 +1,6 @@
 // The platform operations on Win32.
 #include <windows.h>
+// <mmsystem.h> needs the types of <windows.h>: it comes after it, in a block of its own.
 #include <mmsystem.h>
 
 // <windows.h> maps these names to their ANSI or wide forms; in platform.h they name the

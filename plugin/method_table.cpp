@@ -1,6 +1,8 @@
 // GlobalMethodTable: every global method in its fixed row, the one place that lists them all.
 // Each family file keeps its functions and, under each, its declaration text; this table
 // only orders them. The host keeps a pointer to each row, so the rows stay in one array.
+#include <iterator>
+
 #include "methods/bits.h"
 #include "methods/hexstring.h"
 #include "methods/numeric.h"
@@ -14,7 +16,7 @@ namespace korrin {
 #define KORRIN_ROW(name) \
   { KORRIN_FUNCTION(name), 0, k##name##Declaration }
 
-KORRIN_CONSTINIT const MethodDefinition GlobalMethodTable[kGlobalMethodCount] = {
+KORRIN_CONSTINIT const MethodDefinition GlobalMethodTable[] = {
     KORRIN_ROW(Hexstring),                                                 // 0
     KORRIN_ROW(StringToMemoryBlock),                                       // 1
     KORRIN_ROW(MemoryBlockToString),                                       // 2
@@ -66,5 +68,7 @@ KORRIN_CONSTINIT const MethodDefinition GlobalMethodTable[kGlobalMethodCount] = 
 };
 
 #undef KORRIN_ROW
+
+KORRIN_CONSTINIT const std::size_t kGlobalMethodCount = std::size(GlobalMethodTable);
 
 }  // namespace korrin

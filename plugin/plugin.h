@@ -3,6 +3,7 @@
 // to call the entry.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "core/host_types.h"
@@ -21,12 +22,14 @@ extern "C" KORRIN_EXPORT void REALPluginMain(korrin::HostResolver resolver);
 namespace korrin {
 
 // The plug-in interface version that REALPluginMain announces.
-inline constexpr int32_t kPluginInterfaceVersion = 5;
+constexpr int32_t kPluginInterfaceVersion = 5;
 
-inline constexpr int kGlobalMethodCount = 48;
+// The global methods, registered in row order (method_table.cpp). The table is the list: its
+// length is the count, written nowhere.
+extern const MethodDefinition GlobalMethodTable[];
 
-// The global methods, registered in index order.
-extern const MethodDefinition GlobalMethodTable[kGlobalMethodCount];
+// The number of rows of GlobalMethodTable, taken from the table itself.
+extern const std::size_t kGlobalMethodCount;
 
 // Registers the class, the two class extensions and the global methods, in that order.
 void RegisterPluginItems();

@@ -11,7 +11,9 @@ void RegisterPluginItems() {
   services::PluginRegisterClass(&TimeZoneClass);
   services::PluginRegisterClassExtension(&FolderItemExtension);
   services::PluginRegisterClassExtension(&ObjectExtension);
-  for (const MethodDefinition& row : GlobalMethodTable) services::PluginRegisterMethod(&row);
+  for (std::size_t row = 0; row < kGlobalMethodCount; ++row) {
+    services::PluginRegisterMethod(&GlobalMethodTable[row]);
+  }
 }
 
 }  // namespace korrin

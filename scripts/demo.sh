@@ -1,7 +1,6 @@
 #!/usr/bin/env bash
 # Sets up the machine, builds the Windows DLL and korrin-host.exe, and shows the plug-in at
 # work under Wine: everything it registers, calls from several families and a TimeZone.
-# A family not yet in this build is skipped with a note.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -28,28 +27,12 @@ demo() {
   "$wine_run" korrin-host.exe "$@"
 }
 
-listing=$("$wine_run" korrin-host.exe list KorrinPlugin.dll)
-registered() { grep -qE "^(global method $1[ (]|class $1:)" <<<"$listing"; }
-missing() { printf '\n(%s is not in this build yet)\n' "$1"; }
-
 demo --version
 demo list KorrinPlugin.dll
 demo call KorrinPlugin.dll BitwiseRotate 0xF1 1 0 8
-if registered Hexstring; then
-  demo call KorrinPlugin.dll Hexstring "AB" 2 4 "" "|" " " "."
-else
-  missing Hexstring
-fi
-if registered Fac; then
-  demo call KorrinPlugin.dll Fac 20
-else
-  missing Fac
-fi
-if registered TimeZone; then
-  demo new KorrinPlugin.dll TimeZone
-  printf '\n$ TZ=Asia/Kolkata korrin-host new KorrinPlugin.dll TimeZone\n'
-  TZ=Asia/Kolkata "$wine_run" korrin-host.exe new KorrinPlugin.dll TimeZone
-else
-  missing TimeZone
-fi
+demo call KorrinPlugin.dll Hexstring "AB" 2 4 "" "|" " " "."
+demo call KorrinPlugin.dll Fac 20
+demo new KorrinPlugin.dll TimeZone
+printf '\n$ TZ=Asia/Kolkata korrin-host new KorrinPlugin.dll TimeZone\n'
+TZ=Asia/Kolkata "$wine_run" korrin-host.exe new KorrinPlugin.dll TimeZone
 demo check KorrinPlugin.dll

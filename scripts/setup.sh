@@ -1,16 +1,22 @@
 #!/usr/bin/env bash
 # Installs everything the builds and tests need on Debian 12, as root. Packages already
-# present are skipped, so a warm machine is quick.
+# present are skipped, so a warm machine is quick. With Debian's essential set (bash,
+# coreutils, findutils, grep, sed, tar, gzip, mawk) these are every program the scripts call;
+# none of them needs git, so a source archive builds and tests as a clone does.
 set -euo pipefail
 
 packages=(
   cmake ninja-build g++ clang-14 libclang-rt-14-dev
   g++-multilib  # the i386 builds (native32, fuzz32): 32-bit libstdc++, ASan and UBSan runtimes
   googletest libgtest-dev libbenchmark-dev
-  g++-mingw-w64-i686 binutils-mingw-w64-i686
+  g++-mingw-w64-i686
+  binutils-mingw-w64-i686  # objcopy, objdump, nm, addr2line, c++filt: the release, crash-address.sh
+  binutils  # strings: the reproducibility check looks for build paths
   wine wine32:i386
   tzdata  # the zones the TimeZone tests run under
   zip     # the release archive
+  clang-format  # clang-format 14, for the source_format test and scripts/format.sh
+  libmpfr-dev  # the correctly rounded reference for the hyperbolic functions (reference/)
 )
 
 if ! dpkg --print-foreign-architectures | grep -qx i386; then

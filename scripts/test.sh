@@ -7,7 +7,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash scripts/setup.sh
-jobs=$(nproc)
+jobs=${KORRIN_JOBS:-$(nproc)}
 
 echo "== native =="
 cmake --preset native >/dev/null

@@ -4,11 +4,12 @@
 #include <cstdint>
 
 #include "host/testing.h"
-#include "tests/support/bit_rotation_model.h"
+#include "reference/bit_rotation.h"
 
 namespace {
 
-constexpr int32_t I(uint32_t bits) { return static_cast<int32_t>(bits); }
+// The Integer whose 32 bits are `bits` (0x80000000 is INT32_MIN).
+constexpr int32_t FromBits(uint32_t bits) { return static_cast<int32_t>(bits); }
 
 struct TwoArgCase {
   const char* method;
@@ -30,7 +31,7 @@ TEST_F(BitsTest, TwoArgumentMethods) {
       {"LogicalShift", -1, -32, -1},
       {"LogicalShift", -1, -33, 2147483647},
       {"ArithmeticShift", -1, -40, -1},
-      {"LogicalShift", I(0x80000000), -40, 0x00800000},  // -40 acts as -8
+      {"LogicalShift", FromBits(0x80000000), -40, 0x00800000},  // -40 acts as -8
       {"ArithmeticShift", -8, INT32_MIN, -8},
       {"LogicalShift", -8, INT32_MIN, -8},
       {"LogicalShift", 3, 1, 6},  // left shifts alike
@@ -107,8 +108,8 @@ TEST_F(BitsTest, RotateInsideAField) {
       {0x00000001, 2147483647, 0, 32, 0x80000000},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(host.Call<int32_t>("BitwiseRotate", I(c.value), c.count, c.offset, c.width),
-              I(c.expected))
+    EXPECT_EQ(host.Call<int32_t>("BitwiseRotate", FromBits(c.value), c.count, c.offset, c.width),
+              FromBits(c.expected))
         << std::hex << "BitwiseRotate(0x" << c.value << ", " << std::dec << c.count << ", "
         << c.offset << ", " << c.width << ")";
   }
@@ -121,8 +122,8 @@ TEST_F(BitsTest, RotateAgreesWithBitByBitModel) {
     for (int32_t width = -1; width <= 34; ++width) {
       for (int32_t count :
            {-65, -33, -31, -9, -1, 1, 2, 7, 31, 32, 33, 100, INT32_MIN, INT32_MAX}) {
-        ASSERT_EQ(host.Call<int32_t>("BitwiseRotate", I(value), count, offset, width),
-                  I(korrin::reference::RotateBitByBit(value, count, offset, width)))
+        ASSERT_EQ(host.Call<int32_t>("BitwiseRotate", FromBits(value), count, offset, width),
+                  FromBits(korrin::reference::RotateBitByBit(value, count, offset, width)))
             << "count " << count << ", offset " << offset << ", width " << width;
       }
     }

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "methods/hex_dump.h"
-#include "tests/support/reference_hex_dump.h"
+#include "reference/hex_dump.h"
 
 namespace korrin {
 namespace {
@@ -272,7 +272,7 @@ TEST(HexDump, LayoutsMatchReferenceAtEveryShortLength) {
   };
   std::vector<size_t> lengths;
   for (size_t length = 0; length <= 260; ++length) lengths.push_back(length);
-  for (const size_t length : {511, 512, 513, 1500, 2400, 4099}) lengths.push_back(length);
+  for (const size_t length : {511u, 512u, 513u, 1500u, 2400u, 4099u}) lengths.push_back(length);
   for (const ReferenceHexDumpArgs& layout : layouts) {
     for (const size_t length : lengths) {
       const std::string input = SampleBytes(length, static_cast<uint32_t>(layout.hexlen));
@@ -324,7 +324,7 @@ TEST(HexDump, TemplateLineShapesMatchReference) {
   };
   std::vector<size_t> lengths;
   for (size_t length = 0; length <= 80; ++length) lengths.push_back(length);
-  for (const size_t length : {127, 128, 129, 255, 511, 1023, 1024, 1025, 2049, 3001})
+  for (const size_t length : {127u, 128u, 129u, 255u, 511u, 1023u, 1024u, 1025u, 2049u, 3001u})
     lengths.push_back(length);
   for (const ReferenceHexDumpArgs& shape : shapes) {
     for (const size_t length : lengths) {

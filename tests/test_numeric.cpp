@@ -1,12 +1,15 @@
 // The numeric functions, called through the host. Under Wine the same cases run against the
-// Windows runtime the DLL really uses (msvcrt's cosh, sinh and tanh).
+// real DLL.
 #include <gtest/gtest.h>
 
 #include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <fstream>
 #include <limits>
+#include <map>
+#include <sstream>
 #include <string>
 
 #include "host/testing.h"
@@ -148,6 +151,82 @@ TEST_F(NumericTest, OrdinaryArgumentsFollowTheFunctions) {
     const double result = Apply(c.method, c.argument);
     EXPECT_NEAR(result, c.expected, 4 * std::fabs(c.expected) * Limits::epsilon())
         << Describe(c.method, c.argument);
+  }
+}
+
+// ---- Against the correctly rounded table -------------------------------------------------
+
+// Doubles in the order of the real line, as integers: neighbours differ by 1, and the two
+// zeros are the same point.
+int64_t OrderedKey(double value) {
+  const uint64_t bits = Bits(value);
+  const auto magnitude = static_cast<int64_t>(bits & 0x7FFFFFFFFFFFFFFFu);
+  return (bits >> 63) != 0 ? -magnitude : magnitude;
+}
+
+// How many doubles apart `result` is from `expected`, a non-NaN; a NaN result is as far as can
+// be.
+uint64_t UlpsApart(double result, double expected) {
+  if (std::isnan(result)) return UINT64_MAX;
+  const int64_t a = OrderedKey(result), b = OrderedKey(expected);
+  return a > b ? static_cast<uint64_t>(a - b) : static_cast<uint64_t>(b - a);
+}
+
+struct Worst {
+  uint64_t ulps = 0;
+  double argument = 0;
+  int rows = 0, rounded = 0, offByOne = 0;
+};
+
+// tests/data/hyperbolic_table.txt, written by reference/hyperbolic_table.cpp with MPFR: every
+// row within 1 ulp of the correctly rounded result, and the exact rows ("=": the zeros, the
+// infinities, NaN with its payload, the domain errors, overflow) bit for bit.
+TEST_F(NumericTest, HyperbolicFunctionsWithinOneUlpOfTheCorrectlyRoundedTable) {
+  std::ifstream file(KORRIN_HYPERBOLIC_TABLE);
+  ASSERT_TRUE(file) << "cannot read " << KORRIN_HYPERBOLIC_TABLE;
+  std::map<std::string, Worst> worst;
+  int reported = 0;
+  std::string line;
+  while (std::getline(file, line)) {
+    if (line.empty() || line[0] == '#') continue;
+    std::istringstream fields(line);
+    std::string method, kind;
+    uint64_t argumentBits = 0, expectedBits = 0;
+    fields >> method >> std::hex >> argumentBits >> expectedBits >> kind;
+    ASSERT_TRUE(fields && (kind == "=" || kind == "~")) << "malformed row: " << line;
+    const double argument = FromBits(argumentBits), expected = FromBits(expectedBits);
+    const double result = Apply(method.c_str(), argument);
+    Worst& w = worst[method];
+    ++w.rows;
+    const bool exact = kind == "=";
+    const uint64_t ulps =
+        exact ? (Bits(result) == expectedBits ? 0 : UINT64_MAX) : UlpsApart(result, expected);
+    if (!exact) ++w.rounded;
+    if (ulps == 1) ++w.offByOne;
+    if (ulps > w.ulps) {
+      w.ulps = ulps;
+      w.argument = argument;
+    }
+    if (ulps > (exact ? 0u : 1u) && ++reported <= 40) {
+      ADD_FAILURE() << Describe(method.c_str(), argument) << " = 0x" << std::hex << Bits(result)
+                    << ", expected 0x" << expectedBits << (exact ? " exactly" : "") << std::dec
+                    << " ("
+                    << (ulps == UINT64_MAX ? std::string("NaN or not exact")
+                                           : std::to_string(ulps) + " ulps")
+                    << ")";
+    }
+  }
+  EXPECT_LE(reported, 40) << "and more: " << reported << " rows in all";
+  EXPECT_EQ(worst.size(), 6u);
+  for (const auto& [method, w] : worst) {
+    std::printf("%-5s %4d rows (%4d rounded): ", method.c_str(), w.rows, w.rounded);
+    if (w.ulps == 0) {
+      std::printf("all correctly rounded\n");
+    } else {
+      std::printf("worst %llu ulps at %s; %d rows 1 ulp off\n",
+                  static_cast<unsigned long long>(w.ulps),
+                  Describe(method.c_str(), w.argument).c_str(), w.offByOne);
+    }
   }
 }
 

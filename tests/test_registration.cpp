@@ -4,14 +4,18 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
 #include <iterator>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "core/records.h"
+#include "fuzz/method_target_names.h"
 #include "host/testing.h"
-#include "tests/support/declarations.h"
+#include "plugin/plugin.h"
+#include "tests/support/global_method_rows.h"
 #include "tests/support/plugin_under_test.h"
 
 namespace {
@@ -19,13 +23,9 @@ namespace {
 using host::Host;
 using host::LogEntry;
 
-using host::kGlobalDeclarations;
-using host::kGlobalMethodRows;
-
-// The declarations of the global method table, in row order.
-std::vector<std::string> TableDeclarations() {
-  return {std::begin(kGlobalDeclarations), std::end(kGlobalDeclarations)};
-}
+using host::SameRowsAsTheTable;
+using korrin::GlobalMethodTable;
+using korrin::kGlobalMethodCount;
 
 std::vector<std::string> RegisteredDeclarations(const Host& h) {
   std::vector<std::string> rows;
@@ -36,7 +36,7 @@ std::vector<std::string> RegisteredDeclarations(const Host& h) {
 TEST(Registration, SequenceSeenByARecordingHost) {
   Host h;
   host::LoadPluginFile(h);
-  ASSERT_TRUE(h.Errors().empty());
+  ASSERT_TRUE(h.Faults().empty());
 
   const std::vector<LogEntry>& log = h.Log();
   ASSERT_GE(log.size(), 2u);
@@ -57,8 +57,8 @@ TEST(Registration, SequenceSeenByARecordingHost) {
   }
   std::vector<std::string> expected = {"PluginRegisterClass", "PluginRegisterClassExtension",
                                        "PluginRegisterClassExtension"};
-  expected.insert(expected.end(), kGlobalMethodRows, "PluginRegisterMethod");
-  EXPECT_EQ(calls, expected);
+  expected.insert(expected.end(), kGlobalMethodCount, "PluginRegisterMethod");
+  EXPECT_TRUE(host::SameRows(calls, expected));
 
   const auto& classes = h.Classes();
   ASSERT_EQ(classes.size(), 3u);
@@ -68,28 +68,51 @@ TEST(Registration, SequenceSeenByARecordingHost) {
   EXPECT_TRUE(classes[1].extension);
   EXPECT_EQ(classes[2].name, "object");
   EXPECT_TRUE(classes[2].extension);
-  EXPECT_EQ(classRecords, (std::vector<std::uint64_t>{classes[0].record, classes[1].record,
-                                                      classes[2].record}));
-  EXPECT_EQ(RegisteredDeclarations(h), TableDeclarations());
-  EXPECT_EQ(h.GlobalMethods().front().declaration, kGlobalDeclarations[0]);
-  EXPECT_EQ(h.GlobalMethods().back().declaration, kGlobalDeclarations[kGlobalMethodRows - 1]);
+  EXPECT_EQ(classRecords,
+            (std::vector<std::uint64_t>{classes[0].record, classes[1].record, classes[2].record}));
+  EXPECT_TRUE(SameRowsAsTheTable(RegisteredDeclarations(h)));
+  EXPECT_EQ(h.GlobalMethods().front().name, "Hexstring");  // row 0
+  EXPECT_EQ(h.GlobalMethods().back().declaration,
+            GlobalMethodTable[kGlobalMethodCount - 1].declaration);
   EXPECT_EQ(h.AnnouncedVersion(), 5);
   EXPECT_EQ(h.VersionAnnouncements(), 1);
+}
+
+// What a failing comparison says: each differing row by number with both texts, and rows
+// missing or extra, however long the lists.
+TEST(Registration, ADifferingRowIsNamedWithBothTexts) {
+  std::vector<std::string> table(40, "Same as integer");
+  table[35] = "Table(a as integer)";
+  std::vector<std::string> seen = table;
+  seen[35] = "Seen(a as integer)";
+  seen.push_back("Extra");
+  const testing::AssertionResult result = host::SameRows(seen, table);
+  ASSERT_FALSE(result);
+  EXPECT_STREQ(result.message(),
+               "41 rows seen, 40 expected; they differ in\n"
+               "  row 35: \"Seen(a as integer)\"; expected \"Table(a as integer)\"\n"
+               "  row 40: \"Extra\", past the last expected row");
+  seen.resize(39);
+  EXPECT_STREQ(host::SameRows(seen, table).message(),
+               "39 rows seen, 40 expected; they differ in\n"
+               "  row 35: \"Seen(a as integer)\"; expected \"Table(a as integer)\"\n"
+               "  row 39: missing; expected \"Same as integer\"");
+  EXPECT_TRUE(host::SameRows(table, table));
 }
 
 TEST(Registration, MethodRecordsWordByWord) {
   Host h;
   host::LoadPluginFile(h);
   const auto& methods = h.GlobalMethods();
-  ASSERT_EQ(methods.size(), kGlobalMethodRows);
+  ASSERT_EQ(methods.size(), kGlobalMethodCount);
   for (size_t i = 0; i < methods.size(); ++i) {
     const auto& m = methods[i];
     ASSERT_EQ(m.words.size(), 3u);
-    EXPECT_NE(m.words[0], 0u) << m.declaration;       // function
+    EXPECT_NE(m.words[0], 0u) << m.declaration;  // function
     EXPECT_EQ(m.words[0], m.function);
-    EXPECT_EQ(m.words[1], 0u) << m.declaration;       // not used: 0
-    EXPECT_NE(m.words[2], 0u) << m.declaration;       // declaration text
-    EXPECT_EQ(m.declaration, kGlobalDeclarations[i]);
+    EXPECT_EQ(m.words[1], 0u) << m.declaration;  // not used: 0
+    EXPECT_NE(m.words[2], 0u) << m.declaration;  // declaration text
+    EXPECT_EQ(m.declaration, GlobalMethodTable[i].declaration) << "row " << i;
     // Rows of one contiguous table, 3 words each.
     EXPECT_EQ(m.record - methods[0].record, 3 * sizeof(void*) * i) << m.declaration;
   }
@@ -99,7 +122,7 @@ TEST(Registration, BindingAskedOnceWhenItAnswers) {
   Host h;
   host::LoadPluginFile(h);
   EXPECT_EQ(h.RequestCount("PluginRegisterMethod"), 1);
-  EXPECT_EQ(h.Calls("PluginRegisterMethod").size(), kGlobalMethodRows);
+  EXPECT_EQ(h.Calls("PluginRegisterMethod").size(), kGlobalMethodCount);
   EXPECT_EQ(h.RequestCount("RegisterPluginVersion"), 1);
 }
 
@@ -107,7 +130,7 @@ TEST(Registration, BindingAskedAtEveryCallWhileUnresolved) {
   Host h;
   h.Withdraw("PluginRegisterMethod");
   host::LoadPluginFile(h);
-  EXPECT_EQ(h.RequestCount("PluginRegisterMethod"), static_cast<int>(kGlobalMethodRows));
+  EXPECT_EQ(h.RequestCount("PluginRegisterMethod"), static_cast<int>(kGlobalMethodCount));
   EXPECT_TRUE(h.GlobalMethods().empty());
   EXPECT_EQ(h.AnnouncedVersion(), 5);
 }
@@ -119,7 +142,7 @@ TEST(Registration, ExtensionsUnresolvedTheRestStillRegistered) {
   EXPECT_EQ(h.RequestCount("PluginRegisterClassExtension"), 2);  // once per extension
   ASSERT_EQ(h.Classes().size(), 1u);
   EXPECT_EQ(h.Classes()[0].name, "TimeZone");
-  EXPECT_EQ(RegisteredDeclarations(h), TableDeclarations());
+  EXPECT_TRUE(SameRowsAsTheTable(RegisteredDeclarations(h)));
 }
 
 TEST(Registration, ResolverThatKnowsNoName) {
@@ -130,7 +153,7 @@ TEST(Registration, ResolverThatKnowsNoName) {
   EXPECT_FALSE(h.AnnouncedVersion().has_value());
   EXPECT_TRUE(h.GlobalMethods().empty());
   EXPECT_TRUE(h.Classes().empty());
-  EXPECT_TRUE(h.Errors().empty());
+  EXPECT_TRUE(h.Faults().empty());
 }
 
 TEST(Registration, MissingVersionServiceStillRegistersEverything) {
@@ -138,7 +161,7 @@ TEST(Registration, MissingVersionServiceStillRegistersEverything) {
   h.Withdraw("RegisterPluginVersion");
   host::LoadPluginFile(h);
   EXPECT_FALSE(h.AnnouncedVersion().has_value());
-  EXPECT_EQ(RegisteredDeclarations(h), TableDeclarations());
+  EXPECT_TRUE(SameRowsAsTheTable(RegisteredDeclarations(h)));
 }
 
 TEST(Registration, SecondCallRegistersAgainAndKeepsBindings) {
@@ -146,7 +169,7 @@ TEST(Registration, SecondCallRegistersAgainAndKeepsBindings) {
   host::LoadPluginFile(h);
   host::LoadPluginFile(h);  // the same loaded module: its entry is called a second time
   EXPECT_EQ(h.VersionAnnouncements(), 2);
-  EXPECT_EQ(h.GlobalMethods().size(), 2 * kGlobalMethodRows);
+  EXPECT_EQ(h.GlobalMethods().size(), 2 * kGlobalMethodCount);
   ASSERT_EQ(h.Classes().size(), 6u);
   for (size_t i = 0; i < 3; ++i) EXPECT_EQ(h.Classes()[i + 3].record, h.Classes()[i].record);
   EXPECT_EQ(h.RequestCount("PluginRegisterMethod"), 1);   // the binding is kept
@@ -214,9 +237,12 @@ TEST(Registration, TimeZonePropertyRows) {
     std::int32_t parameter;
   };
   const Row expected[] = {
-      {"GmtDeltaTotalseconds", "Integer", true, 0}, {"GmtDeltaSeconds", "Integer", true, 4},
-      {"GmtDeltaMinutes", "Integer", true, 8},      {"GmtDeltaHours", "Integer", true, 12},
-      {"Latitude", "Double", false, 0},             {"Longitude", "Double", false, 0},
+      {"GmtDeltaTotalseconds", "Integer", true, 0},
+      {"GmtDeltaSeconds", "Integer", true, 4},
+      {"GmtDeltaMinutes", "Integer", true, 8},
+      {"GmtDeltaHours", "Integer", true, 12},
+      {"Latitude", "Double", false, 0},
+      {"Longitude", "Double", false, 0},
   };
   const host::DecodedClass* zone = h.FindClass("TimeZone");
   ASSERT_NE(zone, nullptr);
@@ -291,6 +317,36 @@ TEST(Registration, ExtensionMethodRows) {
     }
   }
   EXPECT_EQ(functions.count(referenceCount.function), 0u);
+}
+
+// ---- The seeds of fuzz_methods -----------------------------------------------------------------
+
+// Every seed names the method it was made for, so a renamed or dropped method can't silently
+// send it to another.
+TEST(FuzzMethodsSeeds, EachNamesARegisteredMethod) {
+  Host h;
+  host::LoadPluginFile(h);
+  std::set<std::string> names;
+  for (const host::DecodedMethod& m : h.GlobalMethods()) {
+    names.insert(korrin::fuzz::TargetName("", m.declaration));
+  }
+  for (const host::DecodedClass& c : h.Classes()) {
+    for (const host::DecodedMethod& m : c.methods) {
+      names.insert(korrin::fuzz::TargetName(c.name, m.declaration));
+    }
+  }
+  std::size_t seeds = 0;
+  for (const auto& file : std::filesystem::directory_iterator(KORRIN_FUZZ_METHOD_SEEDS)) {
+    std::ifstream in(file.path(), std::ios::binary);
+    const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    const auto line =
+        korrin::fuzz::FirstLine(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+    ++seeds;
+    ASSERT_TRUE(line.has_value()) << file.path() << " names no method on its first line";
+    EXPECT_EQ(names.count(line->name), 1u)
+        << file.path() << " names \"" << line->name << "\", which the plug-in doesn't register";
+  }
+  EXPECT_GT(seeds, 0u) << "no seeds in " << KORRIN_FUZZ_METHOD_SEEDS;
 }
 
 // ---- GetInstanceData -------------------------------------------------------------------------

@@ -44,8 +44,8 @@ struct PlatformState {
   // Stock font
   std::vector<int32_t> stockObjectRequests;
   std::vector<int32_t> getObjectSizes;
-  int32_t getObjectResult = 60;    // 0 makes GetObject fail
-  std::string faceName = "System";  // copied into LOGFONTA's 32 bytes, NUL-padded
+  int32_t getObjectResult = 60;       // 0 makes GetObject fail
+  std::string faceName = "System";    // copied into LOGFONTA's 32 bytes, NUL-padded
   bool faceNameUnterminated = false;  // fill all 32 bytes with no NUL
 };
 

@@ -1,6 +1,7 @@
 // Test data for the include-direction check (never compiled): the includes marked wrong
 // break the layering on purpose; expected.txt lists exactly those.
-#include "values.h"
 #include "host/standin_host.h"
 #include "plugin/plugin.h"  // wrong
-#include "tests/support/reference_hex_dump.h"
+#include "reference/hex_dump.h"
+#include "tests/support/fake_platform.h"  // wrong
+#include "values.h"
