@@ -293,7 +293,7 @@ void IntegerLoop(benchmark::State& state, const IntegerMethod& method, bool leas
   const TimedFunction function =
       least ? LeastWorkFunction(method) : RegisteredFunction(TheHost(), method);
   for (auto _ : state) benchmark::DoNotOptimize(CallLoop(function, args));
-  state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * kIntegerArguments));
+  state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(kIntegerArguments));
 }
 
 void RegisterTables() {
