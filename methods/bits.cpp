@@ -2,6 +2,7 @@
 // bit numbers outside 0 to 31 name no bit, rotation fields are cut to the word.
 #include "methods/bits.h"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 
@@ -48,30 +49,25 @@ constexpr char kLogicalShiftDeclaration[] =
     "LogicalShift(value as Integer, count as Integer) as Integer";
 
 int32_t BitwiseRotate(int32_t value, int32_t count, int32_t offset, int32_t width) {
-  if (count == 0) return value;
-  // The field cut to bits 0 to 31, in exact arithmetic: no sum or difference below may wrap at
-  // 32 bits, so the cut is made in 64 bits, which takes no more than adds and compares.
-  int64_t fieldOffset = offset;
-  int64_t fieldWidth = width;
-  if (fieldOffset < 0) {  // drop the part of the field below bit 0
-    fieldWidth += fieldOffset;
-    fieldOffset = 0;
-  }
-  if (fieldOffset + fieldWidth > 32) fieldWidth = 32 - fieldOffset;  // and above bit 31
-  if (fieldWidth <= 1) return value;
+  // The field cut to bits 0 to 31: its part below bit 0 and its part above bit 31 dropped. In
+  // 64 bits, so that no sum wraps; adds and compares alone, no division.
+  const int64_t first = std::max<int64_t>(offset, 0);
+  const int64_t end = std::min<int64_t>(int64_t{offset} + width, 32);
+  const int64_t fieldWidth = end - first;
+  if (fieldWidth <= 1) return value;  // as for a count of 0, which the remainder below covers
 
   // From here the width is 2 to 32 and the offset 0 to 30: the count reduces in 32 bits.
-  const auto fieldBits = static_cast<uint32_t>(fieldWidth);
-  const uint32_t magnitude = count < 0 ? 0u - Bits(count) : Bits(count);  // 2^31 for INT32_MIN
-  const uint32_t remainder = magnitude % fieldBits;
+  const auto bitsWide = static_cast<uint32_t>(fieldWidth);
+  const int32_t remainder = count % static_cast<int32_t>(bitsWide);  // -(width - 1) to width - 1
   if (remainder == 0) return value;
-  // Rotation toward the top, 1 to width - 1.
-  const uint32_t up = count < 0 ? fieldBits - remainder : remainder;
+  // Rotation toward the top, 1 to width - 1: a negative count turns down by its remainder.
+  const uint32_t up = remainder < 0 ? static_cast<uint32_t>(remainder) + bitsWide
+                                    : static_cast<uint32_t>(remainder);
 
-  const auto shift = static_cast<unsigned>(fieldOffset);
-  const uint32_t down = fieldBits - up;  // the same turn toward bit 0
+  const auto shift = static_cast<unsigned>(first);
+  const uint32_t down = bitsWide - up;  // the same turn toward bit 0
   const uint32_t bits = Bits(value);
-  const uint32_t field = kLowBitMasks[fieldBits] << shift;
+  const uint32_t field = kLowBitMasks[bitsWide] << shift;
   const uint32_t low = bits & (kLowBitMasks[down] << shift);
   const uint32_t high = (bits & field) >> down;
   const uint32_t rotated = ((low << up) | high) & field;

@@ -6,6 +6,7 @@
 // same bits in every build, whatever C library the plug-in runs beside.
 #include "methods/numeric.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cfloat>
@@ -617,9 +618,10 @@ constexpr char kIsFiniteDeclaration[] = "IsFinite(value as double) as boolean";
 
 // n! for n from 0 to 58, each the product of 1 to n in ascending order, rounded to double at
 // every step: exact up to 22!, then the rounding that this order gives. Made by the compiler,
-// whose double arithmetic rounds as the processor's SSE2 does.
-constexpr std::array<double, kLargestFactorialArgument + 1> kFactorials = [] {
-  std::array<double, kLargestFactorialArgument + 1> table{};
+// whose double arithmetic rounds as the processor's SSE2 does. Entry 59 is the 0 of every
+// argument outside 0 to 58.
+constexpr std::array<double, kLargestFactorialArgument + 2> kFactorials = [] {
+  std::array<double, kLargestFactorialArgument + 2> table{};
   double product = 1.0;
   for (int32_t n = 0; n <= kLargestFactorialArgument; ++n) {
     if (n != 0) product *= static_cast<double>(n);
@@ -627,12 +629,13 @@ constexpr std::array<double, kLargestFactorialArgument + 1> kFactorials = [] {
   }
   return table;
 }();
-static_assert(kFactorials[22] == 1124000727777607680000.0 && kFactorials[58] > 2.35e78);
+static_assert(kFactorials[22] == 1124000727777607680000.0 && kFactorials[58] > 2.35e78 &&
+              kFactorials[59] == 0.0);
 
-// 0 outside 0 to 58.
+// 0 outside 0 to 58: every such argument, read as unsigned, is above 58.
 double Fac(int32_t value) {
-  if (static_cast<uint32_t>(value) > static_cast<uint32_t>(kLargestFactorialArgument)) return 0.0;
-  return kFactorials[static_cast<size_t>(value)];
+  constexpr auto kOutside = static_cast<uint32_t>(kLargestFactorialArgument + 1);
+  return kFactorials[std::min(static_cast<uint32_t>(value), kOutside)];
 }
 constexpr char kFacDeclaration[] = "Fac(value as integer) as double";
 
