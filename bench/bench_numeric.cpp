@@ -34,7 +34,7 @@ void BM_Hyperbolic(benchmark::State& state, size_t index, Which which) {
     benchmark::DoNotOptimize(function);  // an opaque pointer: no inlining, no hoisting
     benchmark::DoNotOptimize(CallEach(function, f.arguments));
   }
-  state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * f.arguments.size()));
+  state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(f.arguments.size()));
 }
 
 // The console table, and each run's median time per call kept for the ratios.
