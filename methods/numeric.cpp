@@ -453,13 +453,13 @@ constexpr LogRow kLogTable[129] = {
   const uint64_t bits = std::bit_cast<uint64_t>(v.high);
   const int exponent = static_cast<int>(bits >> 52) - 1023;
   const double m = std::bit_cast<double>((bits & kFractionField) | 0x3FF0000000000000u);
-  const LogRow& row = kLogTable[static_cast<int>((m - 1.0) * 128.0 + 0.5)];
+  const LogRow& row = kLogTable[((bits >> 44 & 0xFF) + 1) >> 1];  // m's nearest j/128
   const double r = row.reciprocal;
   const DoubleDouble mParts = Split<21>(m);  // 32 and 21 bits
   // z = m r - 1 + (low / 2^k) r: the first product and difference are exact, and so is the
   // second product.
   DoubleDouble z = TwoSum(mParts.high * r - 1.0, mParts.low * r);
-  z.low += Scaled(v.low, -exponent) * r;
+  z.low += v.low * PowerOfTwo(-exponent) * r;  // 0 for v.high >= 2^1023, when low is 0
 
   // log(1 + z) = h - h^2/2 + h^3 (1/3 - h/4 + ... - h^5/8) + low / (1 + h), h = z.high: h
   // apart, the terms in plain double (the largest, h^2/2 <= 2^-17, within 2^-70).
