@@ -219,9 +219,9 @@ DoubleDouble ExpM1Near0(DoubleDouble r) {
   const double halfSquareHigh = 0.5 * hh * hh;
   const double halfSquareRest = hh * hl + 0.5 * hl * hl;
   const double h2 = h * h;
-  const double tail =
-      h * h2 *
-      ((1.0 / 6 + h / 24) + h2 * (1.0 / 120 + h / 720) + h2 * h2 * (1.0 / 5040 + h / 40320));
+  const double tail = h * h2 *
+                      ((1.0 / 6 + h * (1.0 / 24)) + h2 * (1.0 / 120 + h * (1.0 / 720)) +
+                       h2 * h2 * (1.0 / 5040 + h * (1.0 / 40320)));
   const DoubleDouble sum = TwoSum(h, halfSquareHigh);
   return FastTwoSum(sum.high,
                     sum.low + (halfSquareRest + tail + r.low * (1.0 + h * (1.0 + 0.5 * h))));
@@ -269,8 +269,8 @@ ExpReduced ReducedForExp(double x) {
   const double r = (x - n * kLn2Over32High) - n * kLn2Over32Low;  // the first difference exact
   const double r2 = r * r;
   // Taylor's series to r^7: the next term is below 2^-66.
-  return {static_cast<int>(n), r + r * r2 * ((1.0 / 6 + r2 / 120) + r2 * r2 / 5040),
-          r2 * ((0.5 + r2 / 24) + r2 * r2 / 720)};
+  return {static_cast<int>(n), r + r * r2 * ((1.0 / 6 + r2 * (1.0 / 120)) + r2 * r2 * (1.0 / 5040)),
+          r2 * ((0.5 + r2 * (1.0 / 24)) + r2 * r2 * (1.0 / 720))};
 }
 
 ExpSum ExpFromSteps(int steps, double expM1OfRest) {
@@ -465,8 +465,8 @@ constexpr LogRow kLogTable[129] = {
   // apart, the terms in plain double (the largest, h^2/2 <= 2^-17, within 2^-70).
   const double h = z.high;
   const double h2 = h * h;
-  const double poly =
-      h2 * (-0.5 + h * ((1.0 / 3 - h / 4) + h2 * (1.0 / 5 - h / 6) + h2 * h2 * (1.0 / 7 - h / 8)));
+  const double poly = h2 * (-0.5 + h * ((1.0 / 3 - h * (1.0 / 4)) + h2 * (1.0 / 5 - h * (1.0 / 6)) +
+                                        h2 * h2 * (1.0 / 7 - h * (1.0 / 8))));
 
   const int k = exponent + extra;
   const double head = k * kLn2High + row.minusLog.high;  // exact
@@ -504,6 +504,8 @@ constexpr double kNearOne = 0x1p-4;
 // From this argument on acosh(x) and asinh(x) are log(2x -+ 1 / (x + sqrt(x^2 -+ 1))), the
 // quotient in plain double.
 constexpr double kFarFromOne = 4.0;
+// From this argument on they are log(2x) plus a series in 1/x^2.
+constexpr double kFarther = 16.0;
 // From this argument on acosh(x) and asinh(x) are log(2x) to within 2^-66, absolutely.
 constexpr double kLargeArgument = 0x1p32;
 // From this magnitude on cosh and sinh exceed the largest double (they do so from about
@@ -542,14 +544,14 @@ double CosH(double value) {
   const double square = magnitude * magnitude;
   if (magnitude < kCosHSeriesArgument) {
     // 1 + (x^2/2 + x^4/24 + x^6/720)
-    const double rest = square * square * (1.0 / 24 + square / 720);
+    const double rest = square * square * (1.0 / 24 + square * (1.0 / 720));
     return OnePlus(Add(TwoProduct(magnitude, 0.5 * magnitude), rest));
   }
   if (magnitude < kSeriesArgument) {
     // 1 + x^2/2 + ... + x^10/10!: the rest is below 2^-7, and within 2^-60 of 1.
     const double s2 = square * square;
-    return 1.0 +
-           square * ((0.5 + square / 24) + s2 * ((1.0 / 720 + square / 40320) + s2 / 3628800));
+    return 1.0 + square * ((0.5 + square * (1.0 / 24)) +
+                           s2 * ((1.0 / 720 + square * (1.0 / 40320)) + s2 * (1.0 / 3628800)));
   }
   if (magnitude >= kNegligibleReciprocal) return HalfExp(magnitude);
   return HalfSum(magnitude, 1.0);
@@ -566,9 +568,9 @@ double SinH(double value) {
   } else if (magnitude < kSeriesArgument) {
     // x + x^3/3! + ... + x^11/11!
     const double y = magnitude * magnitude, y2 = y * y;
-    result =
-        magnitude +
-        magnitude * y * ((1.0 / 6 + y / 120) + y2 * ((1.0 / 5040 + y / 362880) + y2 / 39916800));
+    result = magnitude + magnitude * y *
+                             ((1.0 / 6 + y * (1.0 / 120)) +
+                              y2 * ((1.0 / 5040 + y * (1.0 / 362880)) + y2 * (1.0 / 39916800)));
   } else if (magnitude < 1.0) {
     // (t + t / (t + 1)) / 2 with t = e^x - 1: no cancellation.
     const DoubleDouble t = ExpM1(magnitude);
@@ -612,12 +614,25 @@ double LogOfTwiceLess(double x, double sign) {
   return RoundedLog(FastTwoSum(2.0 * x, reciprocal));
 }
 
+// log(2x) - (w/4 + 3w^2/32 + 5w^3/96 + ...) with w = -sign / x^2, for 16 <= x < 2^32: acosh
+// (sign -1, w = 1/x^2) and asinh (sign +1, the signs alternating). |w| <= 2^-8, the series to
+// w^6 (the next term is below 2^-62): no square root, and the log apart from the rest.
+double LogOfTwicePlusSeries(double x, double sign) {
+  const DoubleDouble twice = LogParts({x, 0.0}, 1);
+  const double w = -sign / (x * x);
+  const double w2 = w * w;
+  const double series = (0.25 + w * (3.0 / 32)) + w2 * ((5.0 / 96 + w * (35.0 / 1024)) +
+                                                        w2 * (63.0 / 2560 + w * (77.0 / 4096)));
+  return twice.high + (twice.low - w * series);
+}
+
 double ACosH(double value) {
   if (HoldsNaN(value)) return value;
   if (value < 1.0) return kNaN;
   if (value == 1.0) return 0.0;
   if (value == kInfinity) return kInfinity;
   if (value >= kLargeArgument) return RoundedLog({value, 0.0}, 1);  // log(2x)
+  if (value >= kFarther) return LogOfTwicePlusSeries(value, -1.0);
   if (value >= kFarFromOne) return LogOfTwiceLess(value, -1.0);
   const double t = value - 1.0;  // exact
   if (t < kNearOne) {
@@ -659,8 +674,10 @@ double ASinH(double value) {
     // log(x + sqrt(x^2 + 1))
     const DoubleDouble root = SquareRoot(Add(TwoProduct(magnitude, magnitude), 1.0));
     result = RoundedLog(Add(root, magnitude));
-  } else if (magnitude < kLargeArgument) {
+  } else if (magnitude < kFarther) {
     result = LogOfTwiceLess(magnitude, 1.0);
+  } else if (magnitude < kLargeArgument) {
+    result = LogOfTwicePlusSeries(magnitude, 1.0);
   } else {
     result = RoundedLog({magnitude, 0.0}, 1);  // log(2x)
   }
@@ -680,8 +697,9 @@ double ATanH(double value) {
   } else if (magnitude < kSeriesArgument) {
     // x + x^3/3 + x^5/5 + ... + x^19/19
     const double y = magnitude * magnitude, y2 = y * y, y4 = y2 * y2;
-    const double series = ((1.0 / 3 + y / 5) + y2 * (1.0 / 7 + y / 9)) +
-                          y4 * (((1.0 / 11 + y / 13) + y2 * (1.0 / 15 + y / 17)) + y4 / 19);
+    const double series =
+        ((1.0 / 3 + y * (1.0 / 5)) + y2 * (1.0 / 7 + y * (1.0 / 9))) +
+        y4 * (((1.0 / 11 + y * (1.0 / 13)) + y2 * (1.0 / 15 + y * (1.0 / 17))) + y4 * (1.0 / 19));
     result = magnitude + magnitude * y * series;
   } else {
     // log((1 + x) / (1 - x)) / 2, both sums kept whole.
