@@ -124,27 +124,20 @@ DoubleDouble Multiply(DoubleDouble a, DoubleDouble b) {
   return FastTwoSum(product.high, product.low + (a.high * b.low + a.low * b.high));
 }
 
-DoubleDouble Multiply(DoubleDouble a, double b) {
-  const DoubleDouble product = TwoProduct(a.high, b);
-  return FastTwoSum(product.high, product.low + a.low * b);
-}
-
-// One division: q = a.high / b.high to about an ulp, then the remainder a - q b (its first
-// difference exact: q b is within an ulp or two of a) over b.
-DoubleDouble Divide(DoubleDouble a, DoubleDouble b) {
+// a / b as q + rest, unnormalised (rest within a few ulps of q): one division, q = a.high /
+// b.high to about an ulp, then the remainder a - q b (its first difference exact: q b is
+// within an ulp or two of a) over b. q does not wait for the rest.
+DoubleDouble QuotientParts(DoubleDouble a, DoubleDouble b) {
   const double inverse = 1.0 / b.high;
   const double first = a.high * inverse;
   const DoubleDouble product = TwoProduct(first, b.high);
   const double remainder = ((a.high - product.high) - product.low) + (a.low - first * b.low);
-  return FastTwoSum(first, remainder * inverse);
+  return {first, remainder * inverse};
 }
 
-// For a > 0: one Newton step on the correctly rounded square root of the high part.
-DoubleDouble SquareRoot(DoubleDouble a) {
-  const double root = std::sqrt(a.high);
-  const DoubleDouble square = TwoProduct(root, root);
-  const double residual = ((a.high - square.high) - square.low) + a.low;
-  return FastTwoSum(root, residual * (0.5 / root));  // the division beside the product
+DoubleDouble Divide(DoubleDouble a, DoubleDouble b) {
+  const DoubleDouble q = QuotientParts(a, b);
+  return FastTwoSum(q.high, q.low);
 }
 
 // 2^e for e in [-1022, 1023], from its bits.
@@ -456,9 +449,10 @@ constexpr LogRow kLogTable[129] = {
   const LogRow& row = kLogTable[((bits >> 44 & 0xFF) + 1) >> 1];  // m's nearest j/128
   const double r = row.reciprocal;
   const DoubleDouble mParts = Split<21>(m);  // 32 and 21 bits
-  // z = m r - 1 + (low / 2^k) r: the first product and difference are exact, and so is the
-  // second product.
-  DoubleDouble z = TwoSum(mParts.high * r - 1.0, mParts.low * r);
+  // z = m r - 1 + (low / 2^k) r: the first product and difference are exact (a multiple of
+  // 2^-52), and so is the second product (below 2^-32, a multiple of 2^-73); when it is the
+  // larger, their sum is exact, so the fast sum is exact either way.
+  DoubleDouble z = FastTwoSum(mParts.high * r - 1.0, mParts.low * r);
   z.low += v.low * PowerOfTwo(-exponent) * r;  // 0 for v.high >= 2^1023, when low is 0
 
   // log(1 + z) = h - h^2/2 + h^3 (1/3 - h/4 + ... - h^5/8) + low / (1 + h), h = z.high: h
@@ -511,6 +505,8 @@ constexpr double kLargeArgument = 0x1p32;
 // From this magnitude on cosh and sinh exceed the largest double (they do so from about
 // 710.476).
 constexpr double kOverflowArgument = 711.0;
+// From this magnitude on tanh takes e^2x in plain double.
+constexpr double kTanHPlainExpArgument = 0.5;
 // From this magnitude on tanh rounds to exactly 1 (it does so from about 19.06).
 constexpr double kSaturationArgument = 22.0;
 
@@ -598,14 +594,32 @@ double TanH(double value) {
     const double high = (-1382.0 / 155925 + y * (21844.0 / 6081075)) +
                         y2 * (-929569.0 / 638512875 + y * (6404582.0 / 10854718875));
     result = magnitude + magnitude * y * (low + y2 * y2 * high);
-  } else {
+  } else if (magnitude < kTanHPlainExpArgument) {
     // t / (t + 2) with t = e^2x - 1.
     const DoubleDouble t = ExpM1(2.0 * magnitude);
+    result = Divide(t, Add(t, 2.0)).high;
+  } else {
+    // Likewise, e^2x in plain double: 2^k T - 1 is exact (k >= 0), and t >= e - 1 keeps its
+    // relative error within 2^-56.
+    const ExpSum e = ExpOf(ReducedForExp(2.0 * magnitude));
+    const double scale = PowerOfTwo(e.exponent);
+    const DoubleDouble t = TwoSum(scale * e.high - 1.0, scale * e.low);
     result = Divide(t, Add(t, 2.0)).high;
   }
   return std::copysign(result, value);
 }
 constexpr char kTanHDeclaration[] = "TanH(value as double) as double";
+
+// log(x + sqrt(w + wLow)) for w + wLow within 2^-104 of x^2 - 1 or x^2 + 1 (1 <= w < 2^66,
+// |wLow| within an ulp or two of w): the root to about 2^-104 by one Newton step. The log
+// starts from x + sqrt(w) rounded while the low parts are worked out beside it.
+double LogOfSumWithRoot(double x, double w, double wLow) {
+  const double root = std::sqrt(w);
+  const DoubleDouble square = TwoProduct(root, root);
+  const double rootLow = (((w - square.high) - square.low) + wLow) * (0.5 / root);
+  const DoubleDouble sum = TwoSum(x, root);
+  return RoundedLog({sum.high, sum.low + rootLow});
+}
 
 // log(2x + sign / (x + sqrt(x^2 + sign))) for 4 <= x < 2^32: acosh (sign -1) and asinh (+1).
 // The quotient, below 1/7 of 2x, is within 2^-51.5 relative, so the sum within 2^-57.
@@ -640,7 +654,7 @@ double ACosH(double value) {
     // the root to 106 bits.
     const double root = std::sqrt(2.0 * t);
     const DoubleDouble square = TwoProduct(root, root);
-    const double rootLow = ((2.0 * t - square.high) - square.low) / (2.0 * root);
+    const double rootLow = ((2.0 * t - square.high) - square.low) * (0.5 / root);
     const double t2 = t * t, t4 = t2 * t2;
     const double series =
         t *
@@ -652,7 +666,9 @@ double ACosH(double value) {
     return root + (rootLow + root * series);
   }
   // log(x + sqrt((x + 1) t)): the bits of x - 1 are kept.
-  return RoundedLog(Add(SquareRoot(Multiply(TwoSum(value, 1.0), t)), value));
+  const DoubleDouble xPlusOne = TwoSum(value, 1.0);
+  const DoubleDouble product = TwoProduct(xPlusOne.high, t);
+  return LogOfSumWithRoot(value, product.high, product.low + xPlusOne.low * t);
 }
 constexpr char kACosHDeclaration[] = "ACosH(value as double) as double";
 
@@ -672,8 +688,9 @@ double ASinH(double value) {
     result = magnitude + magnitude * y * series;
   } else if (magnitude < kFarFromOne) {
     // log(x + sqrt(x^2 + 1))
-    const DoubleDouble root = SquareRoot(Add(TwoProduct(magnitude, magnitude), 1.0));
-    result = RoundedLog(Add(root, magnitude));
+    const DoubleDouble square = TwoProduct(magnitude, magnitude);
+    const DoubleDouble w = TwoSum(square.high, 1.0);
+    result = LogOfSumWithRoot(magnitude, w.high, w.low + square.low);
   } else if (magnitude < kFarther) {
     result = LogOfTwiceLess(magnitude, 1.0);
   } else if (magnitude < kLargeArgument) {
@@ -703,7 +720,10 @@ double ATanH(double value) {
     result = magnitude + magnitude * y * series;
   } else {
     // log((1 + x) / (1 - x)) / 2, both sums kept whole.
-    result = 0.5 * RoundedLog(Divide(TwoSum(1.0, magnitude), TwoSum(1.0, -magnitude)));
+    const DoubleDouble plus = LogParts(TwoSum(1.0, magnitude));
+    const DoubleDouble minus = LogParts(TwoSum(1.0, -magnitude));
+    const DoubleDouble difference = TwoSum(plus.high, -minus.high);
+    result = 0.5 * (difference.high + (difference.low + (plus.low - minus.low)));
   }
   return std::copysign(result, value);
 }
