@@ -1,6 +1,7 @@
 # The MPFR program that writes tests/data/hyperbolic_table.txt and the kernel constants in
 # methods/numeric.cpp (see reference/hyperbolic_table.cpp). A tool for the machine the table is
-# made on: built natively, and only where MPFR is installed.
+# made on: built natively, and only where MPFR is installed (tools/hyperbolic-sweep uses the
+# same MPFR it finds).
 if(NOT CMAKE_CROSSCOMPILING AND CMAKE_SIZEOF_VOID_P EQUAL 8)
   find_path(MPFR_INCLUDE_DIR mpfr.h)
   find_library(MPFR_LIBRARY mpfr)
