@@ -2,8 +2,8 @@
 //
 // The hyperbolic functions settle the edges of their domains first (NaN, the zeros, the
 // infinities, the domain errors, overflow), as their users are promised, and compute the rest
-// with kernels of their own in double-double arithmetic: within 1 ulp of the exact value, the
-// same bits in every build, whatever C library the plug-in runs beside.
+// with kernels of their own: within 1 ulp of the exact value, the same bits in every build,
+// whatever C library the plug-in runs beside.
 #include "methods/numeric.h"
 
 #include <bit>
@@ -54,11 +54,14 @@ constexpr int32_t kLargestFactorialArgument = 58;
 //
 // The hyperbolic functions are computed here, not by the C library: the libraries the DLL
 // meets (msvcrt.dll of whichever Windows runs it, Wine's, the runtime linked into it) differ,
-// and some are thousands of ulps off (acosh just above 1). Each function works in
-// double-double, a value carried as the unevaluated sum high + low of two doubles, to about
-// 2^-60 of the result, and rounds once at the end: the result is within 1 ulp of the exact
-// value everywhere (within 0.51 ulp by the error bounds below, so nearly always the correctly
-// rounded double), and the same bits in every build.
+// and some are thousands of ulps off (acosh just above 1). Each function carries its result,
+// before the one rounding at the end, to within about 2^-57 of it: the result is within 1 ulp
+// of the exact value everywhere (within 0.6 ulp by the error bounds below, so nearly always
+// the correctly rounded double), and the same bits in every build. Where nothing cancels, the
+// result is a leading term that is exact (x, 1, a table entry) plus a small rest in plain
+// double (a series, e^x from its table); where something does (acosh near 1, log's argument,
+// sinh and tanh below 1/2), the steps are in double-double, a value carried as the unevaluated
+// sum high + low of two doubles.
 //
 // The error-free transformations below are exact only in IEEE double arithmetic rounded to
 // nearest, each operation rounded to double: no x87 extended precision (the 32-bit builds
@@ -124,20 +127,14 @@ DoubleDouble Multiply(DoubleDouble a, DoubleDouble b) {
   return FastTwoSum(product.high, product.low + (a.high * b.low + a.low * b.high));
 }
 
-// a / b as q + rest, unnormalised (rest within a few ulps of q): one division, q = a.high /
-// b.high to about an ulp, then the remainder a - q b (its first difference exact: q b is
-// within an ulp or two of a) over b. q does not wait for the rest.
-DoubleDouble QuotientParts(DoubleDouble a, DoubleDouble b) {
+// One division: q = a.high / b.high to about an ulp, then the remainder a - q b (its first
+// difference exact: q b is within an ulp or two of a) over b.
+DoubleDouble Divide(DoubleDouble a, DoubleDouble b) {
   const double inverse = 1.0 / b.high;
   const double first = a.high * inverse;
   const DoubleDouble product = TwoProduct(first, b.high);
   const double remainder = ((a.high - product.high) - product.low) + (a.low - first * b.low);
-  return {first, remainder * inverse};
-}
-
-DoubleDouble Divide(DoubleDouble a, DoubleDouble b) {
-  const DoubleDouble q = QuotientParts(a, b);
-  return FastTwoSum(q.high, q.low);
+  return FastTwoSum(first, remainder * inverse);
 }
 
 // 2^e for e in [-1022, 1023], from its bits.
@@ -243,9 +240,9 @@ DoubleDouble Exp(double x) {
 // e^x - 1, within 2^-69 relative for 2^-27 <= |x| < 45.
 DoubleDouble ExpM1(double x) { return Add(Exp(x), -1.0); }
 
-// e^x and e^-x together in plain double, for results that cancel little (cosh, and sinh from 1
-// on): e^x = 2^exponent (high + low) with high from the table, exact, and |low| < 2^-6 high,
-// within 2^-57.5 relative. e^r - 1 is split into its odd and even parts, which e^-r shares.
+// e^x and e^-x in plain double, for results that cancel little (cosh, sinh from 1 on, tanh
+// from 1/2 on): e^x = 2^exponent (high + low) with high from the table, exact, and |low| < 2^-6
+// high, within 2^-57.5 relative. e^r - 1 is split into its odd and even parts, which e^-r shares.
 struct ExpSum {
   double high, low;
   int exponent;
@@ -610,7 +607,7 @@ double TanH(double value) {
 }
 constexpr char kTanHDeclaration[] = "TanH(value as double) as double";
 
-// log(x + sqrt(w + wLow)) for w + wLow within 2^-104 of x^2 - 1 or x^2 + 1 (1 <= w < 2^66,
+// log(x + sqrt(w + wLow)) for w + wLow within 2^-104 of x^2 - 1 or x^2 + 1 (1/8 < w < 32,
 // |wLow| within an ulp or two of w): the root to about 2^-104 by one Newton step. The log
 // starts from x + sqrt(w) rounded while the low parts are worked out beside it.
 double LogOfSumWithRoot(double x, double w, double wLow) {
