@@ -20,7 +20,7 @@
 #include <string_view>
 
 #include "methods/hex_dump.h"
-#include "tests/support/reference_hex_dump.h"
+#include "reference/hex_dump.h"
 
 namespace {
 

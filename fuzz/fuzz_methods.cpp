@@ -21,8 +21,8 @@
 #include "fuzz/method_target_names.h"
 #include "host/standin_host.h"
 #include "plugin/plugin.h"
+#include "reference/hex_dump.h"
 #include "tests/support/fake_platform.h"
-#include "tests/support/reference_hex_dump.h"
 
 namespace {
 

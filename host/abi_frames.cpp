@@ -6,13 +6,10 @@
 #include <utility>
 
 #include "host_impl.h"
+#include "words.h"
 
 namespace host {
 namespace {
-
-std::uint64_t RawInt(std::int32_t v) {
-  return static_cast<std::uint64_t>(static_cast<std::int64_t>(v));
-}
 
 #if defined(__i386__)
 constexpr bool kDynamicCalls = true;

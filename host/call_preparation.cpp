@@ -6,6 +6,7 @@
 
 #include "declaration.h"
 #include "host_impl.h"
+#include "text.h"
 
 namespace host {
 
@@ -64,10 +65,6 @@ void Host::Impl::Admit(const DecodedClass* owner, const DecodedMethod& method,
   if (!method.function) throw std::logic_error(display + " has no function to call");
 }
 
-namespace {
-std::string Signature(const DecodedMethod& m) { return "\"" + m.declaration + "\""; }
-}  // namespace
-
 const DecodedMethod& Host::PrepareCall(std::string_view cls, std::string_view name,
                                        const detail::ArgSpec* args, std::size_t count,
                                        std::string_view result, bool hasReceiver) {
@@ -97,12 +94,12 @@ const DecodedMethod& Host::PrepareCall(std::string_view cls, std::string_view na
   }
   if (!chosen) {
     std::string known;
-    for (const DecodedMethod* m : candidates) (known += ' ') += Signature(*m);
+    for (const DecodedMethod* m : candidates) known += Concat({" ", Quoted(m->declaration)});
     std::string given;
     for (std::size_t i = first; i < count; ++i)
       given += (i > first ? ", " : "") + std::string(args[i].type);
     if (otherResult)
-      throw std::logic_error(display + " is declared " + Signature(*otherResult) +
+      throw std::logic_error(display + " is declared " + Quoted(otherResult->declaration) +
                              ": its result is not " +
                              (result.empty() ? std::string("empty") : std::string(result)));
     throw std::logic_error("no overload of " + display + " takes (" + given +
@@ -130,7 +127,7 @@ Host::PropertyPlan Host::PrepareProperty(Instance inst, std::string_view name,
   h.lastProperty = c.name + "." + p->name;
   if (p->getter != -1) {
     if (p->getter == 0) {
-      h.Error(h.lastProperty + " has neither a getter nor -1 in its getter word");
+      h.AddFault(h.lastProperty + " has neither a getter nor -1 in its getter word");
       return PropertyPlan{true, false, 0};
     }
     h.store.BeginScope(h.lastProperty + " getter");
@@ -138,9 +135,9 @@ Host::PropertyPlan Host::PrepareProperty(Instance inst, std::string_view name,
   }
   h.store.CheckRecord(*h.store.Find(inst.addr));
   if (!PropertyInsideData(*p, width, o->dataSize)) {
-    h.Error(h.lastProperty + ": offset " + std::to_string(p->parameter) + " (" +
-            std::to_string(width) + " bytes) lies outside the " + std::to_string(o->dataSize) +
-            " bytes of instance data");
+    h.AddFault(h.lastProperty + ": offset " + std::to_string(p->parameter) + " (" +
+               std::to_string(width) + " bytes) lies outside the " + std::to_string(o->dataSize) +
+               " bytes of instance data");
     return PropertyPlan{true, false, 0};
   }
   return PropertyPlan{true, true, o->addr + static_cast<Address>(o->dataOffset + p->parameter)};
@@ -152,15 +149,15 @@ Address Host::FinishCall(ObjectKind resultKind, Address result) {
 
 bool Host::BooleanResult(std::uint8_t byte) {
   if (byte > 1)
-    impl_->Error("returned the byte " + std::to_string(byte) +
-                 " as a boolean: only 0 and 1 are booleans");
+    impl_->AddFault("returned the byte " + std::to_string(byte) +
+                    " as a boolean: only 0 and 1 are booleans");
   return byte != 0;
 }
 
 void Host::NoteDirectBoolean(std::uint8_t byte) {
   if (byte > 1)
-    impl_->Error(impl_->lastProperty + " holds the byte " + std::to_string(byte) +
-                 ": only 0 and 1 are booleans");
+    impl_->AddFault(impl_->lastProperty + " holds the byte " + std::to_string(byte) +
+                    ": only 0 and 1 are booleans");
 }
 
 }  // namespace host

@@ -1,6 +1,7 @@
 #include "declaration.h"
 
 #include "declared_types.h"
+#include "text.h"
 
 namespace host {
 namespace {
@@ -67,9 +68,9 @@ bool IsKnownType(std::string_view lowerCasedType) {
   return FindDeclaredType(lowerCasedType) != nullptr;
 }
 
-std::optional<Declaration> ParseDeclaration(std::string_view text, std::string* error) {
-  auto fail = [&](std::string why) -> std::optional<Declaration> {
-    if (error) *error = std::move(why) + " in \"" + std::string(text) + "\"";
+std::optional<Declaration> ParseDeclaration(std::string_view text, std::string* why) {
+  auto fail = [&](std::string reason) -> std::optional<Declaration> {
+    if (why) *why = std::move(reason) + " in " + Quoted(text);
     return std::nullopt;
   };
   Lexer lex(text);

@@ -20,8 +20,8 @@ struct Declaration {
   std::string result;                                       // lower-cased; "" when there is none
 };
 
-// Returns nullopt for text outside the grammar and, when `error` is given, says why.
-std::optional<Declaration> ParseDeclaration(std::string_view text, std::string* error = nullptr);
+// Returns nullopt for text outside the grammar and, when `why` is given, says why.
+std::optional<Declaration> ParseDeclaration(std::string_view text, std::string* why = nullptr);
 
 // Whether the lower-cased name is one of the host's own types (declared_types.h).
 bool IsKnownType(std::string_view lowerCasedType);

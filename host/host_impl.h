@@ -31,7 +31,7 @@ struct Host::Impl {
   std::vector<LoadedLibrary> libraries;
   std::string lastProperty;  // the property being read, for faults of a direct read
 
-  void Error(std::string message) { store.Error(std::move(message)); }
+  void AddFault(std::string message) { store.AddFault(std::move(message)); }
 
   // The host the service entry points serve now; null when there is none.
   static Impl* Current() { return Host::current_ ? Host::current_->impl_.get() : nullptr; }

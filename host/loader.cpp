@@ -4,6 +4,11 @@
 #include <windows.h>
 #else
 #include <dlfcn.h>
+#include <link.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
 #endif
 
 namespace host {
@@ -19,6 +24,11 @@ std::string LoadErrorText(unsigned long code) {
       {127, "a function it imports is missing from a DLL it needs"},
       {193, "it is not a 32-bit Windows DLL"},
       {216, "it is not a 32-bit Windows DLL"},
+      {2, "the system finds no such file"},
+      {3, "the system finds no such folder"},
+      {5, "access to it is denied"},
+      {32, "another program holds it open"},
+      {206, "the path is too long"},
   };
   const std::string number = "Windows error " + std::to_string(code);
   for (const auto& k : kKnown)
@@ -28,16 +38,207 @@ std::string LoadErrorText(unsigned long code) {
 
 #ifdef _WIN32
 
-std::optional<LoadedLibrary> OpenPlugin(const std::string& path, std::string* why) {
-  HMODULE library = LoadLibraryA(path.c_str());
+namespace {
+
+bool IsSeparator(wchar_t c) { return c == L'\\' || c == L'/'; }
+
+bool StartsWith(std::wstring_view text, std::wstring_view prefix) {
+  return text.substr(0, prefix.size()) == prefix;
+}
+
+// \\?\ and \\.\ paths are absolute already; \\?\ ones go to the system as written, without
+// the folding of '/', '.', '..' and a name's trailing dots that every other path gets.
+bool IsDevicePath(std::wstring_view path) {
+  return path.size() >= 4 && IsSeparator(path[0]) && IsSeparator(path[1]) &&
+         (path[2] == L'?' || path[2] == L'.') && IsSeparator(path[3]);
+}
+bool IsLiteral(std::wstring_view path) { return IsDevicePath(path) && path[2] == L'?'; }
+
+bool HasExtension(std::wstring_view path) {
+  const std::size_t name = path.find_last_of(L"\\/");
+  return path.substr(name == std::wstring_view::npos ? 0 : name + 1).find(L'.') !=
+         std::wstring_view::npos;
+}
+
+// A name the folding changes: Windows drops its trailing dots and blanks.
+bool EndsInDotOrBlank(std::wstring_view path) {
+  return !path.empty() && (path.back() == L'.' || path.back() == L' ');
+}
+
+// GetFullPathNameW's answer: the folders resolved against the current one, '/' as '\'.
+std::wstring FullPath(const std::wstring& path) {
+  const DWORD need = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
+  if (need == 0) return path;
+  std::wstring full(need, L'\0');
+  const DWORD n = GetFullPathNameW(path.c_str(), need, full.data(), nullptr);
+  if (n == 0 || n >= need) return path;
+  full.resize(n);
+  return full;
+}
+
+const IMAGE_NT_HEADERS* NtHeaders(Address base) {
+  const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
+  return reinterpret_cast<const IMAGE_NT_HEADERS*>(base + static_cast<Address>(dos->e_lfanew));
+}
+
+AddressRange ModuleRange(HMODULE module) {
+  if (!module) return {};
+  const Address base = AddressOf(module);
+  return {base, base + NtHeaders(base)->OptionalHeader.SizeOfImage};
+}
+
+std::string MissingFileText(std::wstring_view path, unsigned long error) {
+  if (error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND) return LoadErrorText(error);
+  if (!IsLiteral(path) && EndsInDotOrBlank(path))
+    return "there is no such file (Windows drops the dots and blanks that end a name; a \\\\?\\ "
+           "path keeps them)";
+  return "there is no such file";
+}
+
+// The path as the system must be given it to reach exactly that file: absolute, long ones in
+// the \\?\ form; paths in the \\?\ or \\.\ form already stay as they are.
+std::wstring LoadablePath(const std::string& path) {
+  std::wstring wide = WideFromUtf8(path);
+  if (!IsDevicePath(wide)) {
+    wide = FullPath(wide);
+    // Past MAX_PATH only the \\?\ form reaches the file; UNC paths take \\?\UNC\.
+    if (wide.size() >= MAX_PATH && !IsDevicePath(wide)) {
+      if (StartsWith(wide, L"\\\\"))
+        wide = L"\\\\?\\UNC\\" + wide.substr(2);
+      else
+        wide = L"\\\\?\\" + wide;
+    }
+  }
+  return wide;
+}
+
+std::wstring ExactName(std::wstring path) {
+  if (!HasExtension(path)) path += L'.';
+  return path;
+}
+
+}  // namespace
+
+std::wstring WideFromUtf8(std::string_view text) {
+  std::wstring out;
+  for (std::size_t i = 0; i < text.size();) {
+    const auto b = static_cast<unsigned char>(text[i]);
+    const int length = b < 0x80         ? 1
+                       : (b >> 5) == 6  ? 2
+                       : (b >> 4) == 14 ? 3
+                       : (b >> 3) == 30 ? 4
+                                        : 0;
+    std::uint32_t c = length == 1   ? b
+                      : length == 2 ? b & 0x1fu
+                      : length == 3 ? b & 0x0fu
+                                    : b & 0x07u;
+    bool whole = length > 0 && i + static_cast<std::size_t>(length) <= text.size();
+    for (int k = 1; whole && k < length; ++k) {
+      const auto next = static_cast<unsigned char>(text[i + static_cast<std::size_t>(k)]);
+      whole = (next >> 6) == 2;
+      c = c << 6 | (next & 0x3fu);
+    }
+    if (!whole) {  // not UTF-8: the byte as the code point of its value, as Latin-1 reads it
+      out += static_cast<wchar_t>(b);
+      ++i;
+      continue;
+    }
+    if (c >= 0x10000) {
+      c -= 0x10000;
+      out += static_cast<wchar_t>(0xD800 + (c >> 10));
+      out += static_cast<wchar_t>(0xDC00 + (c & 0x3ff));
+    } else {
+      out += static_cast<wchar_t>(c);
+    }
+    i += static_cast<std::size_t>(length);
+  }
+  return out;
+}
+
+std::string Utf8FromWide(std::wstring_view text) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    std::uint32_t c = static_cast<std::uint16_t>(text[i]);
+    if (c >= 0xD800 && c < 0xDC00 && i + 1 < text.size()) {
+      const std::uint32_t low = static_cast<std::uint16_t>(text[i + 1]);
+      if (low >= 0xDC00 && low < 0xE000) {
+        c = 0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00);
+        ++i;
+      }
+    }
+    if (c < 0x80) {
+      out += static_cast<char>(c);
+    } else if (c < 0x800) {
+      out += static_cast<char>(0xC0 | c >> 6);
+      out += static_cast<char>(0x80 | (c & 0x3f));
+    } else if (c < 0x10000) {
+      out += static_cast<char>(0xE0 | c >> 12);
+      out += static_cast<char>(0x80 | (c >> 6 & 0x3f));
+      out += static_cast<char>(0x80 | (c & 0x3f));
+    } else {
+      out += static_cast<char>(0xF0 | c >> 18);
+      out += static_cast<char>(0x80 | (c >> 12 & 0x3f));
+      out += static_cast<char>(0x80 | (c >> 6 & 0x3f));
+      out += static_cast<char>(0x80 | (c & 0x3f));
+    }
+  }
+  return out;
+}
+
+bool MayBePlugin(const std::string& path, std::string* why) {
+  const std::wstring file = LoadablePath(path);
+  const DWORD attributes = GetFileAttributesW(file.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) {
+    const DWORD error = GetLastError();
+    *why = MissingFileText(WideFromUtf8(path), error);
+    return false;
+  }
+  if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
+    *why = "it is a folder, not a plug-in";
+    return false;
+  }
+  // The '.' that says "no extension" to LoadLibraryW would be part of the name in a \\?\ path.
+  if (IsLiteral(file) && !HasExtension(file)) {
+    *why =
+        "Windows loads a file whose name has no extension only through a path without \\\\?\\ "
+        "(in a \\\\?\\ path the '.' that says \"no extension\" would be part of the name); give "
+        "the path without \\\\?\\, or name the file with an extension";
+    return false;
+  }
+  const HANDLE in = CreateFileW(file.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  char head[2] = {};
+  DWORD got = 0;
+  const bool read = in != INVALID_HANDLE_VALUE && ReadFile(in, head, sizeof head, &got, nullptr);
+  const DWORD error = GetLastError();
+  if (in != INVALID_HANDLE_VALUE) CloseHandle(in);
+  if (!read) {
+    *why = "it can't be read: " + LoadErrorText(error);
+    return false;
+  }
+  if (got != 2 || head[0] != 'M' || head[1] != 'Z') {
+    *why = "the file is not a Windows DLL";
+    return false;
+  }
+  return true;
+}
+
+std::string ExactPath(const std::string& path) {
+  return Utf8FromWide(ExactName(LoadablePath(path)));
+}
+
+std::optional<LoadedLibrary> OpenPlugin(const std::string& path, std::string* why,
+                                        const std::string& shown) {
+  const std::string& name = shown.empty() ? path : shown;
+  HMODULE library = LoadLibraryW(WideFromUtf8(path).c_str());
   if (!library) {
-    if (why) *why = "cannot load " + path + ": " + LoadErrorText(GetLastError());
+    if (why) *why = "cannot load " + name + ": " + LoadErrorText(GetLastError());
     return std::nullopt;
   }
   FARPROC entry = GetProcAddress(library, "REALPluginMain");
   if (!entry) {
     FreeLibrary(library);
-    if (why) *why = path + " exports no REALPluginMain: not a plug-in";
+    if (why) *why = name + " exports no REALPluginMain: not a plug-in";
     return std::nullopt;
   }
   return LoadedLibrary{library, CodeAddress(entry)};
@@ -47,25 +248,103 @@ void ClosePlugin(const LoadedLibrary& library) {
   FreeLibrary(static_cast<HMODULE>(library.handle));
 }
 
+AddressRange ImageRange(const LoadedLibrary& library) {
+  return ModuleRange(static_cast<HMODULE>(library.handle));
+}
+
+AddressRange ProgramImageRange() { return ModuleRange(GetModuleHandleW(nullptr)); }
+
 #else
 
-std::optional<LoadedLibrary> OpenPlugin(const std::string& path, std::string* why) {
+namespace {
+
+// The loadable segments of the module loaded at `base` (the program's own: the first module).
+struct RangeSearch {
+  bool program;
+  Address base;
+  AddressRange range;
+};
+
+int FindSegments(dl_phdr_info* info, std::size_t, void* data) {
+  auto* search = static_cast<RangeSearch*>(data);
+  if (!search->program && info->dlpi_addr != search->base) return 0;
+  Address begin = ~Address{0}, end = 0;
+  for (int i = 0; i < info->dlpi_phnum; ++i) {
+    const auto& segment = info->dlpi_phdr[i];
+    if (segment.p_type != PT_LOAD) continue;
+    begin = std::min<Address>(begin, info->dlpi_addr + segment.p_vaddr);
+    end = std::max<Address>(end, info->dlpi_addr + segment.p_vaddr + segment.p_memsz);
+  }
+  if (end > begin) search->range = {begin, end};
+  return 1;
+}
+
+}  // namespace
+
+bool MayBePlugin(const std::string& path, std::string* why) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  const fs::file_status status = fs::status(fs::path(path), ec);
+  if (ec || !fs::exists(status)) {
+    *why = "there is no such file";
+    return false;
+  }
+  if (fs::is_directory(status)) {
+    *why = "it is a folder, not a plug-in";
+    return false;
+  }
+  constexpr std::string_view kMagic =
+      "\x7f"
+      "ELF";
+  char head[4] = {};
+  std::ifstream in(fs::path(path), std::ios::binary);
+  in.read(head, static_cast<std::streamsize>(kMagic.size()));
+  if (!in || std::string_view(head, kMagic.size()) != kMagic) {
+    *why = "the file is not an ELF shared object";
+    return false;
+  }
+  return true;
+}
+
+std::string ExactPath(const std::string& path) {
+  std::error_code ec;
+  const std::filesystem::path absolute = std::filesystem::absolute(path, ec);
+  return ec ? path : absolute.string();
+}
+
+std::optional<LoadedLibrary> OpenPlugin(const std::string& path, std::string* why,
+                                        const std::string& shown) {
+  const std::string& name = shown.empty() ? path : shown;
   void* library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (!library) {
     const char* error = dlerror();
-    if (why) *why = "cannot load " + path + (error ? std::string(": ") + error : std::string());
+    if (why) *why = "cannot load " + name + (error ? std::string(": ") + error : std::string());
     return std::nullopt;
   }
   void* entry = dlsym(library, "REALPluginMain");
   if (!entry) {
     dlclose(library);
-    if (why) *why = path + " exports no REALPluginMain: not a plug-in";
+    if (why) *why = name + " exports no REALPluginMain: not a plug-in";
     return std::nullopt;
   }
   return LoadedLibrary{library, AddressOf(entry)};
 }
 
 void ClosePlugin(const LoadedLibrary& library) { dlclose(library.handle); }
+
+AddressRange ImageRange(const LoadedLibrary& library) {
+  link_map* map = nullptr;
+  if (dlinfo(library.handle, RTLD_DI_LINKMAP, &map) != 0 || !map) return {};
+  RangeSearch search{false, map->l_addr, {}};
+  dl_iterate_phdr(&FindSegments, &search);
+  return search.range;
+}
+
+AddressRange ProgramImageRange() {
+  RangeSearch search{true, 0, {}};
+  dl_iterate_phdr(&FindSegments, &search);
+  return search.range;
+}
 
 #endif
 

@@ -5,6 +5,8 @@
 #include <stdexcept>
 #include <utility>
 
+#include "text.h"
+
 namespace host {
 namespace {
 
@@ -12,8 +14,10 @@ namespace {
 // recognised as dead rather than mistaken for a newer object at the same address.
 constexpr std::size_t kQuarantineObjects = 512;
 constexpr std::size_t kQuarantineBytes = std::size_t{64} << 20;
-// Bytes of a string kept for messages about it once its storage is gone.
-constexpr std::size_t kPreviewBytes = 41;
+// Bytes of a string shown in messages about it, and kept for them once its storage is gone
+// (one more, so that a longer string shows as cut).
+constexpr std::size_t kShownBytes = 40;
+constexpr std::size_t kPreviewBytes = kShownBytes + 1;
 
 // Words the host keeps in its records for itself: one tag per kind of object.
 constexpr Address kTagString = 0x53747247, kTagMemoryBlock = 0x4d656d42,
@@ -35,31 +39,17 @@ Address TagOf(ObjectKind kind) {
   }
 }
 
+// "1 reference", "2 references": what a live object holds (at least one).
+std::string References(std::int32_t n) {
+  return Plural(static_cast<std::size_t>(std::max(n, 0)), "reference", "references");
+}
+
 }  // namespace
 
 std::string Hex(std::uint64_t a) {
   char buf[24];
   std::snprintf(buf, sizeof buf, "0x%llx", static_cast<unsigned long long>(a));
   return buf;
-}
-
-std::string Quote(std::string_view bytes, std::size_t max) {
-  std::string out = "\"";
-  for (std::size_t i = 0; i < bytes.size() && i < max; ++i) {
-    const unsigned char c = static_cast<unsigned char>(bytes[i]);
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += static_cast<char>(c);
-    } else if (c >= 0x20 && c < 0x7f) {
-      out += static_cast<char>(c);
-    } else {
-      char buf[8];
-      std::snprintf(buf, sizeof buf, "\\x%02x", c);
-      out += buf;
-    }
-  }
-  if (bytes.size() > max) out += "...";
-  return out + "\"";
 }
 
 // --- HostObj ---------------------------------------------------------------------------------
@@ -80,14 +70,14 @@ std::size_t HostObj::Footprint() const {
 
 // --- faults and scopes -----------------------------------------------------------------------
 
-void ObjectStore::Error(std::string message) {
+void ObjectStore::AddFault(std::string message) {
   if (scope_.active) message = "during " + scope_.what + ": " + message;
-  errors_.push_back(std::move(message));
+  faults_.push_back(std::move(message));
 }
 
-std::vector<std::string> ObjectStore::TakeErrors() {
-  std::vector<std::string> out = std::move(errors_);
-  errors_.clear();
+std::vector<std::string> ObjectStore::TakeFaults() {
+  std::vector<std::string> out = std::move(faults_);
+  faults_.clear();
   return out;
 }
 
@@ -104,16 +94,17 @@ Address ObjectStore::EndScope(ObjectKind kind, Address result) {
   if (kind != ObjectKind::None && result != 0) {
     HostObj* o = Find(result);
     if (!o || !o->live) {
-      Error("returned " + (o ? Describe(*o) : Hex(result)) +
-            ", which is not a live object of this host");
+      AddFault("returned " + (o ? Describe(*o) : Hex(result)) +
+               ", which is not a live object of this host");
     } else if (o->serial < scope_.firstSerial) {
-      Error("returned " + Describe(*o) + ", which existed before the call: a result must be new");
+      AddFault("returned " + Describe(*o) +
+               ", which existed before the call: a result must be new");
     } else {
       if (kind != ObjectKind::Object && o->kind != kind)
-        Error("returned " + Describe(*o) + " where a " + KindName(kind) + " was declared");
+        AddFault("returned " + Describe(*o) + " where a " + KindName(kind) + " was declared");
       if (o->refs != 1)
-        Error("returned " + Describe(*o) + " holding " + std::to_string(o->refs) +
-              " references; a new result holds exactly 1");
+        AddFault("returned " + Describe(*o) + " holding " + std::to_string(o->refs) +
+                 " references; a new result holds exactly 1");
       o->testRefs += 1;  // the host holds the result for the test from now on
       taken = o;
     }
@@ -121,8 +112,7 @@ Address ObjectStore::EndScope(ObjectKind kind, Address result) {
   for (auto& [address, o] : objects_) {
     if (o->live && o->serial >= scope_.firstSerial && o.get() != taken && !o->leakReported) {
       o->leakReported = true;
-      Error("left " + Describe(*o) + " with " + std::to_string(o->refs) +
-            " reference(s) when it returned");
+      AddFault("left " + Describe(*o) + " with " + References(o->refs) + " when it returned");
     }
   }
   scope_.active = false;
@@ -235,11 +225,11 @@ void ObjectStore::Evict() {
 
 void ObjectStore::Release(HostObj& o, const std::string& who) {
   if (!o.live) {
-    Error(who + ": " + Describe(o) + " was released twice");
+    AddFault(who + ": " + Describe(o) + " was released twice");
     return;
   }
   if (scope_.active && o.serial < scope_.firstSerial)
-    Error(who + ": released " + Describe(o) + ", which was only lent for the call");
+    AddFault(who + ": released " + Describe(o) + ", which was only lent for the call");
   --o.refs;
   WriteWord(o.addr, 0, WordOf(o.refs));
   if (!o.expected.empty()) o.expected[0] = WordOf(o.refs);
@@ -251,8 +241,9 @@ void ObjectStore::CheckRecord(HostObj& o) {
   const Address count = ReadWord(o.addr, 0);
   if (count != WordOf(o.refs) && !o.countWordReported) {
     o.countWordReported = true;
-    Error("the reference count word of " + Describe(o) + " reads " + std::to_string(Low32(count)) +
-          " but the host counts " + std::to_string(o.refs) + ": only the host may write it");
+    AddFault("the reference count word of " + Describe(o) + " reads " +
+             std::to_string(Low32(count)) + " but the host counts " + std::to_string(o.refs) +
+             ": only the host may write it");
   }
   if (o.recordReported) return;
   if (o.kind == ObjectKind::Instance) {
@@ -260,9 +251,9 @@ void ObjectStore::CheckRecord(HostObj& o) {
     for (std::size_t i = kWordSize; i < static_cast<std::size_t>(o.dataOffset); ++i) {
       if (header[i] != 0) {
         o.recordReported = true;
-        Error("byte " + std::to_string(i) + " of " + Describe(o) +
-              " was written although it lies before the instance data (data offset " +
-              std::to_string(o.dataOffset) + ")");
+        AddFault("byte " + std::to_string(i) + " of " + Describe(o) +
+                 " was written although it lies before the instance data (data offset " +
+                 std::to_string(o.dataOffset) + ")");
         break;
       }
     }
@@ -271,8 +262,8 @@ void ObjectStore::CheckRecord(HostObj& o) {
   for (std::size_t i = 1; i < o.expected.size(); ++i) {
     if (ReadWord(o.addr, i) != o.expected[i]) {
       o.recordReported = true;
-      Error("word " + std::to_string(i) + " of " + Describe(o) +
-            " was changed behind the host's back");
+      AddFault("word " + std::to_string(i) + " of " + Describe(o) +
+               " was changed behind the host's back");
       break;
     }
   }
@@ -290,21 +281,21 @@ const HostObj* ObjectStore::Find(Address a) const {
 
 HostObj* ObjectStore::Expect(const char* service, Address a, ObjectKind kind, bool nilAllowed) {
   if (a == 0) {
-    if (!nilAllowed) Error(std::string(service) + ": given nil for a " + KindName(kind));
+    if (!nilAllowed) AddFault(std::string(service) + ": given nil for a " + KindName(kind));
     return nullptr;
   }
   HostObj* o = Find(a);
   if (!o) {
-    Error(std::string(service) + ": " + Hex(a) + " is not an object of this host");
+    AddFault(std::string(service) + ": " + Hex(a) + " is not an object of this host");
     return nullptr;
   }
   if (!o->live) {
-    Error(std::string(service) + ": given " + Describe(*o) + ", which was already freed");
+    AddFault(std::string(service) + ": given " + Describe(*o) + ", which was already freed");
     return nullptr;
   }
   if (o->kind != kind) {
-    Error(std::string(service) + ": given " + Describe(*o) + " where a " + KindName(kind) +
-          " belongs");
+    AddFault(std::string(service) + ": given " + Describe(*o) + " where a " + KindName(kind) +
+             " belongs");
     return nullptr;
   }
   CheckRecord(*o);
@@ -313,20 +304,16 @@ HostObj* ObjectStore::Expect(const char* service, Address a, ObjectKind kind, bo
 
 std::string ObjectStore::Describe(const HostObj& o) const {
   std::string d = o.kind == ObjectKind::Instance ? o.className + " instance" : KindName(o.kind);
-  (d += ' ') += Hex(o.addr);
+  d += Concat({" ", Hex(o.addr)});
   switch (o.kind) {
     case ObjectKind::String:
-      (d += ' ') += Quote(o.preview);
+      d += Concat({" ", Quoted(o.preview, kShownBytes)});
       break;
     case ObjectKind::MemoryBlock:
-      d += " of " + std::to_string(o.size) + " bytes";
+      d += Concat({" of ", std::to_string(o.size), " bytes"});
       break;
     case ObjectKind::FolderItem:
-      if (o.path) {
-        (d += ' ') += Quote(*o.path);
-      } else {
-        d += " without a path";
-      }
+      d += o.path ? Concat({" ", Quoted(*o.path, kShownBytes)}) : std::string(" without a path");
       break;
     default:
       break;
@@ -340,7 +327,7 @@ int ObjectStore::LiveCount() const {
   return live;
 }
 
-std::vector<std::string> ObjectStore::Settle(std::vector<std::string> recordFaults) {
+std::vector<std::string> ObjectStore::CheckAccounting(std::vector<std::string> recordFaults) {
   // Only what can still matter: live objects, and freed ones the test still holds. The
   // quarantined dead stay behind for later double-release checks.
   std::vector<HostObj*> all;
@@ -350,29 +337,28 @@ std::vector<std::string> ObjectStore::Settle(std::vector<std::string> recordFaul
             [](const HostObj* a, const HostObj* b) { return a->serial < b->serial; });
 
   for (HostObj* o : all) CheckRecord(*o);
-  for (std::string& f : recordFaults) errors_.push_back(std::move(f));
+  for (std::string& f : recordFaults) faults_.push_back(std::move(f));
 
   for (HostObj* o : all) {
     const int held = std::exchange(o->testRefs, 0);
     for (int i = 0; i < held; ++i) {
       if (!o->live) {
-        Error(Describe(*o) + " was freed while the test still held " + std::to_string(held - i) +
-              " reference(s) to it");
+        AddFault(Describe(*o) + " was freed while the test still held " + References(held - i) +
+                 " to it");
         break;
       }
       Release(*o, "the test");
     }
   }
 
-  std::vector<std::string> findings = TakeErrors();
+  std::vector<std::string> faults = TakeFaults();
   for (HostObj* o : all) {
     if (!o->live) continue;
     if (!o->leakReported)
-      findings.push_back("leaked: " + Describe(*o) + " still holds " + std::to_string(o->refs) +
-                         " reference(s)");
+      faults.push_back("leaked: " + Describe(*o) + " still holds " + References(o->refs));
     Kill(*o);
   }
-  return findings;
+  return faults;
 }
 
 void ObjectStore::Clear() { objects_.clear(); }

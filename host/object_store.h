@@ -59,9 +59,9 @@ struct HostObj {
 class ObjectStore {
  public:
   // --- faults ---
-  void Error(std::string message);  // marked with the running call, if any
-  std::vector<std::string> TakeErrors();
-  const std::vector<std::string>& Errors() const { return errors_; }
+  void AddFault(std::string message);  // marked with the running call, if any
+  std::vector<std::string> TakeFaults();
+  const std::vector<std::string>& Faults() const { return faults_; }
 
   // --- the call running now: objects made from its start on belong to it ---
   void BeginScope(std::string what);
@@ -99,9 +99,9 @@ class ObjectStore {
   int LiveCount() const;
 
   // The accounting at the end of a test: checks every record (then files `recordFaults`), drops the
-  // test's references, and lists (and frees) what is still referenced. Returns the faults, errors
-  // included; the error list starts afresh.
-  std::vector<std::string> Settle(std::vector<std::string> recordFaults);
+  // test's references, and lists (and frees) what is still referenced. Returns every fault, those
+  // recorded before included; the fault list starts afresh.
+  std::vector<std::string> CheckAccounting(std::vector<std::string> recordFaults);
 
   void Clear();  // drops every object, at the host's end
 
@@ -112,7 +112,7 @@ class ObjectStore {
   std::deque<Address> quarantine_;
   std::size_t quarantineBytes_ = 0;
   std::uint64_t nextSerial_ = 1;
-  std::vector<std::string> errors_;
+  std::vector<std::string> faults_;
   struct Scope {
     bool active = false;
     std::string what;
@@ -120,8 +120,7 @@ class ObjectStore {
   } scope_;
 };
 
-// Text for messages: the address in hex, bytes quoted with escapes (cut after `max`).
+// An address in hex, for messages.
 std::string Hex(std::uint64_t a);
-std::string Quote(std::string_view bytes, std::size_t max = 40);
 
 }  // namespace host

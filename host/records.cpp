@@ -5,6 +5,9 @@
 
 #include "declaration.h"
 #include "declared_types.h"
+#include "memory_probe.h"
+#include "object_store.h"  // Hex
+#include "text.h"
 
 namespace host {
 namespace {
@@ -12,16 +15,29 @@ namespace {
 constexpr std::int32_t kMaxListCount = 100000;
 constexpr std::size_t kMaxText = 1 << 16;
 
-std::optional<std::string> ReadText(Address p) {
-  if (p == 0) return std::nullopt;
-  const char* s = reinterpret_cast<const char*>(p);
-  std::size_t n = 0;
-  while (n < kMaxText && s[n] != '\0') ++n;
-  if (n == kMaxText) return std::nullopt;
-  return std::string(s, n);
+// The text a record's word points to. Pointing into unreadable memory is a fault of its own,
+// named with the record and the word; nullopt then, as for a null word or a text without end,
+// whose faults the caller names.
+std::optional<std::string> TextOfWord(Address word, const std::string& where, const char* wordName,
+                                      const FaultSink& fault, bool* unreadable = nullptr) {
+  bool bad = false;
+  std::optional<std::string> text = ReadText(word, kMaxText - 1, &bad);
+  if (bad)
+    fault(where + ": the " + wordName + " word points to unreadable memory (" + Hex(word) + ")");
+  if (unreadable) *unreadable = bad;
+  return text;
 }
 
-bool ListUsable(Address list, std::int32_t count, const std::string& what, const FaultSink& fault) {
+// The record's words, when all of them are readable memory; a fault naming it when not.
+bool RecordReadable(Address record, std::size_t words, const std::string& what,
+                    const FaultSink& fault) {
+  if (IsReadable(record, words * kWordSize)) return true;
+  fault(what + " at " + Hex(record) + " is not readable memory");
+  return false;
+}
+
+bool ListUsable(Address list, std::int32_t count, std::size_t rowWords, const std::string& what,
+                const FaultSink& fault) {
   if (count < 0 || count > kMaxListCount) {
     fault(what + " count " + std::to_string(count) + " is not usable");
     return false;
@@ -30,15 +46,14 @@ bool ListUsable(Address list, std::int32_t count, const std::string& what, const
     fault(what + " count is " + std::to_string(count) + " but the list is null");
     return false;
   }
+  const std::size_t bytes = static_cast<std::size_t>(count) * rowWords * kWordSize;
+  if (!IsReadable(list, bytes)) {
+    fault(what + " list at " + Hex(list) + " (" + std::to_string(count) +
+          (count == 1 ? " row" : " rows") + " of " + std::to_string(rowWords * kWordSize) +
+          " bytes) is not readable memory");
+    return false;
+  }
   return true;
-}
-
-std::string Plural(std::size_t n, const char* one, const char* many) {
-  return std::to_string(n) + " " + (n == 1 ? one : many);
-}
-
-std::string NameOrPlaceholder(const std::string& name) {
-  return name.empty() ? std::string("(no name)") : Printable(name);
 }
 
 std::string OverloadKey(const DecodedMethod& m) {
@@ -56,27 +71,21 @@ void CheckOverloads(const std::vector<DecodedMethod>& methods, const std::string
     const auto [it, fresh] = first.emplace(OverloadKey(methods[i]), i);
     if (fresh) continue;
     faults.push_back(where + " " + std::to_string(it->second) + " and " + std::to_string(i) +
-                     " are the same overload, \"" + Printable(methods[it->second].declaration) +
-                     "\" and \"" + Printable(methods[i].declaration) +
-                     "\": the host can't tell them apart by their parameters");
+                     " are the same overload, " + Quoted(methods[it->second].declaration) +
+                     " and " + Quoted(methods[i].declaration) +
+                     ": the host can't tell them apart by their parameters");
   }
 }
 
 }  // namespace
 
-std::string Printable(std::string_view text) {
-  static constexpr char kHexDigits[] = "0123456789ABCDEF";
+std::string AnnouncedVersions(const Registry& registry) {
   std::string out;
-  for (char ch : text) {
-    const auto c = static_cast<unsigned char>(ch);
-    if (c >= 0x20 && c < 0x7f) {
-      out += static_cast<char>(c);
-    } else {
-      out += "\\x";
-      out += kHexDigits[c >> 4];
-      out += kHexDigits[c & 15];
-    }
-  }
+  for (std::size_t i = 0; i < registry.versions.size(); ++i)
+    out += (i == 0                              ? ""
+            : i + 1 == registry.versions.size() ? ", then "
+                                                : ", ") +
+           std::to_string(registry.versions[i]);
   return out;
 }
 
@@ -102,11 +111,14 @@ DecodedMethod Registry::DecodeMethod(Address row, const std::string& where,
                                      const FaultSink& fault) const {
   DecodedMethod m;
   m.record = row;
+  if (!RecordReadable(row, kMethodWords, where + ": the record", fault)) return m;
   m.words = ReadWords(row, kMethodWords);
   m.function = m.words[kMethodFunctionWord];
-  const std::optional<std::string> text = ReadText(m.words[kMethodDeclarationWord]);
+  bool unreadable = false;
+  const std::optional<std::string> text =
+      TextOfWord(m.words[kMethodDeclarationWord], where, "declaration", fault, &unreadable);
   if (!text) {
-    fault(where + ": the declaration word does not point to a text");
+    if (!unreadable) fault(where + ": the declaration word does not point to a text");
     return m;
   }
   m.declaration = *text;
@@ -118,13 +130,13 @@ DecodedMethod Registry::DecodeMethod(Address row, const std::string& where,
     m.parsed = true;
     for (const auto& [param, type] : m.params)
       if (!IsTypeName(type))
-        fault(where + ": unknown type '" + type + "' in \"" + m.declaration + "\"");
+        fault(where + ": unknown type '" + type + "' in " + Quoted(m.declaration));
     if (!m.result.empty() && !IsTypeName(m.result))
-      fault(where + ": unknown type '" + m.result + "' in \"" + m.declaration + "\"");
+      fault(where + ": unknown type '" + m.result + "' in " + Quoted(m.declaration));
   } else {
     fault(where + ": " + why);
   }
-  if (m.function == 0) fault(where + ": \"" + m.declaration + "\" has no function");
+  if (m.function == 0) fault(where + ": " + Quoted(m.declaration) + " has no function");
   return m;
 }
 
@@ -134,7 +146,8 @@ void Registry::AddMethod(Address record, const FaultSink& fault) {
 }
 
 void Registry::WriteDataOffset(Address record, std::int32_t offset) {
-  WriteWord(record, kClassDataOffsetWord, WordOf(offset));
+  if (IsWritable(record + kClassDataOffsetWord * kWordSize, kWordSize))
+    WriteWord(record, kClassDataOffsetWord, WordOf(offset));
   for (DecodedClass& c : classes)
     if (c.record == record && !c.extension) c.dataOffset = offset;
 }
@@ -146,30 +159,43 @@ void Registry::AddClass(Address record, bool extension, std::int32_t dataOffset,
     fault(std::string(service) + ": given a null record");
     return;
   }
+  if (!RecordReadable(record, kClassWords, std::string(service) + ": the record", fault)) return;
   DecodedClass c;
   c.record = record;
   c.extension = extension;
   c.words = ReadWords(record, kClassWords);
   c.version = Low32(c.words[kClassVersionWord]);
-  const std::optional<std::string> name = ReadText(c.words[kClassNameWord]);
-  if (!name || name->empty()) fault(std::string(service) + ": the class record has no name");
+  bool unreadable = false;
+  const std::optional<std::string> name = TextOfWord(
+      c.words[kClassNameWord], std::string(service) + ": the class record at " + Hex(record),
+      "name", fault, &unreadable);
+  if ((!name || name->empty()) && !unreadable)
+    fault(std::string(service) + ": the class record has no name");
   c.name = name.value_or("");
-  const std::string where = std::string(service) + " " + c.name;
+  const std::string where = std::string(service) + " " + NameOrPlaceholder(c.name);
+  if (!extension && !IsWritable(record + kClassDataOffsetWord * kWordSize, kWordSize))
+    fault(where + ": the record at " + Hex(record) +
+          " is read-only memory: the host can't write the data offset into its word " +
+          std::to_string(kClassDataOffsetWord));
   c.dataSize = Low32(c.words[kClassDataSizeWord]);
   if (c.dataSize < 0) fault(where + ": negative instance data size " + std::to_string(c.dataSize));
   c.constructor = c.words[kClassConstructorWord];
   const Address propertyList = c.words[kClassPropertiesWord];
   const std::int32_t propertyCount = Low32(c.words[kClassPropertyCountWord]);
-  if (ListUsable(propertyList, propertyCount, where + ": property", fault)) {
+  if (ListUsable(propertyList, propertyCount, kPropertyWords, where + ": property", fault)) {
     for (std::int32_t i = 0; i < propertyCount; ++i) {
       DecodedProperty p;
       p.record = propertyList + static_cast<Address>(i) * kPropertyWords * kWordSize;
       p.words = ReadWords(p.record, kPropertyWords);
       const std::string at = where + " property " + std::to_string(i);
-      const std::optional<std::string> pname = ReadText(p.words[kPropertyNameWord]);
-      const std::optional<std::string> ptype = ReadText(p.words[kPropertyTypeWord]);
-      if (!pname || pname->empty()) fault(at + ": no name");
-      if (!ptype || !IsKnownType(ToLower(*ptype))) fault(at + ": no known type");
+      bool nameUnreadable = false, typeUnreadable = false;
+      const std::optional<std::string> pname =
+          TextOfWord(p.words[kPropertyNameWord], at, "name", fault, &nameUnreadable);
+      const std::optional<std::string> ptype =
+          TextOfWord(p.words[kPropertyTypeWord], at, "type", fault, &typeUnreadable);
+      if ((!pname || pname->empty()) && !nameUnreadable) fault(at + ": no name");
+      if ((!ptype || !IsKnownType(ToLower(*ptype))) && !typeUnreadable)
+        fault(at + ": no known type");
       p.name = pname.value_or("");
       p.type = ptype.value_or("");
       p.getter = static_cast<std::intptr_t>(p.words[kPropertyGetterWord]);
@@ -181,7 +207,7 @@ void Registry::AddClass(Address record, bool extension, std::int32_t dataOffset,
   }
   const Address methodList = c.words[kClassMethodsWord];
   const std::int32_t methodCount = Low32(c.words[kClassMethodCountWord]);
-  if (ListUsable(methodList, methodCount, where + ": method", fault)) {
+  if (ListUsable(methodList, methodCount, kMethodWords, where + ": method", fault)) {
     for (std::int32_t i = 0; i < methodCount; ++i)
       c.methods.push_back(
           DecodeMethod(methodList + static_cast<Address>(i) * kMethodWords * kWordSize,
@@ -208,22 +234,33 @@ std::vector<std::string> Registry::ChangedRecords() {
     if (firstTime(record))
       faults.push_back("the registered record of " + what + " changed after registration");
   };
+  // A record that was unreadable at registration has no words to compare.
   auto methodsIntact = [&](const DecodedMethod& m, const std::string& what) {
-    if (ReadWords(m.record, kMethodWords) != m.words) report(m.record, what);
+    if (m.words.empty()) return;
+    if (!IsReadable(m.record, kMethodWords * kWordSize) ||
+        ReadWords(m.record, kMethodWords) != m.words)
+      report(m.record, what);
   };
   for (const DecodedClass& c : classes) {
+    if (!IsReadable(c.record, kClassWords * kWordSize)) {
+      report(c.record, "class " + c.name);
+      continue;
+    }
     std::vector<Address> now = ReadWords(c.record, kClassWords);
-    if (!c.extension) {
+    // A read-only record, which the host could not write, is a fault of its registration.
+    if (!c.extension && IsWritable(c.record + kClassDataOffsetWord * kWordSize, kWordSize)) {
       const std::int32_t offset = Low32(now[kClassDataOffsetWord]);
       if (offset != c.dataOffset && firstTime(c.record + kClassDataOffsetWord * kWordSize))
-        faults.push_back("the data offset word of class " + c.name + " reads " +
+        faults.push_back("the data offset word of class " + NameOrPlaceholder(c.name) + " reads " +
                          std::to_string(offset) + " but the host wrote " +
                          std::to_string(c.dataOffset));
       now[kClassDataOffsetWord] = c.words[kClassDataOffsetWord];
     }
     if (now != c.words) report(c.record, "class " + c.name);
     for (const DecodedProperty& p : c.properties)
-      if (ReadWords(p.record, kPropertyWords) != p.words) report(p.record, c.name + "." + p.name);
+      if (!IsReadable(p.record, kPropertyWords * kWordSize) ||
+          ReadWords(p.record, kPropertyWords) != p.words)
+        report(p.record, c.name + "." + p.name);
     for (const DecodedMethod& m : c.methods) methodsIntact(m, c.name + "." + m.declaration);
   }
   for (const DecodedMethod& m : methods) methodsIntact(m, m.declaration);
@@ -254,7 +291,7 @@ std::vector<std::string> Validate(const Registry& registry) {
                      std::to_string(kInterfaceVersion));
   if (registry.versionCount > 1)
     faults.push_back("announces its interface version " + std::to_string(registry.versionCount) +
-                     " times; once is enough");
+                     " times (" + AnnouncedVersions(registry) + "); once is enough");
   if (registry.classes.empty() && registry.methods.empty())
     faults.push_back("registers no class, no extension and no global method");
 

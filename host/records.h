@@ -75,7 +75,8 @@ using FaultSink = std::function<void(std::string)>;
 struct Registry {
   std::optional<std::int32_t> version;  // the last announced
   int versionCount = 0;
-  std::vector<DecodedClass> classes;  // classes and extensions
+  std::vector<std::int32_t> versions;  // every announcement, in order
+  std::vector<DecodedClass> classes;   // classes and extensions
   std::vector<DecodedMethod> methods;
 
   // Decodes a record the plug-in registered; faults of the record go to `fault`. A class gets
@@ -108,7 +109,7 @@ bool PropertyInsideData(const DecodedProperty& p, std::size_t width, std::int32_
 // can't tell apart. Messages name records the way korrin-host lists them.
 std::vector<std::string> Validate(const Registry& registry);
 
-// Declarations and names as registered: printable ASCII as it is, any other byte as \xHH.
-std::string Printable(std::string_view text);
+// Every interface version announced, in order: "4, then 5".
+std::string AnnouncedVersions(const Registry& registry);
 
 }  // namespace host

@@ -1,22 +1,27 @@
 // The host services a plug-in reaches through the resolver, and the resolver itself. Every
 // entry point serves whichever host is current when it is called. Service callbacks never
 // throw: they record a fault and answer nil or 0.
+#include "services.h"
+
 #include <algorithm>
 #include <cstring>
 #include <string>
 #include <string_view>
 
 #include "host_impl.h"
+#include "memory_probe.h"
+#include "text.h"
+#include "words.h"
 
 namespace host {
 namespace {
 
-std::uint64_t RawInt(std::int32_t v) {
-  return static_cast<std::uint64_t>(static_cast<std::int64_t>(v));
-}
 std::uint64_t RawPtr(const void* p) { return reinterpret_cast<std::uintptr_t>(p); }
 
 using Impl = Host::Impl;
+
+// Longer than any name a host offers, by far: a name without an end within it is a fault.
+constexpr std::size_t kMaxServiceName = 4096;
 
 template <class T, class F>
 T Serve(const char* service, T fallback, F&& body) noexcept {
@@ -25,9 +30,9 @@ T Serve(const char* service, T fallback, F&& body) noexcept {
   try {
     return body(*h);
   } catch (const std::exception& e) {
-    h->Error(std::string(service) + ": the host failed: " + e.what());
+    h->AddFault(std::string(service) + ": the host failed: " + e.what());
   } catch (...) {
-    h->Error(std::string(service) + ": the host failed");
+    h->AddFault(std::string(service) + ": the host failed");
   }
   return fallback;
 }
@@ -47,7 +52,7 @@ bool ShouldFail(Impl& h, const char* service) {
 }
 
 FaultSink Faults(Impl& h) {
-  return [&h](std::string message) { h.Error(std::move(message)); };
+  return [&h](std::string message) { h.AddFault(std::move(message)); };
 }
 
 // --- registration ---
@@ -57,6 +62,7 @@ void RegisterPluginVersion(std::int32_t version) {
     LogCall(h, "RegisterPluginVersion", {RawInt(version)});
     h.registry.version = version;
     ++h.registry.versionCount;
+    h.registry.versions.push_back(version);
     return 0;
   });
 }
@@ -81,7 +87,7 @@ void PluginRegisterMethod(void* record) {
   Serve("PluginRegisterMethod", 0, [&](Impl& h) {
     LogCall(h, "PluginRegisterMethod", {RawPtr(record)});
     if (!record) {
-      h.Error("PluginRegisterMethod: given a null record");
+      h.AddFault("PluginRegisterMethod: given a null record");
       return 0;
     }
     h.registry.AddMethod(AddressOf(record), Faults(h));
@@ -115,11 +121,16 @@ void* REALBuildString(const char* bytes, std::int32_t length) {
     const std::size_t entry = LogCall(h, "REALBuildString", {RawPtr(bytes), RawInt(length)});
     if (ShouldFail(h, "REALBuildString")) return nullptr;
     if (length < 0) {
-      h.Error("REALBuildString: negative length " + std::to_string(length));
+      h.AddFault("REALBuildString: negative length " + std::to_string(length));
       return nullptr;
     }
     if (!bytes && length > 0) {
-      h.Error("REALBuildString: null bytes with length " + std::to_string(length));
+      h.AddFault("REALBuildString: null bytes with length " + std::to_string(length));
+      return nullptr;
+    }
+    if (!IsReadable(AddressOf(bytes), static_cast<std::size_t>(length))) {
+      h.AddFault("REALBuildString: the " + std::to_string(length) + " bytes at " +
+                 Hex(AddressOf(bytes)) + " are not readable memory");
       return nullptr;
     }
     HostObj* o =
@@ -219,9 +230,9 @@ std::int32_t memoryBlockGetSize(void* m) {
   });
 }
 
-// Every service: its name, its entry point, and whether FailNth can make it fail.
+// Every service: its name and shape, its entry point, and whether FailNth can make it fail.
 struct Service {
-  std::string_view name;
+  ServiceShape shape;
   Address (*entry)();
   bool failable;
 };
@@ -231,29 +242,38 @@ Address EntryOf() {
   return CodeAddress(F);
 }
 
+constexpr std::uint32_t kFirst = 1u << 0, kSecond = 1u << 1;  // integer argument places
+constexpr ServiceAnswer kNothing = ServiceAnswer::Nothing, kAddress = ServiceAnswer::Pointer,
+                        kInteger = ServiceAnswer::Integer;
+
 constexpr Service kServiceTable[] = {
-    {"RegisterPluginVersion", &EntryOf<&RegisterPluginVersion>, false},
-    {"PluginRegisterClass", &EntryOf<&PluginRegisterClass>, false},
-    {"PluginRegisterClassExtension", &EntryOf<&PluginRegisterClassExtension>, false},
-    {"PluginRegisterMethod", &EntryOf<&PluginRegisterMethod>, false},
-    {"StringGetCString", &EntryOf<&StringGetCString>, true},
-    {"REALBuildString", &EntryOf<&REALBuildString>, true},
-    {"REALUnlockString", &EntryOf<&REALUnlockString>, false},
-    {"REALpathFromFolderItem", &EntryOf<&REALpathFromFolderItem>, true},
-    {"newMemoryBlock", &EntryOf<&newMemoryBlock>, true},
-    {"memoryBlockGetPtr", &EntryOf<&memoryBlockGetPtr>, false},
-    {"memoryBlockGetSize", &EntryOf<&memoryBlockGetSize>, false},
-    {"REALGetStringEncoding", &EntryOf<&REALGetStringEncoding>, false},
-    {"REALSetStringEncoding", &EntryOf<&REALSetStringEncoding>, false},
+    {{"RegisterPluginVersion", kFirst, kNothing}, &EntryOf<&RegisterPluginVersion>, false},
+    {{"PluginRegisterClass", 0, kNothing}, &EntryOf<&PluginRegisterClass>, false},
+    {{"PluginRegisterClassExtension", 0, kNothing}, &EntryOf<&PluginRegisterClassExtension>, false},
+    {{"PluginRegisterMethod", 0, kNothing}, &EntryOf<&PluginRegisterMethod>, false},
+    {{"StringGetCString", 0, kAddress}, &EntryOf<&StringGetCString>, true},
+    {{"REALBuildString", kSecond, kAddress}, &EntryOf<&REALBuildString>, true},
+    {{"REALUnlockString", 0, kNothing}, &EntryOf<&REALUnlockString>, false},
+    {{"REALpathFromFolderItem", 0, kAddress}, &EntryOf<&REALpathFromFolderItem>, true},
+    {{"newMemoryBlock", kFirst, kAddress}, &EntryOf<&newMemoryBlock>, true},
+    {{"memoryBlockGetPtr", 0, kAddress}, &EntryOf<&memoryBlockGetPtr>, false},
+    {{"memoryBlockGetSize", 0, kInteger}, &EntryOf<&memoryBlockGetSize>, false},
+    {{"REALGetStringEncoding", 0, kInteger}, &EntryOf<&REALGetStringEncoding>, false},
+    {{"REALSetStringEncoding", kSecond, kNothing}, &EntryOf<&REALSetStringEncoding>, false},
 };
 
 const Service* FindService(std::string_view name) {
   for (const Service& s : kServiceTable)
-    if (s.name == name) return &s;
+    if (s.shape.name == name) return &s;
   return nullptr;
 }
 
 }  // namespace
+
+const ServiceShape* FindServiceShape(std::string_view name) {
+  const Service* s = FindService(name);
+  return s ? &s->shape : nullptr;
+}
 
 Address ServiceEntry(std::string_view name) {
   const Service* s = FindService(name);
@@ -268,7 +288,7 @@ bool IsFailable(std::string_view name) {
 const std::vector<std::string>& Host::ServiceNames() {
   static const std::vector<std::string> kNames = [] {
     std::vector<std::string> names;
-    for (const Service& s : kServiceTable) names.emplace_back(s.name);
+    for (const Service& s : kServiceTable) names.emplace_back(s.shape.name);
     return names;
   }();
   return kNames;
@@ -281,10 +301,18 @@ void* Host::Resolve(const char* name) {
     ResolverState& r = h->resolver;
     if (!name) {
       r.log.push_back(LogEntry{LogEntry::Resolve, "", {}, 0});
-      h->Error("the resolver was asked for a null name");
+      h->AddFault("the resolver was asked for a null name");
       return nullptr;
     }
-    const std::string key(name);
+    bool unreadable = false;
+    const std::optional<std::string> text = ReadText(AddressOf(name), kMaxServiceName, &unreadable);
+    if (!text) {
+      r.log.push_back(LogEntry{LogEntry::Resolve, "", {}, 0});
+      h->AddFault("the resolver was asked for a name at " + Hex(AddressOf(name)) +
+                  (unreadable ? ", which is not readable memory" : " that does not end"));
+      return nullptr;
+    }
+    const std::string key = *text;
     r.log.push_back(LogEntry{LogEntry::Resolve, key, {}, 0});
     ++r.requests[key];
     if (r.withdrawn.count(key)) return nullptr;
@@ -293,7 +321,8 @@ void* Host::Resolve(const char* name) {
       if (std::find(r.unresolved.begin(), r.unresolved.end(), key) == r.unresolved.end())
         r.unresolved.push_back(key);
       if (r.unknownNamesAreFaults)
-        h->Error("the resolver was asked for \"" + key + "\", which this host does not offer");
+        h->AddFault("the resolver was asked for " + Quoted(key) +
+                    ", which this host does not offer");
       return nullptr;
     }
     r.log.back().result = entry;

@@ -168,8 +168,8 @@ Instance Host::NewInstance(const std::string& className, int refs) {
     throw std::logic_error("NewInstance: no class named " + className + " is registered");
   const std::int32_t written = Low32(ReadWord(c->record, kClassDataOffsetWord));
   if (written != c->dataOffset)
-    h.Error("the data offset word of class " + c->name + " reads " + std::to_string(written) +
-            " but the host wrote " + std::to_string(c->dataOffset));
+    h.AddFault("the data offset word of class " + c->name + " reads " + std::to_string(written) +
+               " but the host wrote " + std::to_string(c->dataOffset));
   HostObj* o =
       h.store.MakeInstance(c->name, static_cast<std::size_t>(c->dataOffset),
                            static_cast<std::size_t>(std::max<std::int32_t>(c->dataSize, 0)),
@@ -260,13 +260,13 @@ std::string Host::Describe(Address obj) const {
   return impl_->store.Describe(*o) + (o->live ? "" : ", freed");
 }
 
-std::vector<std::string> Host::Errors() const { return impl_->store.Errors(); }
+std::vector<std::string> Host::Faults() const { return impl_->store.Faults(); }
 
 std::vector<std::string> Host::CheckAccounting() {
   Impl& h = *impl_;
   if (h.store.InScope())
     throw std::logic_error("CheckAccounting while " + h.store.ScopeName() + " runs");
-  return h.store.Settle(h.registry.ChangedRecords());
+  return h.store.CheckAccounting(h.registry.ChangedRecords());
 }
 
 Address Host::InstanceData(Instance inst) const {

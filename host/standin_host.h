@@ -15,14 +15,15 @@
 // Records are sequences of machine words: word i sits at byte i * sizeof(void*). A 32-bit field
 // is the low 32 bits of its word.
 //
-// Service callbacks never throw: they record an error and answer nil or 0. The test-facing API
+// Service callbacks never throw: they record a fault and answer nil or 0. The test-facing API
 // throws std::logic_error (or std::invalid_argument) when the test itself asks for something
 // impossible, such as a method that was never registered.
 //
 // Behind this front, one file per job: declared_types (the table of declared types), marshal
 // (handles and how C++ types cross), object_store (objects and their accounting), records
 // (decoding what was registered; Validate), services (the services and the resolver),
-// call_preparation (the checks before every call), abi_frames (dynamic calls), loader.
+// call_preparation (the checks before every call), abi_frames (dynamic calls), loader, text
+// (what the host shows a person).
 #pragma once
 
 #include <cstdint>
@@ -105,7 +106,7 @@ class Host {
 
   // --- loading ---
   void Load(PluginEntry entry);  // entry(&Host::Resolve), recording what gets registered
-  // Loads a plug-in library (LoadLibraryA on Windows, dlopen elsewhere), finds REALPluginMain
+  // Loads a plug-in library (LoadLibraryW on Windows, dlopen elsewhere), finds REALPluginMain
   // and Loads it. The library stays loaded for the host's lifetime.
   bool LoadLibraryFile(const std::string& path, std::string* error);
 
@@ -161,10 +162,10 @@ class Host {
   int LiveObjectCount() const;  // objects of any kind not yet freed, the test's included
   // "string 0x... \"abc\" (made by REALBuildString during Hexstring)" and the like.
   std::string Describe(Address obj) const;
-  std::vector<std::string> Errors() const;  // every fault recorded so far
+  std::vector<std::string> Faults() const;  // every fault recorded so far
   // Checks every live object's record, drops the test's references (those it made and the
   // results it was handed), lists what is still referenced as leaks, frees it, and returns
-  // leaks and all recorded errors; the error list then starts afresh. Empty means clean.
+  // the leaks and every fault recorded; the fault list then starts afresh. Empty means clean.
   std::vector<std::string> CheckAccounting();
 
   // --- typed calls ---

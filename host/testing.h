@@ -16,9 +16,9 @@ namespace host {
 
 void LoadPluginUnderTest(Host& host);
 
-inline std::string JoinFindings(const std::vector<std::string>& findings) {
+inline std::string JoinFaults(const std::vector<std::string>& faults) {
   std::string out;
-  for (const std::string& f : findings) out += "\n  " + f;
+  for (const std::string& f : faults) out += "\n  " + f;
   return out;
 }
 
@@ -26,8 +26,8 @@ inline std::string JoinFindings(const std::vector<std::string>& findings) {
 class BareHostTest : public ::testing::Test {
  protected:
   void TearDown() override {
-    const std::vector<std::string> findings = host.CheckAccounting();
-    EXPECT_TRUE(findings.empty()) << "the stand-in host found:" << JoinFindings(findings);
+    const std::vector<std::string> faults = host.CheckAccounting();
+    EXPECT_TRUE(faults.empty()) << "the stand-in host found:" << JoinFaults(faults);
   }
 
   Host host;

@@ -63,4 +63,13 @@ std::string NameOrPlaceholder(std::string_view name) {
   return name.empty() ? std::string("(no name)") : Escaped(name);
 }
 
+std::string Concat(std::initializer_list<std::string_view> parts) {
+  std::size_t size = 0;
+  for (const std::string_view part : parts) size += part.size();
+  std::string out;
+  out.reserve(size);
+  for (const std::string_view part : parts) out.append(part);
+  return out;
+}
+
 }  // namespace host

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -24,5 +25,10 @@ std::string Plural(std::size_t n, const char* one, const char* many);
 
 // The escaped name, or "(no name)" for an empty one.
 std::string NameOrPlaceholder(std::string_view name);
+
+// The parts one after another, built by appending. Where GCC 12 misjudges "literal" +
+// std::string at -O3 (a false -Wrestrict warning; whether it does depends on what it inlines),
+// the message is written Concat({"literal", text, ...}) instead.
+std::string Concat(std::initializer_list<std::string_view> parts);
 
 }  // namespace host

@@ -34,6 +34,11 @@ inline Address WordOf(std::int32_t v) {
   return static_cast<Address>(static_cast<std::intptr_t>(v));
 }
 inline Address AddressOf(const void* p) { return reinterpret_cast<Address>(p); }
+// A 32-bit integer as a raw 64-bit value (the log's arguments, a dynamic call's frame):
+// sign-extended, so static_cast<std::int32_t> gives it back.
+inline std::uint64_t RawInt(std::int32_t v) {
+  return static_cast<std::uint64_t>(static_cast<std::int64_t>(v));
+}
 
 // A code address as a word and back, without a cast between object and function pointers.
 template <class F>

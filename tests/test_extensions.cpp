@@ -240,8 +240,8 @@ TEST(ExtensionsWithoutServices, PathWithoutTextIsReleased) {
   EXPECT_FALSE(h.CallMethod<bool>(kFolderItem, "equal", a, a));
   EXPECT_EQ(h.Calls("REALUnlockString").size(), 6u);
   ExpectEveryPathReleasedOnce(h);
-  const std::vector<std::string> findings = h.CheckAccounting();
-  EXPECT_TRUE(findings.empty()) << host::JoinFindings(findings);
+  const std::vector<std::string> faults = h.CheckAccounting();
+  EXPECT_TRUE(faults.empty()) << host::JoinFaults(faults);
 }
 
 TEST(ExtensionsWithoutServices, NoPathServiceMeansFailureValues) {
@@ -254,8 +254,8 @@ TEST(ExtensionsWithoutServices, NoPathServiceMeansFailureValues) {
   EXPECT_FALSE(h.CallMethod<bool>(kFolderItem, "equal", a, a));
   EXPECT_EQ(h.CallMethod<FolderItem>(kFolderItem, "Root", a), FolderItem{});
   EXPECT_TRUE(h.Calls("REALUnlockString").empty());
-  const std::vector<std::string> findings = h.CheckAccounting();
-  EXPECT_TRUE(findings.empty()) << host::JoinFindings(findings);
+  const std::vector<std::string> faults = h.CheckAccounting();
+  EXPECT_TRUE(faults.empty()) << host::JoinFaults(faults);
 }
 
 // ---- equal -----------------------------------------------------------------------------------

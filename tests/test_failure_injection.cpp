@@ -93,8 +93,8 @@ std::vector<Target> AllTargets() {
 }
 
 void ExpectClean(Host& h, const std::string& what) {
-  const std::vector<std::string> findings = h.CheckAccounting();
-  EXPECT_TRUE(findings.empty()) << what << host::JoinFindings(findings);
+  const std::vector<std::string> faults = h.CheckAccounting();
+  EXPECT_TRUE(faults.empty()) << what << host::JoinFaults(faults);
 }
 
 TEST(FailureInjection, EveryFallibleCallOfEveryMethod) {

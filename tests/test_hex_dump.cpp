@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "methods/hex_dump.h"
-#include "tests/support/reference_hex_dump.h"
+#include "reference/hex_dump.h"
 
 namespace korrin {
 namespace {

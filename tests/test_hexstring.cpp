@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "host/testing.h"
+#include "host/text.h"
 #include "tests/support/plugin_under_test.h"
 
 namespace {
@@ -28,21 +29,7 @@ struct HexCase {
   Text expected;
 };
 
-std::string Printable(const Text& t) {
-  if (!t) return "nil";
-  std::string out = "\"";
-  for (const char c : *t) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte >= 0x20 && byte < 0x7f) {
-      out += c;
-    } else {
-      char escaped[8];
-      std::snprintf(escaped, sizeof escaped, "\\x%02X", byte);
-      out += escaped;
-    }
-  }
-  return out + "\"";
-}
+std::string Printable(const Text& t) { return t ? host::Quoted(*t) : std::string("nil"); }
 
 std::string Label(const HexCase& c) {
   return "Hexstring(" + Printable(c.input) + ", " + std::to_string(c.hexlen) + ", " +

@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -19,6 +18,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
+using host::Lines;
 using Result = host::ProgramRun;
 
 fs::path Scratch(const char* name) { return host::ScratchFile(name); }
@@ -38,15 +38,9 @@ Result RunTool(const std::vector<std::string>& args) {
 
 const std::string kPlugin = Beside(KORRIN_PLUGIN);
 const std::string kMalformed = Beside(KORRIN_MALFORMED_PLUGIN);
+const std::string kUnreadable = Beside(KORRIN_UNREADABLE_PLUGIN);
 const std::string kSilent = Beside(KORRIN_SILENT_PLUGIN);
 const std::string kEntryless = Beside(KORRIN_ENTRYLESS_PLUGIN);
-
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
 
 bool Contains(const std::string& text, const std::string& part) {
   return text.find(part) != std::string::npos;
@@ -193,6 +187,45 @@ TEST(KorrinHostCheck, NamesEveryFaultOfTheMalformedPlugin) {
       << Show(args, r);
 }
 
+// Records, names and lists at addresses that are no memory: each the plug-in's fault, named with
+// its record and word, and never a crash of the tool reading them.
+TEST(KorrinHostCheck, UnreadableRecordsAreFaultsNotCrashes) {
+  const std::vector<std::string> args = {"check", kUnreadable};
+  const Result r = RunTool(args);
+  EXPECT_EQ(r.code, 1) << Show(args, r);
+  const char* faults[] = {
+      "announces its interface version 2 times (4, then 5); once is enough",
+      "the resolver was asked for a name at 0x10, which is not readable memory",
+      "PluginRegisterClass: the record at 0x10 is not readable memory",
+      "PluginRegisterClass: the class record at 0x",
+      ": the name word points to unreadable memory (0x10)",
+      "PluginRegisterClass Lists: property list at 0x10 (2 rows of ",
+      "PluginRegisterClass Lists: method list at 0x20 (1 row of ",
+      "PluginRegisterClass Propped property 0: the name word points to unreadable memory (0x10)",
+      "PluginRegisterClass Propped property 1: the type word points to unreadable memory (0x30)",
+      "is read-only memory: the host can't write the data offset into its word 4",
+      "PluginRegisterMethod 1: the declaration word points to unreadable memory (0x10)",
+      "PluginRegisterMethod 2: the record at 0x20 is not readable memory",
+  };
+  for (const char* f : faults) EXPECT_TRUE(Contains(r.out, f)) << f << "\n" << Show(args, r);
+  EXPECT_FALSE(Contains(r.err, "crashed")) << Show(args, r);
+
+  const std::vector<std::string> list = {"list", kUnreadable};
+  const Result l = RunTool(list);
+  EXPECT_EQ(l.code, 1) << Show(list, l);
+  EXPECT_TRUE(Contains(l.out, ": interface version 5 (announced 2 times: 4, then 5)\n"))
+      << Show(list, l);
+  EXPECT_TRUE(Contains(l.out, "global method Answer as integer\n")) << Show(list, l);
+
+  // Bytes handed to a service at such an address: the service's fault, a nil answer.
+  const std::vector<std::string> call = {"call", kUnreadable, "FromNowhere"};
+  const Result c = RunTool(call);
+  EXPECT_EQ(c.code, 1) << Show(call, c);
+  EXPECT_TRUE(Contains(c.out, "= nil\n")) << Show(call, c);
+  EXPECT_TRUE(Contains(c.err, "REALBuildString: the 4 bytes at 0x10 are not readable memory"))
+      << Show(call, c);
+}
+
 TEST(KorrinHostCheck, APlugInThatDoesNothing) {
   const std::vector<std::string> args = {"check", kSilent};
   const Result r = RunTool(args);
@@ -323,6 +356,7 @@ TEST(KorrinHostCall, MethodsOnAReceiver) {
                   {{"Refs", "--on", "string:abc", "--refs", "3"}, {"= 3 (0x00000003)"}},
                   {{"object.Refs", "--on", "Gadget:new"}, {"= 1 (0x00000001)"}},
                   {{"object.Refs", "--on", "Gadget:new", "--refs", "3"}, {"= 3 (0x00000003)"}},
+                  {{"Refs", "--on", "new", "--refs", "1000000"}, {"= 1000000 (0x000F4240)"}},
               });
   ExpectCalls(
       kPlugin,
@@ -361,6 +395,7 @@ TEST(KorrinHostCall, ACrashIsReportedNotHung) {
   EXPECT_EQ(r.code, 4) << Show(args, r);
   EXPECT_TRUE(Contains(r.err, "korrin-host: the plug-in crashed during the call of Crash"))
       << Show(args, r);
+  EXPECT_TRUE(Contains(r.err, " in the plug-in)\n")) << Show(args, r);
 #endif
 }
 
@@ -473,6 +508,110 @@ TEST(KorrinHostCall, FamiliesOfThePlugin) {
   if (!reg.HasGlobal("Hexstring") && !reg.HasGlobal("Fac")) GTEST_SKIP() << "not registered yet";
 }
 
+// --- paths ---------------------------------------------------------------------------------------
+
+// A path as UTF-8, the form korrin-host reads and prints on every platform.
+std::string Utf8(const fs::path& path) {
+  const std::u8string text = path.u8string();
+  return std::string(text.begin(), text.end());
+}
+
+// A fresh folder in the temporary folder, named with letters of several scripts and a blank.
+struct UnicodeFolder {
+  UnicodeFolder() {
+    fs::create_directories(path);
+    fs::copy_file(fs::path(kPlugin), path / fs::path(KORRIN_PLUGIN).filename(),
+                  fs::copy_options::overwrite_existing);
+  }
+  ~UnicodeFolder() {
+    std::error_code ec;
+    fs::remove_all(path, ec);
+  }
+  fs::path plugin() const { return path / fs::path(KORRIN_PLUGIN).filename(); }
+  const fs::path path =
+      fs::path(Scratch("korrin_host_paths")) / fs::path(u8"ünï Jürgen Ωμέγα 漢字");
+};
+
+struct PathCase {
+  std::string path;
+  int code;
+  std::string out;  // a line stdout holds (code 0) or a part of stderr (else)
+};
+
+void ExpectChecks(const std::vector<PathCase>& cases) {
+  for (const PathCase& c : cases) {
+    const std::vector<std::string> args = {"check", c.path};
+    const Result r = RunTool(args);
+    EXPECT_EQ(r.code, c.code) << Show(args, r);
+    if (c.code == 0)
+      EXPECT_TRUE(Contains(r.out, "\n" + c.out)) << c.out << "\n" << Show(args, r);
+    else
+      EXPECT_TRUE(Contains(r.err, c.out)) << c.out << "\n" << Show(args, r);
+  }
+}
+
+// Any letter, blanks, and (on Windows) every form of path the system takes reach the plug-in
+// file, and come out in the output as they were given (UTF-8 when redirected).
+TEST(KorrinHostPaths, AnyLettersAndEveryFormOfPath) {
+  const UnicodeFolder folder;
+  const std::string plugin = Utf8(folder.plugin());
+  const fs::path bare = folder.path / "noext";
+  fs::copy_file(fs::path(kPlugin), bare);
+  const std::string noext = Utf8(bare);
+  const std::string verdict = ": no faults (interface version 5; ";
+  std::vector<PathCase> cases = {
+      {plugin, 0, plugin + verdict},
+      // A name without an extension is that file, not NAME.dll (or NAME.so).
+      {noext, 0, noext + verdict},
+      {Utf8(folder.path / "nothing here.dll"), 3, "there is no such file"},
+      {Utf8(folder.path), 3, "it is a folder, not a plug-in"},
+  };
+#if defined(_WIN32)
+  const std::string absolute = Utf8(fs::absolute(folder.plugin()));
+  cases.insert(
+      cases.end(),
+      {
+          {"\\\\?\\" + absolute, 0, "\\\\?\\" + absolute + verdict},
+          {"\\\\.\\" + absolute, 0, "\\\\.\\" + absolute + verdict},
+          {"\\\\.\\" + Utf8(fs::absolute(bare)), 0, "\\\\.\\" + Utf8(fs::absolute(bare)) + verdict},
+          {"\\\\?\\" + Utf8(fs::absolute(bare)), 3,
+           "Windows loads a file whose name has no extension only through "
+           "a path without \\\\?\\"},
+          {Utf8(folder.path) + "/" + fs::path(KORRIN_PLUGIN).string(), 0,
+           Utf8(folder.path) + "/" + fs::path(KORRIN_PLUGIN).string() + verdict},
+          // Windows drops a name's trailing dots: the same file...
+          {plugin + ".", 0, plugin + "." + verdict},
+          // ...and says so when the name without them is no file.
+          {Utf8(folder.path / "gone") + ".", 3,
+           "there is no such file (Windows drops the dots and blanks that "
+           "end a name; a \\\\?\\ path keeps them)"},
+      });
+#endif
+  ExpectChecks(cases);
+}
+
+// A path longer than Windows' old limit of 260 characters.
+TEST(KorrinHostPaths, LongPaths) {
+  const UnicodeFolder folder;
+  fs::path deep = folder.path;
+  for (int i = 0; i < 6; ++i) deep /= std::string(50, static_cast<char>('a' + i));
+  std::error_code ec;
+#if defined(_WIN32)
+  fs::create_directories(fs::path(L"\\\\?\\" + fs::absolute(deep).wstring()), ec);
+  ASSERT_FALSE(ec) << ec.message();
+  fs::copy_file(fs::path(kPlugin),
+                fs::path(L"\\\\?\\" + fs::absolute(deep / "KorrinPlugin.dll").wstring()), ec);
+#else
+  fs::create_directories(deep, ec);
+  ASSERT_FALSE(ec) << ec.message();
+  fs::copy_file(fs::path(kPlugin), deep / "KorrinPlugin.so", ec);
+#endif
+  ASSERT_FALSE(ec) << ec.message();
+  const std::string plugin = Utf8(fs::absolute(deep / fs::path(KORRIN_PLUGIN).filename()));
+  ASSERT_GT(plugin.size(), 300u);
+  ExpectChecks({{plugin, 0, plugin + ": no faults (interface version 5; "}});
+}
+
 // --- bad input -----------------------------------------------------------------------------------
 
 TEST(KorrinHostBadInput, MessageAndExitCodeNeverACrash) {
@@ -538,12 +677,48 @@ TEST(KorrinHostBadInput, MessageAndExitCodeNeverACrash) {
     {{"new", kMalformed, "folderitem"}, 2, "folderitem is a class extension"},
     {{"new", kPlugin, "Gadget"}, 2, "no class named Gadget is registered"},
     {{"list", kPlugin, "--on", "x"}, 2, "--on belongs to call"},
+    {{"--version", "extra"}, 2, "--version stands alone: it takes nothing else, not 'extra'"},
+    {{"--version", "--help"}, 2, "--version stands alone: it takes nothing else, not '--help'"},
+    {{"list", kPlugin, "--version"},
+     2,
+     "--version stands alone: it takes nothing else, not 'list'"},
+    {{"--version", "--version"}, 2, "--version is given twice"},
+    {{"call", kMalformed, "Refs", "--on", "new", "--on=nil"},
+     2,
+     "--on is given twice, as 'new' and as 'nil': give it once"},
+    {{"--trace", "list", kPlugin, "--trace"}, 2, "--trace is given twice"},
+    {{"-h", "--help"}, 2, "--help is given twice"},
+    {{"call", kPlugin, "BitVal", "1", "--refs", "2", "--refs", "3"},
+     2,
+     "--refs is given twice, as '2' and as '3'"},
+    {{"call", kPlugin, "BitVal", "1", "--refs", "-1"},
+     2,
+     "--refs takes a count of references from 1 to 1000000, not '-1'"},
+    {{"call", kPlugin, "BitVal", "1", "--refs", "1000001"},
+     2,
+     "--refs takes a count of references from 1 to 1000000, not '1000001'"},
+    {{"call", kPlugin, ".Fac", "5"}, 2, "'.Fac' names no class before the dot"},
+    {{"call", kPlugin, ".", "5"}, 2, "'.' names no method"},
+    {{"call", kMalformed, "Reverse", "::"}, 2, "'::' holds separators but no hex bytes"},
+    {{"call", kMalformed, "Reverse", " "}, 2, "' ' holds separators but no hex bytes"},
+    {{"call", kMalformed, "Echo", "a\nb"},
+     2,
+     "word 4 of the command line, 'a\\nb', holds a control character"},
+    {{"call", kMalformed, "Echo", "tab\there"}, 2, "'tab\\there', holds a control character"},
+    {{"call", kMalformed, "Echo", std::string("\x7f")}, 2, "'\\x7F', holds a control character"},
+    {{"list", "plug\rin.dll"}, 2, "'plug\\rin.dll', holds a control character"},
   };
   for (const auto& c : cases) {
     const Result r = RunTool(c.args);
     EXPECT_EQ(r.code, c.code) << Show(c.args, r);
     EXPECT_TRUE(Contains(r.err, "korrin-host: ")) << Show(c.args, r);
     EXPECT_TRUE(Contains(r.err, c.message)) << c.message << "\n" << Show(c.args, r);
+    // One message, whatever the words held: every line is korrin-host's own.
+    for (const std::string& line : Lines(r.err))
+      EXPECT_TRUE(line.rfind("korrin-host: ", 0) == 0 || line.rfind("  ", 0) == 0 ||
+                  line == "(korrin-host --help shows the usage)")
+          << line << "\n"
+          << Show(c.args, r);
   }
   fs::remove(text);
   fs::remove(fakeImage);
@@ -556,7 +731,10 @@ TEST(KorrinHostHelp, DescribesTheCommandsAndTypes) {
   for (const char* part :
        {"korrin-host list PLUGIN", "korrin-host call PLUGIN NAME [ARG...]",
         "korrin-host new PLUGIN CLASS", "korrin-host check PLUGIN", "--on WORD", "integer",
-        "double", "string", "memoryblock", "folderitem", "exit codes"})
+        "double", "string", "memoryblock", "folderitem", "exit codes",
+        "--refs N          every object made for an argument or receiver holds N references,\n"
+        "                    1 to 1000000 (default 1)",
+        "output redirected to a file\nor a pipe is UTF-8", "5 korrin-host\nitself crashed"})
     EXPECT_TRUE(Contains(r.out, part)) << part;
 }
 

@@ -8,8 +8,13 @@
 #include <optional>
 #include <string>
 
+#include "arguments.h"
+#include "crash.h"
+#include "host/loader.h"
 #include "host/testing.h"
-#include "values.h"
+#include "host/text.h"
+#include "host_objects.h"
+#include "show.h"
 
 namespace {
 
@@ -19,7 +24,6 @@ using tool::ParseDouble;
 using tool::ParseHexBytes;
 using tool::ParseInteger;
 using tool::ParseText;
-using tool::QuoteBytes;
 
 constexpr std::int32_t kMin = std::numeric_limits<std::int32_t>::min();
 
@@ -182,11 +186,11 @@ TEST(KorrinHostWords, Text) {
 TEST(KorrinHostWords, QuotedTextReadsBack) {
   std::string all;
   for (int b = 0; b < 256; ++b) all += static_cast<char>(b);
-  const std::string quoted = QuoteBytes(all);
+  const std::string quoted = host::Quoted(all);
   for (char c : quoted) EXPECT_TRUE(c >= 0x20 && c < 0x7f) << "an unprintable byte in the output";
   EXPECT_EQ(ParseText(quoted, nullptr), std::optional<std::string>(all));
-  EXPECT_EQ(QuoteBytes(std::string("41 42 .. ..|")), "\"41 42 .. ..|\"");
-  EXPECT_EQ(QuoteBytes(std::string("a\"\\\r\n\t\0\x7f\x80", 9)), R"("a\"\\\r\n\t\0\x7F\x80")");
+  EXPECT_EQ(host::Quoted(std::string("41 42 .. ..|")), "\"41 42 .. ..|\"");
+  EXPECT_EQ(host::Quoted(std::string("a\"\\\r\n\t\0\x7f\x80", 9)), R"("a\"\\\r\n\t\0\x7F\x80")");
   EXPECT_EQ(tool::FormatText("AB", 0), R"("AB" (2 bytes, encoding 0))");
   EXPECT_EQ(tool::FormatText("A", 0x08000100), R"("A" (1 byte, encoding 134217984 (0x08000100)))");
 }
@@ -313,5 +317,72 @@ TEST_F(KorrinHostWordsFit, AgreesWithMakeValueAndMakesNothing) {
     EXPECT_EQ(fitWhy, makeWhy) << c.type << " " << c.word;
   }
 }
+
+// --- paths and text on Windows -------------------------------------------------------------------
+
+#if defined(_WIN32)
+// The command line comes as UTF-16 and paths go back to the system as UTF-16: every name the
+// file system can hold makes the trip, an unpaired surrogate included (as WTF-8).
+TEST(KorrinHostPathText, Utf16AndUtf8BothWays) {
+  const struct {
+    std::wstring wide;
+    std::string utf8;
+  } cases[] = {
+      {L"", ""},
+      {L"C:\\Plugins\\KorrinPlugin.dll", "C:\\Plugins\\KorrinPlugin.dll"},
+      {L"\u00fcn\u00ef", "\xC3\xBCn\xC3\xAF"},        // two bytes a letter
+      {L"\u6f22\u5b57", "\xE6\xBC\xA2\xE5\xAD\x97"},  // three
+      {L"\xD834\xDD1E", "\xF0\x9D\x84\x9E"},          // a surrogate pair: four
+      {std::wstring(L"a\xD800") + L"b", "a\xED\xA0\x80" + std::string("b")},  // unpaired: WTF-8
+      {L"\xDC00", "\xED\xB0\x80"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(host::Utf8FromWide(c.wide), c.utf8);
+    EXPECT_EQ(host::WideFromUtf8(c.utf8), c.wide);
+  }
+}
+#endif
+
+// --- crash reports -------------------------------------------------------------------------------
+
+#if !defined(__SANITIZE_ADDRESS__)  // (AddressSanitizer takes crashes over, and no handler is set)
+
+volatile std::uintptr_t nowhere = 0x10;
+
+// A fault in this program's own code, which for the handlers is korrin-host's.
+int ReadNowhere() { return *reinterpret_cast<volatile int*>(nowhere); }
+
+// The handlers judge by the address that faulted, not by what was running: a fault in
+// korrin-host's code is the tool's (exit 5) even while the plug-in's call is on, and a fault in
+// the plug-in's image is the plug-in's (exit 4).
+TEST(KorrinHostCrashReportsDeathTest, TheFaultingAddressSaysWhoseCrashItIs) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        tool::SetUpCrashReports();
+        tool::SetPhase("the call of Crash");
+        ReadNowhere();
+      },
+      testing::ExitedWithCode(5),
+      "korrin-host: korrin-host itself crashed during the call of Crash .*in korrin-host.: a "
+      "fault of the tool, not of the plug-in");
+  EXPECT_EXIT(
+      {
+        tool::SetUpCrashReports();
+        tool::NotePluginImage(host::ProgramImageRange());  // as if this code were the plug-in's
+        tool::SetPhase("the call of Crash");
+        ReadNowhere();
+      },
+      testing::ExitedWithCode(4),
+      "korrin-host: the plug-in crashed during the call of Crash .*in the plug-in");
+  EXPECT_EXIT(
+      {
+        tool::SetUpCrashReports();
+        ReadNowhere();
+      },
+      testing::ExitedWithCode(5), "korrin-host itself crashed during its own work");
+}
+
+#endif
 
 }  // namespace

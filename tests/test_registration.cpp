@@ -36,7 +36,7 @@ std::vector<std::string> RegisteredDeclarations(const Host& h) {
 TEST(Registration, SequenceSeenByARecordingHost) {
   Host h;
   host::LoadPluginFile(h);
-  ASSERT_TRUE(h.Errors().empty());
+  ASSERT_TRUE(h.Faults().empty());
 
   const std::vector<LogEntry>& log = h.Log();
   ASSERT_GE(log.size(), 2u);
@@ -153,7 +153,7 @@ TEST(Registration, ResolverThatKnowsNoName) {
   EXPECT_FALSE(h.AnnouncedVersion().has_value());
   EXPECT_TRUE(h.GlobalMethods().empty());
   EXPECT_TRUE(h.Classes().empty());
-  EXPECT_TRUE(h.Errors().empty());
+  EXPECT_TRUE(h.Faults().empty());
 }
 
 TEST(Registration, MissingVersionServiceStillRegistersEverything) {

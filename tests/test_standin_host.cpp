@@ -11,6 +11,7 @@
 #include "host/loader.h"
 #include "host/standin_host.h"
 #include "host/testing.h"
+#include "host/text.h"
 
 #ifdef _WIN32
 #include <windows.h>
@@ -227,8 +228,8 @@ void Main(host::Resolver r) {
 
 }  // namespace fake
 
-bool Mentions(const std::vector<std::string>& findings, const std::string& part) {
-  for (const std::string& f : findings)
+bool Mentions(const std::vector<std::string>& faults, const std::string& part) {
+  for (const std::string& f : faults)
     if (f.find(part) != std::string::npos) return true;
   return false;
 }
@@ -251,6 +252,43 @@ class StandinHost : public host::BareHostTest {
  protected:
   void SetUp() override { host.Load(&fake::Main); }
 };
+
+// --- text for a person ---
+
+// One convention for every byte the host side shows: the escapes korrin-host's text words read.
+TEST(HostText, EscapesEveryByteOneWay) {
+  using namespace std::string_literals;
+  const struct {
+    std::string bytes, escaped;
+  } cases[] = {
+      {"", ""},
+      {"plain text, ~ and ' and `", "plain text, ~ and ' and `"},
+      {"\"\\", R"(\"\\)"},
+      {"\r\n\t\0"s, R"(\r\n\t\0)"},
+      {"\x01\x1F\x7F\x80\xAB\xFF", R"(\x01\x1F\x7F\x80\xAB\xFF)"},
+      {"C:\\a\"b\"\x0B", R"(C:\\a\"b\"\x0B)"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(host::Escaped(c.bytes), c.escaped);
+    EXPECT_EQ(host::Quoted(c.bytes), "\"" + c.escaped + "\"");
+    std::string appended = "> ";
+    host::AppendEscaped(appended, c.bytes);
+    EXPECT_EQ(appended, "> " + c.escaped);
+  }
+  // Cut after `max` bytes, never inside an escape.
+  EXPECT_EQ(host::Quoted("abc", 3), "\"abc\"");
+  EXPECT_EQ(host::Quoted("abcd", 3), "\"abc...\"");
+  EXPECT_EQ(host::Quoted("\n\n\n\n", 2), R"("\n\n...")");
+  EXPECT_EQ(host::Quoted("ab", 0), "\"...\"");
+
+  EXPECT_EQ(host::Plural(0, "byte", "bytes"), "0 bytes");
+  EXPECT_EQ(host::Plural(1, "byte", "bytes"), "1 byte");
+  EXPECT_EQ(host::Plural(2, "class", "classes"), "2 classes");
+  EXPECT_EQ(host::NameOrPlaceholder(""), "(no name)");
+  EXPECT_EQ(host::NameOrPlaceholder("T\xE4g"), R"(T\xE4g)");
+  EXPECT_EQ(host::Concat({}), "");
+  EXPECT_EQ(host::Concat({"'", std::string("a\0b", 3), "", "'"}), std::string("'a\0b'", 5));
+}
 
 // --- declarations ---
 
@@ -423,7 +461,7 @@ TEST_F(StandinHost, WithdrawnNamesResolveToNullUntilRestored) {
   for (const std::string& name : Host::ServiceNames())
     EXPECT_EQ(Host::Resolve(name.c_str()), nullptr) << name;
   EXPECT_EQ(host.RequestCount("REALBuildString"), 3);
-  EXPECT_TRUE(host.Errors().empty()) << "withdrawn names are no fault";
+  EXPECT_TRUE(host.Faults().empty()) << "withdrawn names are no fault";
 
   EXPECT_EQ(Host::Resolve("REALBuildStrinq"), nullptr);
   EXPECT_TRUE(Mentions(host.CheckAccounting(), "REALBuildStrinq")) << "an unknown name is";
@@ -437,7 +475,7 @@ TEST_F(StandinHost, UnknownNamesCanBeNotedRatherThanFaults) {
   EXPECT_EQ(Host::Resolve("KorrinLater"), nullptr);
   EXPECT_EQ(Host::Resolve("REALBuildString"), nullptr);
   EXPECT_EQ(Host::Resolve("KorrinSooner"), nullptr);
-  EXPECT_TRUE(host.Errors().empty());
+  EXPECT_TRUE(host.Faults().empty());
   EXPECT_EQ(host.UnresolvedNames(), (std::vector<std::string>{"KorrinLater", "KorrinSooner"}))
       << "each once, withdrawn names not among them";
   EXPECT_EQ(Host::Resolve(nullptr), nullptr);
@@ -542,7 +580,7 @@ TEST_F(StandinHost, AccountingCatchesEveryBreachOfTheOwnershipRules) {
   struct Case {
     const char* breach;
     std::function<void(Host&)> act;
-    const char* finding;
+    const char* fault;
   };
   const Case cases[] = {
       {"a string built and dropped", [](Host& h) { h.Call<void>("Leak", h.NewString("x")); },
@@ -573,9 +611,9 @@ TEST_F(StandinHost, AccountingCatchesEveryBreachOfTheOwnershipRules) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.breach);
     c.act(host);
-    const std::vector<std::string> findings = host.CheckAccounting();
-    EXPECT_TRUE(Mentions(findings, c.finding)) << host::JoinFindings(findings);
-    EXPECT_TRUE(host.CheckAccounting().empty()) << "each finding is reported once";
+    const std::vector<std::string> faults = host.CheckAccounting();
+    EXPECT_TRUE(Mentions(faults, c.fault)) << host::JoinFaults(faults);
+    EXPECT_TRUE(host.CheckAccounting().empty()) << "each fault is reported once";
   }
 }
 
@@ -588,7 +626,7 @@ TEST_F(StandinHost, AResultPassesToTheHostWithItsOneReference) {
   EXPECT_EQ(host.RefCount(source.addr), 3);
   EXPECT_EQ(fake::Low32(fake::WordAt(reinterpret_cast<void*>(source.addr), 0)), 3)
       << "word 0 is the count";
-  EXPECT_TRUE(host.Errors().empty());
+  EXPECT_TRUE(host.Faults().empty());
 
   EXPECT_TRUE(host.CheckAccounting().empty());
   EXPECT_FALSE(host.IsLive(copy.addr));
@@ -687,7 +725,7 @@ TEST_F(StandinHost, CallsMatchTheDeclarationOrRefuse) {
   };
   for (std::size_t i = 0; i < std::size(refused); ++i)
     EXPECT_THROW(refused[i](), std::logic_error) << "case " << i;
-  EXPECT_TRUE(host.Errors().empty()) << "a refused call never reaches the plug-in";
+  EXPECT_TRUE(host.Faults().empty()) << "a refused call never reaches the plug-in";
 }
 
 TEST_F(StandinHost, ExtensionMethodsGetTheirReceiverFirst) {

@@ -2,6 +2,8 @@
 // macro (tests/CMakeLists.txt):
 //   KORRIN_MALFORMED   a wrong version, broken records of every kind, a few methods that work
 //                      and a few that mishandle the host's objects or crash;
+//   KORRIN_UNREADABLE  records, names, lists and texts at addresses that are no readable memory
+//                      (0x10 and the like), a record in read-only memory, the version twice;
 //   KORRIN_SILENT      REALPluginMain does nothing at all;
 //   KORRIN_ENTRYLESS   a library without REALPluginMain;
 //   KORRIN_FAILING     (Windows) a DLL whose DllMain refuses to load;
@@ -234,6 +236,85 @@ EXPORT void REALPluginMain(Resolver resolver) {
   registerExtension(&objectExtension);
   registerExtension(&pictureExtension);
   for (const Method& m : kGlobalMethods) registerMethod(const_cast<Method*>(&m));
+}
+
+#elif defined(KORRIN_UNREADABLE)
+namespace {
+
+using Word = std::uintptr_t;
+using Resolver = void* (*)(const char*);
+using Register = void (*)(void*);
+
+// Addresses in the first page, which no process maps.
+template <class T>
+T* Nowhere(Word at) {
+  return reinterpret_cast<T*>(at);
+}
+
+Resolver resolve = nullptr;
+
+std::int32_t Answer() { return 42; }
+
+// Hands the host bytes at an address that is no memory.
+void* FromNowhere() {
+  using BuildString = void* (*)(const char*, std::int32_t);
+  void* entry = resolve("REALBuildString");
+  BuildString build;
+  std::memcpy(&build, &entry, sizeof build);
+  return build(Nowhere<const char>(0x10), 4);
+}
+
+#define CODE(f) reinterpret_cast<Word>(&f)
+
+// Method rows: function, -, declaration.
+Word answerRow[3] = {CODE(Answer), 0, reinterpret_cast<Word>("Answer as integer")};
+Word nowhereRow[3] = {CODE(FromNowhere), 0, reinterpret_cast<Word>("FromNowhere as string")};
+Word unreadableDeclaration[3] = {CODE(Answer), 0, 0x10};
+
+// Property rows: -, name, type, -, getter (-1: the host reads the data), -, offset, ...
+Word properties[2][10] = {
+    {0, 0x10, reinterpret_cast<Word>("Integer"), 0, ~Word{0}, 0, 0, 0, 0, 0},
+    {0, reinterpret_cast<Word>("Size"), 0x30, 0, ~Word{0}, 0, 0, 0, 0, 0},
+};
+
+// Class records: version, name, -, data size, data offset, constructor, -, properties, count,
+// methods, count, ...
+Word nameless[18] = {5, 0x10};
+Word lists[18] = {5, reinterpret_cast<Word>("Lists"), 0, 8, 0, 0, 0, 0x10, 2, 0x20, 1};
+Word propped[18] = {5, reinterpret_cast<Word>("Propped"), 0, 8, 0, 0, 0, 0 /* properties */, 2};
+// Read-only: the host can't write the data offset into it.
+const Word kFrozen[18] = {5, 0, 0, 4};
+
+Register Service(const char* name) {
+  void* entry = resolve(name);
+  Register f;
+  std::memcpy(&f, &entry, sizeof f);
+  return f;
+}
+
+}  // namespace
+
+EXPORT void REALPluginMain(Resolver resolver) {
+  resolve = resolver;
+  propped[7] = reinterpret_cast<Word>(properties);
+  using Announce = void (*)(std::int32_t);
+  void* announce = resolve("RegisterPluginVersion");
+  Announce version;
+  std::memcpy(&version, &announce, sizeof version);
+  version(4);
+  version(5);
+  resolve(Nowhere<const char>(0x10));  // a name that is no memory
+  const Register registerClass = Service("PluginRegisterClass");
+  const Register registerMethod = Service("PluginRegisterMethod");
+  registerClass(Nowhere<void>(0x10));
+  registerClass(nameless);
+  registerClass(lists);
+  registerClass(propped);
+  registerClass(const_cast<Word*>(kFrozen));
+  registerMethod(answerRow);
+  registerMethod(unreadableDeclaration);
+  registerMethod(Nowhere<void>(0x20));
+  registerMethod(nowhereRow);
 }
 
 #elif defined(KORRIN_SILENT)

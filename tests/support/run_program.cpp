@@ -53,6 +53,13 @@ void TakeOutput(const fs::path& outFile, const fs::path& errFile, ProgramRun& ru
 
 }  // namespace
 
+std::vector<std::string> Lines(const std::string& output) {
+  std::vector<std::string> lines;
+  std::istringstream in(output);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
 std::string ScratchFile(const std::string& name) {
 #if defined(_WIN32)
   const unsigned long process = GetCurrentProcessId();
@@ -90,6 +97,17 @@ std::string QuoteArgument(const std::string& arg) {
   return out + "\"";
 }
 
+// UTF-8 to UTF-16, for the wide API: arguments and paths reach the program as they were,
+// whatever the ANSI code page.
+std::wstring Wide(const std::string& text) {
+  if (text.empty()) return {};
+  const int n =
+      MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+  std::wstring out(static_cast<std::size_t>(n), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), n);
+  return out;
+}
+
 ProgramRun RunWithTail(const std::string& program, const std::vector<std::string>& args,
                        const std::string& folder, std::size_t tail) {
   std::string line = QuoteArgument(program);
@@ -103,23 +121,23 @@ ProgramRun RunWithTail(const std::string& program, const std::vector<std::string
   // desktop process from the first program that needs one): shared for deletion, the files
   // can still be removed once the program has ended.
   auto open = [&](const fs::path& p) {
-    return CreateFileA(p.string().c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE,
+    return CreateFileW(p.wstring().c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE,
                        &inherit, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   };
   HANDLE out = open(outFile), err = open(errFile);
-  STARTUPINFOA start = {};
+  STARTUPINFOW start = {};
   start.cb = sizeof start;
   start.dwFlags = STARTF_USESTDHANDLES;
   start.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
   start.hStdOutput = out;
   start.hStdError = err;
   PROCESS_INFORMATION process = {};
-  std::vector<char> mutableLine(line.begin(), line.end());
-  mutableLine.push_back('\0');
+  std::wstring mutableLine = Wide(line);
+  const std::wstring wideProgram = Wide(program), wideFolder = Wide(folder);
   ProgramRun run;
   run.started =
-      CreateProcessA(program.c_str(), mutableLine.data(), nullptr, nullptr, TRUE, 0, nullptr,
-                     folder.empty() ? nullptr : folder.c_str(), &start, &process) != 0;
+      CreateProcessW(wideProgram.c_str(), mutableLine.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                     folder.empty() ? nullptr : wideFolder.c_str(), &start, &process) != 0;
   if (run.started) {
     WaitForSingleObject(process.hProcess, INFINITE);
     DWORD code = 0;

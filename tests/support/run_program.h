@@ -1,6 +1,7 @@
 // Runs another program of the build as its users run it: a separate process started with an
 // argument vector, judged by its exit code and what it printed. On Windows the arguments travel
-// through a command line, so they are quoted to come back as they were.
+// through a command line, so they are quoted to come back as they were (and handed over as
+// UTF-16: arguments are UTF-8).
 #pragma once
 
 #include <cstddef>
@@ -27,6 +28,9 @@ ProgramRun RunProgram(const std::string& program, const std::vector<std::string>
 // hold in memory.
 ProgramRun RunProgramKeepingTail(const std::string& program, const std::vector<std::string>& args,
                                  std::size_t tail);
+
+// What a program printed, line by line, without the line ends.
+std::vector<std::string> Lines(const std::string& output);
 
 // A path in the temporary folder that no other process uses: every call gives a new one.
 std::string ScratchFile(const std::string& name);

@@ -3,8 +3,10 @@
 #include <set>
 
 #include "commands.h"
+#include "host/text.h"
+#include "host_objects.h"
 #include "output.h"
-#include "values.h"
+#include "show.h"
 
 namespace tool {
 namespace {
@@ -36,7 +38,8 @@ Target FindTarget(const host::Host& h, const std::string& word, bool hasReceiver
   const std::size_t dot = word.find('.');
   std::string cls = dot == std::string::npos ? std::string() : word.substr(0, dot);
   const std::string name = dot == std::string::npos ? word : word.substr(dot + 1);
-  if (name.empty()) throw BadInput("'" + word + "' names no method");
+  if (name.empty()) throw BadInput(QuotedWord(word) + " names no method");
+  if (dot == 0) throw BadInput(QuotedWord(word) + " names no class before the dot");
 
   std::vector<std::string> owners;  // classes and extensions with a method of that name
   for (const host::DecodedClass& c : h.Classes()) {
@@ -87,7 +90,7 @@ Target FindTarget(const host::Host& h, const std::string& word, bool hasReceiver
 }
 
 std::string Declared(const Target& t, const host::DecodedMethod& m) {
-  return (t.owner ? t.owner->name + "." : std::string()) + Printable(m.declaration);
+  return (t.owner ? t.owner->name + "." : std::string()) + host::Escaped(m.declaration);
 }
 
 // Would every word make a value of its parameter's type? Says why not for the first that
@@ -146,10 +149,8 @@ int Call(Session& s) {
   const host::DecodedMethod& method = ChooseOverload(h, target, words);
   if (method.function == 0) {
     // Registered, parsed, chosen: the plug-in gave it nothing to call.
-    std::string fault(1, '"');  // appended: GCC 12 misjudges "literal" + std::string at -O3
-    fault += Declared(target, method);
-    fault += "\" has no function: the plug-in registered it without one";
-    ReportFaults({fault});
+    ReportFaults({host::Concat({"\"", Declared(target, method),
+                                "\" has no function: the plug-in registered it without one"})});
     return kExitFaults;
   }
 
@@ -159,16 +160,12 @@ int Call(Session& s) {
   std::vector<host::Value> args;
   std::string why;
   if (target.owner) {
-    SetActivity("making the receiver of " + target.display);
-    Flush();
     std::optional<host::Value> r =
         MakeValue(h, ReceiverType(h, *target.owner), *cl.receiver, cl.options, &why);
     if (!r) throw BadInput("--on: " + why);
     receiver = *r;
   }
   for (std::size_t i = 0; i < words.size(); ++i) {
-    SetActivity("making argument " + std::to_string(i + 1) + " of " + target.display);
-    Flush();
     std::optional<host::Value> v =
         MakeValue(h, method.params[i].second, words[i], cl.options, &why);
     if (!v)
@@ -180,19 +177,16 @@ int Call(Session& s) {
   for (const host::Value& v : args) before.push_back(DescribeValue(h, v));
   const std::string receiverBefore = DescribeValue(h, receiver);
 
-  s.Settle();
+  s.EndPhase();
   Out(Declared(target, method));
   s.Phase("the call of " + target.display);
-  SetActivity("the call of " + target.display);
-  Flush();
   host::Value result;
   try {
     result = h.CallDynamic(method, args, receiver);
   } catch (const std::exception& e) {
     throw BadInput(std::string("cannot call ") + target.display + ": " + e.what());
   }
-  SetActivity("running korrin-host");
-  s.Settle();
+  s.EndPhase();
   if (method.result.empty()) {
     Out("= no result");
   } else {

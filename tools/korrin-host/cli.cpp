@@ -25,12 +25,12 @@ usage:
   korrin-host new PLUGIN CLASS              constructs an instance, prints every property
   korrin-host check PLUGIN                  validates what the plug-in registers
   korrin-host --help
-  korrin-host --version                     korrin-host's own version
+  korrin-host --version                     korrin-host's own version (alone)
 
-options (anywhere before --):
+options (anywhere before --, each at most once):
   --on WORD         the receiver of a class method, given like an argument of that class
-  --refs N          every object made for an argument or receiver holds N references
-                    (default 1)
+  --refs N          every object made for an argument or receiver holds N references,
+                    1 to 1000000 (default 1)
   --encoding CODE   the encoding code of every string argument (default 0)
   --trace           also prints every host service the plug-in asks for or calls, from
                     loading on, under a line for each phase
@@ -53,8 +53,12 @@ An empty word is an empty string or memory block, not nil. Results show everythi
 strings quoted with their length and encoding, integers in decimal and hex, doubles
 with 17 significant digits and their bits, memory blocks as hex bytes.
 
+Paths may be any the system takes (\\?\, UNC, any letters); output redirected to a file
+or a pipe is UTF-8.
+
 exit codes: 0 ok, 1 the plug-in broke a rule (each fault is listed), 2 bad command
-line, 3 the file is not a plug-in that loads, 4 the plug-in crashed
+line, 3 the file is not a plug-in that loads, 4 the plug-in crashed, 5 korrin-host
+itself crashed (a fault of the tool, not of the plug-in)
 )";
 
 std::string CommandNames() {
@@ -71,7 +75,7 @@ const Command& FindCommand(const CommandLine& cl) {
   if (cl.words.empty()) throw UsageError("no command: " + CommandNames());
   for (const Command& c : kCommands)
     if (c.name == cl.words[0]) return c;
-  throw UsageError("unknown command '" + cl.words[0] + "': " + CommandNames());
+  throw UsageError("unknown command " + QuotedWord(cl.words[0]) + ": " + CommandNames());
 }
 
 int RunCommand(const CommandLine& cl) {
@@ -90,18 +94,22 @@ int RunCommand(const CommandLine& cl) {
   try {
     code = command.run(session);
   } catch (const Failure&) {
-    session.Settle();  // what the plug-in was asked so far is traced all the same
+    session.EndPhase();  // what the plug-in was asked so far is traced all the same
     throw;
   }
-  session.Settle();
+  session.EndPhase();
   return code;
 }
 
 }  // namespace
 
-int Run(int argc, char** argv) {
+int Run(const std::vector<std::string>& args, const std::string& version) {
   try {
-    const CommandLine cl = ParseCommandLine(argc, argv);
+    const CommandLine cl = ParseCommandLine(args);
+    if (cl.version) {
+      Out(version);
+      return kExitOk;
+    }
     if (cl.help || (!cl.words.empty() && cl.words[0] == "help")) {
       std::fputs(kUsage, stdout);
       return kExitOk;

@@ -2,12 +2,15 @@
 // each command in its own file.
 #pragma once
 
-#include "output.h"  // the exit codes and CurrentActivity
+#include <string>
+#include <vector>
+
+#include "output.h"  // the exit codes
 
 namespace tool {
 
-// Runs the command line and returns the exit code. Writes results to stdout and diagnostics
-// to stderr.
-int Run(int argc, char** argv);
+// Runs the command line (the words after the program's name, UTF-8) and returns the exit code.
+// Writes results to stdout and diagnostics to stderr; `version` is what --version prints.
+int Run(const std::vector<std::string>& args, const std::string& version);
 
 }  // namespace tool

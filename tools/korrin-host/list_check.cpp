@@ -2,12 +2,16 @@
 #include <algorithm>
 
 #include "commands.h"
+#include "host/text.h"
 #include "host/version_info.h"
 #include "output.h"
 #include "registrations.h"
 
 namespace tool {
 namespace {
+
+using host::NameOrPlaceholder;
+using host::Plural;
 
 void ListClass(const host::DecodedClass& c) {
   std::string head = std::string(c.extension ? "extension " : "class ") +

@@ -1,85 +1,66 @@
 // korrin-host: a stand-in REALbasic host on the command line. The commands live in cli.cpp and
-// the files it names; this file sets up the process: byte-exact output, no dialogs, and a crash
-// report instead of a bare crash when the plug-in faults.
+// the files it names; this file sets up the process: the command line as UTF-8, byte-exact
+// output, no dialogs, and a crash report instead of a bare crash.
 #include <cstdio>
-#include <cstring>
+#include <string>
+#include <vector>
 
 #include "cli.h"
+#include "crash.h"
 
 #if defined(_WIN32)
 #include <fcntl.h>
 #include <io.h>
 #include <windows.h>
+// After windows.h, which it needs.
+#include <shellapi.h>
 
-// Arguments reach main exactly as the command line gives them: no wildcard expansion.
+#include "host/loader.h"
+
+// The C runtime's argv is not used (the command line is read as UTF-16 below), but it must not
+// expand wildcards on the way either.
 int _dowildcard = 0;
 
 namespace {
 
-LONG WINAPI ReportCrash(EXCEPTION_POINTERS* info) {
-  const EXCEPTION_RECORD* r = info ? info->ExceptionRecord : nullptr;
-  std::fprintf(stderr, "korrin-host: the plug-in crashed during %s (exception 0x%08lX at %p)\n",
-               tool::CurrentActivity(), r ? static_cast<unsigned long>(r->ExceptionCode) : 0ul,
-               r ? r->ExceptionAddress : nullptr);
-  std::fflush(stderr);
-  TerminateProcess(GetCurrentProcess(), tool::kExitCrashed);
-  return EXCEPTION_EXECUTE_HANDLER;
+// The words as Windows holds them, UTF-16, each as UTF-8: every letter of every path survives,
+// whatever the ANSI code page.
+std::vector<std::string> Arguments(int, char**) {
+  std::vector<std::string> words;
+  int count = 0;
+  wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &count);
+  if (!wide) return words;
+  for (int i = 1; i < count; ++i) words.push_back(host::Utf8FromWide(wide[i]));
+  LocalFree(wide);
+  return words;
 }
 
-void SetUpProcess() {
+void SetUpStreams() {
   // "\n" stays "\n": the output is the same bytes on every platform.
   _setmode(_fileno(stdout), _O_BINARY);
   _setmode(_fileno(stderr), _O_BINARY);
-  SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX | SEM_NOOPENFILEERRORBOX);
-  SetUnhandledExceptionFilter(&ReportCrash);
 }
 
 }  // namespace
 
 #else
-#include <unistd.h>
-
-#include <csignal>
 
 namespace {
 
-#if defined(__SANITIZE_ADDRESS__)
-// The sanitizers report a crash better than we could.
-void SetUpProcess() {}
-#else
-void ReportCrash(int signal) {
-  // Only async-signal-safe calls from here on.
-  const char* parts[] = {"korrin-host: the plug-in crashed during ", tool::CurrentActivity(),
-                         " (signal ",
-                         signal == SIGSEGV  ? "SIGSEGV"
-                         : signal == SIGBUS ? "SIGBUS"
-                         : signal == SIGILL ? "SIGILL"
-                                            : "SIGFPE",
-                         ")\n"};
-  for (const char* part : parts) {
-    if (write(STDERR_FILENO, part, std::strlen(part)) < 0) break;
-  }
-  _exit(tool::kExitCrashed);
+std::vector<std::string> Arguments(int argc, char** argv) {
+  return std::vector<std::string>(argv + 1, argv + argc);
 }
 
-void SetUpProcess() {
-  struct sigaction action = {};
-  action.sa_handler = &ReportCrash;
-  const int signals[] = {SIGSEGV, SIGBUS, SIGILL, SIGFPE};
-  for (int signal : signals) sigaction(signal, &action, nullptr);
-}
-#endif
+void SetUpStreams() {}
 
 }  // namespace
+
 #endif
 
 int main(int argc, char** argv) {
-  SetUpProcess();
-  if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
-    std::printf("korrin-host %s\n", KORRIN_VERSION);
-    return tool::kExitOk;
-  }
-  const int code = tool::Run(argc, argv);
+  SetUpStreams();
+  tool::SetUpCrashReports();
+  const int code = tool::Run(Arguments(argc, argv), "korrin-host " KORRIN_VERSION);
   std::fflush(stdout);
   std::fflush(stderr);
   return code;

@@ -4,9 +4,10 @@
 #include <cstdio>
 
 #include "commands.h"
+#include "host/text.h"
 #include "output.h"
 #include "registrations.h"
-#include "values.h"
+#include "show.h"
 
 namespace tool {
 namespace {
@@ -28,7 +29,7 @@ bool Readable(const host::Host& h, const host::DecodedClass& c, const host::Deco
 
 std::string ReadProperty(host::Host& h, host::Instance inst, const host::DecodedProperty& p) {
   const host::DeclaredType* type = host::FindDeclaredType(host::ToLower(p.type));
-  if (!type) return "(korrin-host cannot read a property of type " + Printable(p.type) + ")";
+  if (!type) return "(korrin-host cannot read a property of type " + host::Escaped(p.type) + ")";
   switch (type->kind) {
     case host::ObjectKind::None:
       switch (type->passing) {
@@ -73,28 +74,25 @@ int New(Session& s) {
                    "--on)");
 
   s.Phase("constructing a " + c->name);
-  SetActivity("constructing a " + c->name);
-  Flush();
   const host::Instance inst = h.NewInstance(c->name);
   const host::Address data = h.InstanceData(inst);
   const std::int32_t size = std::max(c->dataSize, 0);
-  s.Settle();
-  Out(c->name + ": a new instance, " + Plural(static_cast<std::size_t>(size), "byte", "bytes") +
+  s.EndPhase();
+  Out(c->name + ": a new instance, " +
+      host::Plural(static_cast<std::size_t>(size), "byte", "bytes") +
       " of instance data at offset " + std::to_string(data - inst.addr));
   s.Phase("reading the properties of " + c->name);
   for (const host::DecodedProperty& p : c->properties) {
     std::string where = p.getter == -1 ? "offset " + std::to_string(p.parameter) : "getter";
     if (p.getter == 0) where = "no getter";
-    SetActivity("reading " + c->name + "." + p.name);
-    Flush();
     // The host is asked even so: it records the fault.
     std::string value = ReadProperty(h, inst, p);
     if (std::string why; !Readable(h, *c, p, &why)) value = "unreadable: " + why;
-    Out("  " + NameOrPlaceholder(p.name) + " as " + Printable(p.type) + " (" + where +
+    Out("  " + host::NameOrPlaceholder(p.name) + " as " + host::Escaped(p.type) + " (" + where +
         ") = " + value);
+    Flush();  // a crash in the next getter loses nothing
   }
-  SetActivity("running korrin-host");
-  s.Settle();
+  s.EndPhase();
   const std::string_view bytes(reinterpret_cast<const char*>(data), static_cast<std::size_t>(size));
   for (std::size_t at = 0; at < bytes.size(); at += 16) {
     char offset[24];

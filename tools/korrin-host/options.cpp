@@ -1,13 +1,14 @@
 #include "options.h"
 
+#include <map>
 #include <string_view>
 
+#include "arguments.h"
+#include "host/text.h"
 #include "output.h"
 
 namespace tool {
 namespace {
-
-constexpr int kMaxRefs = 1000000;
 
 // The options that take a value (--name VALUE or --name=VALUE) and what each sets.
 struct ValueOption {
@@ -21,7 +22,7 @@ void SetRefs(CommandLine& cl, const std::string& value) {
   const std::optional<std::int32_t> refs = ParseInteger(value, nullptr);
   if (!refs || *refs < 1 || *refs > kMaxRefs)
     throw UsageError("--refs takes a count of references from 1 to " + std::to_string(kMaxRefs) +
-                     ", not '" + value + "'");
+                     ", not " + QuotedWord(value));
   cl.options.refs = *refs;
 }
 
@@ -38,13 +39,37 @@ constexpr ValueOption kValueOptions[] = {
     {"--encoding", &SetEncoding},
 };
 
+bool HasControlCharacter(std::string_view word) {
+  for (const char c : word)
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) return true;
+  return false;
+}
+
 }  // namespace
 
-CommandLine ParseCommandLine(int argc, char** argv) {
+CommandLine ParseCommandLine(const std::vector<std::string>& args) {
+  // A control character would split or garble every message that names its word; no argument
+  // needs one (a string spells it as an escape).
+  for (std::size_t i = 0; i < args.size(); ++i)
+    if (HasControlCharacter(args[i]))
+      throw UsageError("word " + std::to_string(i + 1) + " of the command line, " +
+                       QuotedWord(args[i]) +
+                       ", holds a control character (a string argument writes one as \\r, \\n, "
+                       "\\t, \\0 or \\xHH)");
+
   CommandLine cl;
+  std::map<std::string, std::string, std::less<>> given;  // options so far (-h as --help), values
+  auto once = [&](std::string_view name, const std::string& value = "") {
+    const auto [it, fresh] = given.emplace(name, value);
+    if (fresh) return;
+    std::string message = std::string(name) + " is given twice";
+    if (!value.empty() || !it->second.empty())
+      message += ", as " + QuotedWord(it->second) + " and as " + QuotedWord(value);
+    throw UsageError(message + ": give it once");
+  };
   bool optionsEnded = false;
-  for (int i = 1; i < argc; ++i) {
-    const std::string word = argv[i];
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& word = args[i];
     if (optionsEnded || word.size() < 2 || word[0] != '-' || (word[1] != '-' && word != "-h")) {
       cl.words.push_back(word);
       continue;
@@ -54,11 +79,18 @@ CommandLine ParseCommandLine(int argc, char** argv) {
       continue;
     }
     if (word == "--help" || word == "-h") {
+      once("--help");
       cl.help = true;
       continue;
     }
     if (word == "--trace") {
+      once("--trace");
       cl.trace = true;
+      continue;
+    }
+    if (word == "--version") {
+      once("--version");
+      cl.version = true;
       continue;
     }
     const std::size_t equals = word.find('=');
@@ -67,15 +99,21 @@ CommandLine ParseCommandLine(int argc, char** argv) {
     for (const ValueOption& o : kValueOptions)
       if (o.name == name) option = &o;
     if (!option)
-      throw UsageError("unknown option " + word + " (put -- before arguments that start with --)");
+      throw UsageError("unknown option " + host::Escaped(word) +
+                       " (put -- before arguments that start with --)");
     std::string value;
     if (equals != std::string::npos)
       value = word.substr(equals + 1);
-    else if (i + 1 < argc)
-      value = argv[++i];
+    else if (i + 1 < args.size())
+      value = args[++i];
     else
       throw UsageError(name + " needs a value");
+    once(name, value);
     option->set(cl, value);
+  }
+  if (cl.version && args.size() > 1) {
+    const std::string& other = args[0] == "--version" ? args[1] : args[0];
+    throw UsageError("--version stands alone: it takes nothing else, not " + QuotedWord(other));
   }
   return cl;
 }

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "values.h"
+#include "host_objects.h"
 
 namespace tool {
 
@@ -16,9 +16,16 @@ struct CommandLine {
   ArgumentOptions options;
   bool trace = false;
   bool help = false;
+  bool version = false;  // --version, alone on the command line
 };
 
-// Reads argv; throws Failure (a usage error) for an unknown option or a bad value.
-CommandLine ParseCommandLine(int argc, char** argv);
+// The references --refs may give an object: 1 to kMaxRefs. At its end the host's accounting
+// hands the references back one release at a time, as the plug-in would; a count of 0 or below
+// would leave it nothing to release.
+inline constexpr std::int32_t kMaxRefs = 1000000;
+
+// Reads the words after the program's name; throws Failure (a usage error) for an unknown or
+// repeated option, a bad value, a control character in any word, or --version with anything else.
+CommandLine ParseCommandLine(const std::vector<std::string>& args);
 
 }  // namespace tool

@@ -1,23 +1,49 @@
 #include "output.h"
 
-#include <cstdio>
+#include <algorithm>
+
+#include "host/text.h"
+
+#if defined(_WIN32)
+#include <io.h>
+#include <windows.h>
+
+#include "host/loader.h"
+#endif
 
 namespace tool {
-namespace {
-char activity[256] = "starting";
-}  // namespace
 
 Failure UsageError(std::string message) { return Failure{kExitUsage, std::move(message), true}; }
 Failure BadInput(std::string message) { return Failure{kExitUsage, std::move(message), false}; }
 
+void WriteBytes(std::FILE* stream, std::string_view text) {
+#if defined(_WIN32)
+  // A console shows characters, not bytes: it is handed UTF-16.
+  const HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream)));
+  DWORD mode = 0;
+  if (handle != INVALID_HANDLE_VALUE && GetConsoleMode(handle, &mode)) {
+    std::fflush(stream);
+    const std::wstring wide = host::WideFromUtf8(text);
+    for (std::size_t at = 0; at < wide.size();) {
+      DWORD written = 0;
+      const DWORD n = static_cast<DWORD>(std::min<std::size_t>(wide.size() - at, 1 << 14));
+      if (!WriteConsoleW(handle, wide.data() + at, n, &written, nullptr) || written == 0) return;
+      at += written;
+    }
+    return;
+  }
+#endif
+  std::fwrite(text.data(), 1, text.size(), stream);
+}
+
 void Out(const std::string& line) {
-  std::fputs(line.c_str(), stdout);
-  std::fputc('\n', stdout);
+  WriteBytes(stdout, line);
+  WriteBytes(stdout, "\n");
 }
 
 void Err(const std::string& line) {
   std::fflush(stdout);
-  std::fputs(("korrin-host: " + line + "\n").c_str(), stderr);
+  WriteBytes(stderr, "korrin-host: " + line + "\n");
 }
 
 void Flush() {
@@ -25,19 +51,16 @@ void Flush() {
   std::fflush(stderr);
 }
 
-bool ReportFaults(const std::vector<std::string>& findings) {
-  for (const std::string& f : findings) Err("fault: " + f);
-  return !findings.empty();
+std::string QuotedWord(std::string_view word) {
+  std::string out = "'";
+  host::AppendEscaped(out, word);
+  out += '\'';
+  return out;
 }
 
-std::string Plural(std::size_t n, const char* one, const char* many) {
-  return std::to_string(n) + " " + (n == 1 ? one : many);
+bool ReportFaults(const std::vector<std::string>& faults) {
+  for (const std::string& f : faults) Err("fault: " + f);
+  return !faults.empty();
 }
-
-void SetActivity(const std::string& what) {
-  std::snprintf(activity, sizeof activity, "%s", what.c_str());
-}
-
-const char* CurrentActivity() { return activity; }
 
 }  // namespace tool

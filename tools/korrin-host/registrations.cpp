@@ -1,17 +1,15 @@
 #include "registrations.h"
 
-#include "output.h"
-#include "values.h"
+#include "host/text.h"
 
 namespace tool {
 
-std::string NameOrPlaceholder(const std::string& name) {
-  return name.empty() ? std::string("(no name)") : Printable(name);
-}
+using host::NameOrPlaceholder;
+using host::Plural;
 
 std::string MethodText(const host::DecodedMethod& m) {
   std::string out =
-      m.declaration.empty() ? std::string("(no declaration text)") : Printable(m.declaration);
+      m.declaration.empty() ? std::string("(no declaration text)") : host::Escaped(m.declaration);
   if (!m.parsed) out += "   (does not parse)";
   if (m.function == 0) out += "   (no function)";
   return out;
@@ -19,7 +17,7 @@ std::string MethodText(const host::DecodedMethod& m) {
 
 std::string PropertyText(const host::DecodedProperty& p) {
   std::string out =
-      NameOrPlaceholder(p.name) + " as " + (p.type.empty() ? "(no type)" : Printable(p.type));
+      NameOrPlaceholder(p.name) + " as " + (p.type.empty() ? "(no type)" : host::Escaped(p.type));
   if (p.getter == -1)
     out += ", offset " + std::to_string(p.parameter);
   else if (p.getter == 0)
@@ -42,7 +40,8 @@ std::string VersionText(const host::Host& h) {
   if (!version) return "no interface version announced";
   std::string out = "interface version " + std::to_string(*version);
   if (h.VersionAnnouncements() > 1)
-    out += " (announced " + std::to_string(h.VersionAnnouncements()) + " times)";
+    out += " (announced " + std::to_string(h.VersionAnnouncements()) +
+           " times: " + host::AnnouncedVersions(h.Registered()) + ")";
   return out;
 }
 

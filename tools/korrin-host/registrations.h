@@ -7,12 +7,12 @@
 
 namespace tool {
 
-std::string NameOrPlaceholder(const std::string& name);  // "(no name)" for none
-std::string MethodText(const host::DecodedMethod& m);    // the declaration, marked if broken
+std::string MethodText(const host::DecodedMethod& m);  // the declaration, marked if broken
 std::string PropertyText(const host::DecodedProperty& p);
 // "1 class, 2 extensions, 48 global methods"
 std::string CountLine(const host::Host& h);
-// "interface version 5", "no interface version announced", ...
+// "interface version 5", "interface version 5 (announced 2 times: 4, then 5)", "no interface
+// version announced"
 std::string VersionText(const host::Host& h);
 
 }  // namespace tool

@@ -1,5 +1,5 @@
-// One run of korrin-host over one plug-in: the host, the plug-in loaded into it, and the trace
-// of every service the plug-in asks for, printed by phase when --trace is on.
+// One run of korrin-host over one plug-in: the host, the plug-in loaded into it, and the phase
+// the run is in, which is what a crash report names and what --trace prints the host's log under.
 #pragma once
 
 #include <cstddef>
@@ -21,17 +21,20 @@ class Session {
   // Loads the plug-in file (phase "loading PATH"); throws Failure (exit 3) when it can't be.
   void Load();
 
-  // From here on the host's log belongs to the phase `what`: with --trace, what the last phase
-  // logged is printed, then "host: phase: WHAT".
+  // The plug-in's code may run from here on, for `what`: a crash now is reported as during
+  // `what`, and with --trace the host's log from here on is printed under "host: phase: WHAT".
+  // Everything so far is flushed first, so that a crash loses nothing.
   void Phase(const std::string& what);
-  // Prints what the current phase logged so far (with --trace) and notes every service name
-  // asked for that the host doesn't offer; everything is flushed, ready for the plug-in to run.
-  void Settle();
+  // Back to korrin-host's own work: prints what the phase logged (with --trace), notes every
+  // service name asked for that the host doesn't offer, and flushes.
+  void EndPhase();
 
   // "note: PLUGIN has N registration faults" when the accounting after loading found any.
   void NoteRegistrationFaults();
 
  private:
+  void PrintLog();
+
   std::size_t traced_ = 0;      // log entries printed so far
   std::size_t unresolved_ = 0;  // unresolved names noted so far
 };

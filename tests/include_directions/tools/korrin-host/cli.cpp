@@ -2,7 +2,6 @@
 // break the layering on purpose; expected.txt lists exactly those.
 #include "host/standin_host.h"
 #include "plugin/plugin.h"  // wrong
-#include "reference/reference_hex_dump.h"
+#include "reference/hex_dump.h"
 #include "tests/support/fake_platform.h"  // wrong
-#include "tests/support/reference_hex_dump.h"
 #include "values.h"

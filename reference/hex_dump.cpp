@@ -1,4 +1,4 @@
-#include "tests/support/reference_hex_dump.h"
+#include "reference/hex_dump.h"
 
 #include <stdexcept>
 

@@ -1,0 +1,142 @@
+#include "crash.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "output.h"
+
+#if defined(_WIN32)
+#include <windows.h>
+#else
+#include <signal.h>
+#include <ucontext.h>
+#include <unistd.h>
+#endif
+
+namespace tool {
+namespace {
+
+char phase[256] = "";
+host::AddressRange pluginImage, toolImage;
+
+// A message built without the heap, as a signal handler must.
+struct Message {
+  char text[512] = "";
+  std::size_t size = 0;
+
+  Message& operator<<(const char* part) {
+    for (; *part && size + 1 < sizeof text; ++part) text[size++] = *part;
+    text[size] = '\0';
+    return *this;
+  }
+  Message& Hex(unsigned long long value, int digits) {
+    char buffer[24];
+    int n = 0;
+    do {
+      buffer[n++] = "0123456789ABCDEF"[value & 15];
+      value >>= 4;
+    } while ((value != 0 || n < digits) && n < 16);
+    char out[24] = "0x";
+    for (int i = 0; i < n; ++i) out[2 + i] = buffer[n - 1 - i];
+    out[2 + n] = '\0';
+    return *this << out;
+  }
+};
+
+// The report and the exit code for a fault at `at`; `cause` says what faulted ("exception
+// 0xC0000005", "signal SIGSEGV").
+[[maybe_unused]] int Report(host::Address at, const char* cause) {
+  const CrashSite site = SiteOf(at, pluginImage, toolImage);
+  const bool pluginRuns = phase[0] != '\0';
+  const bool pluginsFault =
+      site == CrashSite::Plugin || (site == CrashSite::Elsewhere && pluginRuns);
+  Message m;
+  m << (pluginsFault ? "korrin-host: the plug-in crashed during "
+                     : "korrin-host: korrin-host itself crashed during ")
+    << (pluginRuns ? phase : "its own work") << " (" << cause << " at ";
+  m.Hex(at, 8);
+  if (site == CrashSite::Plugin) {
+    m << ", offset ";
+    m.Hex(at - pluginImage.begin, 1) << " in the plug-in)\n";
+  } else if (site == CrashSite::Tool) {
+    m << ", offset ";
+    m.Hex(at - toolImage.begin, 1) << " in korrin-host): a fault of the tool, not of the plug-in\n";
+  } else {
+    m << ", outside the plug-in and korrin-host)\n";
+  }
+#if defined(_WIN32)
+  Flush();
+  WriteBytes(stderr, std::string_view(m.text, m.size));
+  std::fflush(stderr);
+#else
+  // Only async-signal-safe calls here (Session::Phase flushed the streams before the plug-in ran).
+  [[maybe_unused]] const ssize_t written = write(STDERR_FILENO, m.text, m.size);
+#endif
+  return pluginsFault ? kExitCrashed : kExitToolCrashed;
+}
+
+#if defined(_WIN32)
+
+LONG WINAPI ReportException(EXCEPTION_POINTERS* info) {
+  const EXCEPTION_RECORD* r = info ? info->ExceptionRecord : nullptr;
+  Message cause;
+  cause << "exception ";
+  cause.Hex(r ? r->ExceptionCode : 0, 8);
+  const int code = Report(r ? host::AddressOf(r->ExceptionAddress) : 0, cause.text);
+  TerminateProcess(GetCurrentProcess(), static_cast<UINT>(code));
+  return EXCEPTION_EXECUTE_HANDLER;
+}
+
+#elif !defined(__SANITIZE_ADDRESS__)
+
+host::Address InstructionAt(const void* context) {
+  const auto* uc = static_cast<const ucontext_t*>(context);
+#if defined(__x86_64__)
+  return static_cast<host::Address>(uc->uc_mcontext.gregs[REG_RIP]);
+#elif defined(__i386__)
+  return static_cast<host::Address>(uc->uc_mcontext.gregs[REG_EIP]);
+#else
+  (void)uc;
+  return 0;
+#endif
+}
+
+void ReportSignal(int signal, siginfo_t*, void* context) {
+  const char* cause = signal == SIGSEGV ? "signal SIGSEGV"
+                      : signal == SIGBUS ? "signal SIGBUS"
+                      : signal == SIGILL ? "signal SIGILL"
+                                         : "signal SIGFPE";
+  _exit(Report(InstructionAt(context), cause));
+}
+
+#endif
+
+}  // namespace
+
+CrashSite SiteOf(host::Address at, const host::AddressRange& plugin,
+                 const host::AddressRange& tool) {
+  if (plugin.Contains(at)) return CrashSite::Plugin;
+  if (tool.Contains(at)) return CrashSite::Tool;
+  return CrashSite::Elsewhere;
+}
+
+void SetUpCrashReports() {
+  toolImage = host::ProgramImageRange();
+#if defined(_WIN32)
+  SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX | SEM_NOOPENFILEERRORBOX);
+  SetUnhandledExceptionFilter(&ReportException);
+#elif !defined(__SANITIZE_ADDRESS__)
+  struct sigaction action = {};
+  action.sa_sigaction = &ReportSignal;
+  action.sa_flags = SA_SIGINFO;
+  for (int signal : {SIGSEGV, SIGBUS, SIGILL, SIGFPE}) sigaction(signal, &action, nullptr);
+#endif
+}
+
+void NotePluginImage(const host::AddressRange& plugin) { pluginImage = plugin; }
+
+void SetPhase(const char* what) { std::snprintf(phase, sizeof phase, "%s", what); }
+
+const char* CurrentPhase() { return phase; }
+
+}  // namespace tool

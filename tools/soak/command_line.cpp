@@ -1,0 +1,59 @@
+#include "command_line.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <string_view>
+
+namespace soak {
+namespace {
+
+void PrintUsage() {
+  std::fprintf(stderr,
+               "usage: soak [--seconds N | --calls N] [--seed S] [--plugin FILE]\n"
+               "  calls every registered method, constructor and property with random edge\n"
+               "  and ordinary arguments; default --seconds 10; exit 0 when nothing was found\n");
+}
+
+bool ReadNumber(const char* text, std::uint64_t* out) {
+  char* end = nullptr;
+  errno = 0;
+  const unsigned long long v = std::strtoull(text, &end, 10);
+  if (errno != 0 || end == text || *end != '\0' || text[0] == '-') return false;
+  *out = v;
+  return true;
+}
+
+}  // namespace
+
+std::optional<Options> ReadCommandLine(int argc, char** argv, const char* defaultPlugin) {
+  Options o;
+  o.plugin = defaultPlugin;
+  std::uint64_t seed = 0;
+  bool seeded = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view a = argv[i];
+    std::uint64_t* number = a == "--seconds" ? &o.seconds
+                            : a == "--calls" ? &o.calls
+                            : a == "--seed"  ? &seed
+                                             : nullptr;
+    if (number != nullptr && i + 1 < argc && ReadNumber(argv[i + 1], number)) {
+      seeded |= number == &seed;
+      ++i;
+    } else if (a == "--plugin" && i + 1 < argc) {
+      o.plugin = argv[++i];
+    } else {
+      PrintUsage();
+      return std::nullopt;
+    }
+  }
+  if (o.seconds != 0 && o.calls != 0) {
+    PrintUsage();
+    return std::nullopt;
+  }
+  if (o.seconds == 0 && o.calls == 0) o.seconds = 10;
+  if (seeded) o.seed = seed;
+  return o;
+}
+
+}  // namespace soak

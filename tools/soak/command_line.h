@@ -1,0 +1,23 @@
+// The soak's command line:
+//
+//   soak [--seconds N | --calls N] [--seed S] [--plugin FILE]
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace soak {
+
+struct Options {
+  std::uint64_t seconds = 0;  // run for this long ...
+  std::uint64_t calls = 0;    // ... or make this many calls (exactly one of the two is set)
+  std::optional<std::uint64_t> seed;
+  std::string plugin;
+};
+
+// The options of `argv`, with the defaults filled in (10 seconds, `defaultPlugin`); nothing for
+// a wrong command line, after the usage was printed to stderr.
+std::optional<Options> ReadCommandLine(int argc, char** argv, const char* defaultPlugin);
+
+}  // namespace soak
