@@ -2,8 +2,8 @@
 //
 // The hyperbolic functions settle the edges of their domains first (NaN, the zeros, the
 // infinities, the domain errors, overflow), as their users are promised, and compute the rest
-// with kernels of their own in double-double arithmetic: within 1 ulp of the exact value, the
-// same bits in every build, whatever C library the plug-in runs beside.
+// with kernels of their own: within 1 ulp of the exact value, the same bits in every build,
+// whatever C library the plug-in runs beside.
 #include "methods/numeric.h"
 
 #include <algorithm>
@@ -57,11 +57,14 @@ constexpr int32_t kLargestFactorialArgument = 58;
 //
 // The hyperbolic functions are computed here, not by the C library: the libraries the DLL
 // meets (msvcrt.dll of whichever Windows runs it, Wine's, the runtime linked into it) differ,
-// and some are thousands of ulps off (acosh just above 1). Each function works in
-// double-double, a value carried as the unevaluated sum high + low of two doubles, to about
-// 2^-60 of the result, and rounds once at the end: the result is within 1 ulp of the exact
-// value everywhere (within 0.51 ulp by the error bounds below, so nearly always the correctly
-// rounded double), and the same bits in every build.
+// and some are thousands of ulps off (acosh just above 1). Each function carries its result,
+// before the one rounding at the end, to within about 2^-57 of it: the result is within 1 ulp
+// of the exact value everywhere (within 0.6 ulp by the error bounds below, so nearly always
+// the correctly rounded double), and the same bits in every build. Where nothing cancels, the
+// result is a leading term that is exact (x, 1, a table entry) plus a small rest in plain
+// double (a series, e^x from its table); where something does (acosh near 1, log's argument,
+// sinh and tanh below 1/2), the steps are in double-double, a value carried as the unevaluated
+// sum high + low of two doubles.
 //
 // The error-free transformations below are exact only in IEEE double arithmetic rounded to
 // nearest, each operation rounded to double: no x87 extended precision (the 32-bit builds
@@ -122,16 +125,9 @@ DoubleDouble Add(DoubleDouble a, double b) {
   return FastTwoSum(sum.high, sum.low + a.low);
 }
 
-DoubleDouble Negated(DoubleDouble a) { return {-a.high, -a.low}; }
-
 DoubleDouble Multiply(DoubleDouble a, DoubleDouble b) {
   const DoubleDouble product = TwoProduct(a.high, b.high);
   return FastTwoSum(product.high, product.low + (a.high * b.low + a.low * b.high));
-}
-
-DoubleDouble Multiply(DoubleDouble a, double b) {
-  const DoubleDouble product = TwoProduct(a.high, b);
-  return FastTwoSum(product.high, product.low + a.low * b);
 }
 
 // One division: q = a.high / b.high to about an ulp, then the remainder a - q b (its first
@@ -142,14 +138,6 @@ DoubleDouble Divide(DoubleDouble a, DoubleDouble b) {
   const DoubleDouble product = TwoProduct(first, b.high);
   const double remainder = ((a.high - product.high) - product.low) + (a.low - first * b.low);
   return FastTwoSum(first, remainder * inverse);
-}
-
-// For a > 0: one Newton step on the correctly rounded square root of the high part.
-DoubleDouble SquareRoot(DoubleDouble a) {
-  const double root = std::sqrt(a.high);
-  const DoubleDouble square = TwoProduct(root, root);
-  const double residual = ((a.high - square.high) - square.low) + a.low;
-  return FastTwoSum(root, residual * (0.5 / root));  // the division beside the product
 }
 
 // 2^e for e in [-1022, 1023], from its bits.
@@ -224,9 +212,9 @@ DoubleDouble ExpM1Near0(DoubleDouble r) {
   const double halfSquareHigh = 0.5 * hh * hh;
   const double halfSquareRest = hh * hl + 0.5 * hl * hl;
   const double h2 = h * h;
-  const double tail =
-      h * h2 *
-      ((1.0 / 6 + h / 24) + h2 * (1.0 / 120 + h / 720) + h2 * h2 * (1.0 / 5040 + h / 40320));
+  const double tail = h * h2 *
+                      ((1.0 / 6 + h * (1.0 / 24)) + h2 * (1.0 / 120 + h * (1.0 / 720)) +
+                       h2 * h2 * (1.0 / 5040 + h * (1.0 / 40320)));
   const DoubleDouble sum = TwoSum(h, halfSquareHigh);
   return FastTwoSum(sum.high,
                     sum.low + (halfSquareRest + tail + r.low * (1.0 + h * (1.0 + 0.5 * h))));
@@ -254,6 +242,52 @@ DoubleDouble Exp(double x) {
 
 // e^x - 1, within 2^-69 relative for 2^-27 <= |x| < 45.
 DoubleDouble ExpM1(double x) { return Add(Exp(x), -1.0); }
+
+// e^x and e^-x in plain double, for results that cancel little (cosh, sinh from 1 on, tanh
+// from 1/2 on): e^x = 2^exponent (high + low) with high from the table, exact, and |low| < 2^-6
+// high, within 2^-57.5 relative. e^r - 1 is split into its odd and even parts, which e^-r shares.
+struct ExpSum {
+  double high, low;
+  int exponent;
+};
+
+// x = steps ln2/32 + r, and e^r - 1 = odd + even, its odd and even parts.
+struct ExpReduced {
+  int steps;
+  double odd, even;
+};
+
+ExpReduced ReducedForExp(double x) {
+  const double n = (x * kThirtyTwoOverLn2 + kRoundingShift) - kRoundingShift;
+  const double r = (x - n * kLn2Over32High) - n * kLn2Over32Low;  // the first difference exact
+  const double r2 = r * r;
+  // Taylor's series to r^7: the next term is below 2^-66.
+  return {static_cast<int>(n), r + r * r2 * ((1.0 / 6 + r2 * (1.0 / 120)) + r2 * r2 * (1.0 / 5040)),
+          r2 * ((0.5 + r2 * (1.0 / 24)) + r2 * r2 * (1.0 / 720))};
+}
+
+ExpSum ExpFromSteps(int steps, double expM1OfRest) {
+  const int j = steps & 31;
+  const DoubleDouble power = kExp2Table[j];
+  return {power.high, power.low + power.high * expM1OfRest, (steps - j) / 32};
+}
+
+ExpSum ExpOf(const ExpReduced& e) { return ExpFromSteps(e.steps, e.even + e.odd); }
+ExpSum ExpOfMinus(const ExpReduced& e) { return ExpFromSteps(-e.steps, e.even - e.odd); }
+
+// 2^e x (high + low) as high and low apart, for e in [-1022, 1023].
+DoubleDouble Unscaled(const ExpSum& e) {
+  const double scale = PowerOfTwo(e.exponent);
+  return {scale * e.high, scale * e.low};
+}
+
+// (e^x + sign e^-x) / 2 for 1/8 <= x < 40 (e^-x below e^x, so the first sum is exact).
+double HalfSum(double x, double sign) {
+  const ExpReduced e = ReducedForExp(x);
+  const DoubleDouble plus = Unscaled(ExpOf(e)), minus = Unscaled(ExpOfMinus(e));
+  const DoubleDouble sum = FastTwoSum(plus.high, sign * minus.high);
+  return 0.5 * (sum.high + (sum.low + (plus.low + sign * minus.low)));
+}
 
 // ---- log(v) ------------------------------------------------------------------------------
 //
@@ -407,36 +441,31 @@ constexpr LogRow kLogTable[129] = {
 };
 
 // log(v) + extra * ln2 as an unnormalised sum high + low, for a finite v = high + low >= 2^-1021
-// (|low| at most an ulp of high): within 2^-64 relative.
+// (|low| at most an ulp of high): within 2^-61 relative.
 [[gnu::always_inline]] inline DoubleDouble LogParts(DoubleDouble v, int extra = 0) {
   const uint64_t bits = std::bit_cast<uint64_t>(v.high);
   const int exponent = static_cast<int>(bits >> 52) - 1023;
   const double m = std::bit_cast<double>((bits & kFractionField) | 0x3FF0000000000000u);
-  const LogRow& row = kLogTable[static_cast<int>((m - 1.0) * 128.0 + 0.5)];
+  const LogRow& row = kLogTable[((bits >> 44 & 0xFF) + 1) >> 1];  // m's nearest j/128
   const double r = row.reciprocal;
   const DoubleDouble mParts = Split<21>(m);  // 32 and 21 bits
-  // z = m r - 1 + (low / 2^k) r: the first product and difference are exact, and so is the
-  // second product.
-  DoubleDouble z = TwoSum(mParts.high * r - 1.0, mParts.low * r);
-  z.low += Scaled(v.low, -exponent) * r;
+  // z = m r - 1 + (low / 2^k) r: the first product and difference are exact (a multiple of
+  // 2^-52), and so is the second product (below 2^-32, a multiple of 2^-73); when it is the
+  // larger, their sum is exact, so the fast sum is exact either way.
+  DoubleDouble z = FastTwoSum(mParts.high * r - 1.0, mParts.low * r);
+  z.low += v.low * PowerOfTwo(-exponent) * r;  // 0 for v.high >= 2^1023, when low is 0
 
-  // log(1 + z) = h - h^2/2 + h^3 (1/3 - h/4 + ... - h^5/8) + low / (1 + h), h = z.high; h^2/2
-  // exactly as (hh^2 + 2 hh hl + hl^2) / 2 with h = hh + hl in halves of 26 bits.
+  // log(1 + z) = h - h^2/2 + h^3 (1/3 - h/4 + ... - h^5/8) + low / (1 + h), h = z.high: h
+  // apart, the terms in plain double (the largest, h^2/2 <= 2^-17, within 2^-70).
   const double h = z.high;
-  const DoubleDouble halves = Halves(h);
-  const double hh = halves.high, hl = halves.low;
-  const double halfSquareHigh = 0.5 * hh * hh;
-  const double halfSquareRest = hh * hl + 0.5 * hl * hl;
   const double h2 = h * h;
-  const double tail =
-      h * h2 * ((1.0 / 3 - h / 4) + h2 * (1.0 / 5 - h / 6) + h2 * h2 * (1.0 / 7 - h / 8));
-  const DoubleDouble series = TwoSum(h, -halfSquareHigh);
+  const double poly = h2 * (-0.5 + h * ((1.0 / 3 - h * (1.0 / 4)) + h2 * (1.0 / 5 - h * (1.0 / 6)) +
+                                        h2 * h2 * (1.0 / 7 - h * (1.0 / 8))));
 
   const int k = exponent + extra;
   const double head = k * kLn2High + row.minusLog.high;  // exact
-  const DoubleDouble sum = TwoSum(head, series.high);
-  const double low = (sum.low + series.low) + (k * kLn2Low + row.minusLog.low) +
-                     (tail - halfSquareRest + z.low * (1.0 - h * (1.0 - h)));
+  const DoubleDouble sum = TwoSum(head, h);
+  const double low = sum.low + (k * kLn2Low + row.minusLog.low) + (poly + z.low * (1.0 - h));
   return {sum.high, low};
 }
 
@@ -459,11 +488,25 @@ constexpr double kCosHSeriesArgument = 0x1p-13;
 // Below this magnitude e^-x still counts beside e^x in cosh and sinh; from it on it is below
 // 2^-115 of it.
 constexpr double kNegligibleReciprocal = 40.0;
+// Below this magnitude cosh, sinh, tanh and atanh are their Taylor series, in plain double:
+// the terms past x (or 1) come to less than 2^-7 of the result.
+constexpr double kSeriesArgument = 0x1p-3;
+// Below this magnitude asinh is its series in plain double, likewise.
+constexpr double kInverseSeriesArgument = 0x1p-4;
+// Below this distance from 1, acosh(1 + t) is sqrt(2t) times a series in t.
+constexpr double kNearOne = 0x1p-4;
+// From this argument on acosh(x) and asinh(x) are log(2x -+ 1 / (x + sqrt(x^2 -+ 1))), the
+// quotient in plain double.
+constexpr double kFarFromOne = 4.0;
+// From this argument on they are log(2x) plus a series in 1/x^2.
+constexpr double kFarther = 16.0;
 // From this argument on acosh(x) and asinh(x) are log(2x) to within 2^-66, absolutely.
 constexpr double kLargeArgument = 0x1p32;
 // From this magnitude on cosh and sinh exceed the largest double (they do so from about
 // 710.476).
 constexpr double kOverflowArgument = 711.0;
+// From this magnitude on tanh takes e^2x in plain double.
+constexpr double kTanHPlainExpArgument = 0.5;
 // From this magnitude on tanh rounds to exactly 1 (it does so from about 19.06).
 constexpr double kSaturationArgument = 22.0;
 
@@ -481,8 +524,8 @@ double OnePlus(DoubleDouble d) {
 
 // e^x / 2 for 40 <= x < 711, rounded: the infinity past the largest double.
 double HalfExp(double x) {
-  const ScaledExp e = ExpParts(x);
-  return Scaled(e.mantissa.high, e.exponent - 1);
+  const ExpSum e = ExpOf(ReducedForExp(x));
+  return Scaled(e.high + e.low, e.exponent - 1);
 }
 
 }  // namespace
@@ -494,15 +537,20 @@ double CosH(double value) {
   const double magnitude = std::fabs(value);
   if (magnitude >= kOverflowArgument) return kInfinity;  // the infinities included
   if (magnitude < kSmallArgument) return 1.0;
+  const double square = magnitude * magnitude;
   if (magnitude < kCosHSeriesArgument) {
     // 1 + (x^2/2 + x^4/24 + x^6/720)
-    const double square = magnitude * magnitude;
-    const double rest = square * square * (1.0 / 24 + square / 720);
+    const double rest = square * square * (1.0 / 24 + square * (1.0 / 720));
     return OnePlus(Add(TwoProduct(magnitude, 0.5 * magnitude), rest));
   }
+  if (magnitude < kSeriesArgument) {
+    // 1 + x^2/2 + ... + x^10/10!: the rest is below 2^-7, and within 2^-60 of 1.
+    const double s2 = square * square;
+    return 1.0 + square * ((0.5 + square * (1.0 / 24)) +
+                           s2 * ((1.0 / 720 + square * (1.0 / 40320)) + s2 * (1.0 / 3628800)));
+  }
   if (magnitude >= kNegligibleReciprocal) return HalfExp(magnitude);
-  const DoubleDouble e = Exp(magnitude);
-  return 0.5 * Add(e, Divide({1.0, 0.0}, e)).high;
+  return HalfSum(magnitude, 1.0);
 }
 constexpr char kCosHDeclaration[] = "CosH(value as double) as double";
 
@@ -513,13 +561,18 @@ double SinH(double value) {
   double result;
   if (magnitude < kSmallArgument) {
     result = magnitude + magnitude * magnitude * magnitude / 6.0;
+  } else if (magnitude < kSeriesArgument) {
+    // x + x^3/3! + ... + x^11/11!
+    const double y = magnitude * magnitude, y2 = y * y;
+    result = magnitude + magnitude * y *
+                             ((1.0 / 6 + y * (1.0 / 120)) +
+                              y2 * ((1.0 / 5040 + y * (1.0 / 362880)) + y2 * (1.0 / 39916800)));
   } else if (magnitude < 1.0) {
     // (t + t / (t + 1)) / 2 with t = e^x - 1: no cancellation.
     const DoubleDouble t = ExpM1(magnitude);
     result = 0.5 * Add(t, Divide(t, Add(t, 1.0))).high;
   } else if (magnitude < kNegligibleReciprocal) {
-    const DoubleDouble e = Exp(magnitude);
-    result = 0.5 * Add(e, Negated(Divide({1.0, 0.0}, e))).high;
+    result = HalfSum(magnitude, -1.0);
   } else {
     result = HalfExp(magnitude);
   }
@@ -534,14 +587,58 @@ double TanH(double value) {
   double result;
   if (magnitude < kSmallArgument) {
     result = magnitude - magnitude * magnitude * magnitude / 3.0;
-  } else {
+  } else if (magnitude < kSeriesArgument) {
+    // x - x^3/3 + 2x^5/15 - ... + 6404582x^17/10854718875
+    const double y = magnitude * magnitude, y2 = y * y;
+    const double low = (-1.0 / 3 + y * (2.0 / 15)) + y2 * (-17.0 / 315 + y * (62.0 / 2835));
+    const double high = (-1382.0 / 155925 + y * (21844.0 / 6081075)) +
+                        y2 * (-929569.0 / 638512875 + y * (6404582.0 / 10854718875));
+    result = magnitude + magnitude * y * (low + y2 * y2 * high);
+  } else if (magnitude < kTanHPlainExpArgument) {
     // t / (t + 2) with t = e^2x - 1.
     const DoubleDouble t = ExpM1(2.0 * magnitude);
+    result = Divide(t, Add(t, 2.0)).high;
+  } else {
+    // Likewise, e^2x in plain double: 2^k T - 1 is exact (k >= 0), and t >= e - 1 keeps its
+    // relative error within 2^-56.
+    const ExpSum e = ExpOf(ReducedForExp(2.0 * magnitude));
+    const double scale = PowerOfTwo(e.exponent);
+    const DoubleDouble t = TwoSum(scale * e.high - 1.0, scale * e.low);
     result = Divide(t, Add(t, 2.0)).high;
   }
   return std::copysign(result, value);
 }
 constexpr char kTanHDeclaration[] = "TanH(value as double) as double";
+
+// log(x + sqrt(w + wLow)) for w + wLow within 2^-104 of x^2 - 1 or x^2 + 1 (1/8 < w < 32,
+// |wLow| within an ulp or two of w): the root to about 2^-104 by one Newton step. The log
+// starts from x + sqrt(w) rounded while the low parts are worked out beside it.
+double LogOfSumWithRoot(double x, double w, double wLow) {
+  const double root = std::sqrt(w);
+  const DoubleDouble square = TwoProduct(root, root);
+  const double rootLow = (((w - square.high) - square.low) + wLow) * (0.5 / root);
+  const DoubleDouble sum = TwoSum(x, root);
+  return RoundedLog({sum.high, sum.low + rootLow});
+}
+
+// log(2x + sign / (x + sqrt(x^2 + sign))) for 4 <= x < 2^32: acosh (sign -1) and asinh (+1).
+// The quotient, below 1/7 of 2x, is within 2^-51.5 relative, so the sum within 2^-57.
+double LogOfTwiceLess(double x, double sign) {
+  const double reciprocal = sign / (x + std::sqrt(x * x + sign));
+  return RoundedLog(FastTwoSum(2.0 * x, reciprocal));
+}
+
+// log(2x) - (w/4 + 3w^2/32 + 5w^3/96 + ...) with w = -sign / x^2, for 16 <= x < 2^32: acosh
+// (sign -1, w = 1/x^2) and asinh (sign +1, the signs alternating). |w| <= 2^-8, the series to
+// w^6 (the next term is below 2^-62): no square root, and the log apart from the rest.
+double LogOfTwicePlusSeries(double x, double sign) {
+  const DoubleDouble twice = LogParts({x, 0.0}, 1);
+  const double w = -sign / (x * x);
+  const double w2 = w * w;
+  const double series = (0.25 + w * (3.0 / 32)) + w2 * ((5.0 / 96 + w * (35.0 / 1024)) +
+                                                        w2 * (63.0 / 2560 + w * (77.0 / 4096)));
+  return twice.high + (twice.low - w * series);
+}
 
 double ACosH(double value) {
   if (HoldsNaN(value)) return value;
@@ -549,11 +646,29 @@ double ACosH(double value) {
   if (value == 1.0) return 0.0;
   if (value == kInfinity) return kInfinity;
   if (value >= kLargeArgument) return RoundedLog({value, 0.0}, 1);  // log(2x)
-  // log(x + sqrt(x^2 - 1)); below 2 as log(x + sqrt((x + 1) t)) with t = x - 1, which is exact
-  // there: the bits of x - 1 are kept.
-  const DoubleDouble square =
-      value < 2.0 ? Multiply(TwoSum(value, 1.0), value - 1.0) : Add(TwoProduct(value, value), -1.0);
-  return RoundedLog(Add(SquareRoot(square), value));
+  if (value >= kFarther) return LogOfTwicePlusSeries(value, -1.0);
+  if (value >= kFarFromOne) return LogOfTwiceLess(value, -1.0);
+  const double t = value - 1.0;  // exact
+  if (t < kNearOne) {
+    // sqrt(2t) (1 - t/12 + 3t^2/160 - ...), the series to t^11 (the next term is below 2^-67),
+    // the root to 106 bits.
+    const double root = std::sqrt(2.0 * t);
+    const DoubleDouble square = TwoProduct(root, root);
+    const double rootLow = ((2.0 * t - square.high) - square.low) * (0.5 / root);
+    const double t2 = t * t, t4 = t2 * t2;
+    const double series =
+        t *
+        (((-1.0 / 12 + t * (3.0 / 160)) + t2 * (-5.0 / 896 + t * (35.0 / 18432))) +
+         t4 * ((-63.0 / 90112 + t * (231.0 / 851968)) +
+               t2 * (-143.0 / 1310720 + t * (6435.0 / 142606336))) +
+         t4 * t4 *
+             ((-12155.0 / 637534208 + t * (46189.0 / 5637144576)) + t2 * (-88179.0 / 24696061952)));
+    return root + (rootLow + root * series);
+  }
+  // log(x + sqrt((x + 1) t)): the bits of x - 1 are kept.
+  const DoubleDouble xPlusOne = TwoSum(value, 1.0);
+  const DoubleDouble product = TwoProduct(xPlusOne.high, t);
+  return LogOfSumWithRoot(value, product.high, product.low + xPlusOne.low * t);
 }
 constexpr char kACosHDeclaration[] = "ACosH(value as double) as double";
 
@@ -565,10 +680,21 @@ double ASinH(double value) {
   double result;
   if (magnitude < kSmallArgument) {
     result = magnitude - magnitude * magnitude * magnitude / 6.0;
-  } else if (magnitude < kLargeArgument) {
+  } else if (magnitude < kInverseSeriesArgument) {
+    // x - x^3/6 + 3x^5/40 - ... - 143x^15/10240
+    const double y = magnitude * magnitude, y2 = y * y;
+    const double series = ((-1.0 / 6 + y * (3.0 / 40)) + y2 * (-5.0 / 112 + y * (35.0 / 1152))) +
+                          y2 * y2 * ((-63.0 / 2816 + y * (231.0 / 13312)) + y2 * (-143.0 / 10240));
+    result = magnitude + magnitude * y * series;
+  } else if (magnitude < kFarFromOne) {
     // log(x + sqrt(x^2 + 1))
-    const DoubleDouble root = SquareRoot(Add(TwoProduct(magnitude, magnitude), 1.0));
-    result = RoundedLog(Add(root, magnitude));
+    const DoubleDouble square = TwoProduct(magnitude, magnitude);
+    const DoubleDouble w = TwoSum(square.high, 1.0);
+    result = LogOfSumWithRoot(magnitude, w.high, w.low + square.low);
+  } else if (magnitude < kFarther) {
+    result = LogOfTwiceLess(magnitude, 1.0);
+  } else if (magnitude < kLargeArgument) {
+    result = LogOfTwicePlusSeries(magnitude, 1.0);
   } else {
     result = RoundedLog({magnitude, 0.0}, 1);  // log(2x)
   }
@@ -585,9 +711,19 @@ double ATanH(double value) {
   double result;
   if (magnitude < kSmallArgument) {
     result = magnitude + magnitude * magnitude * magnitude / 3.0;
+  } else if (magnitude < kSeriesArgument) {
+    // x + x^3/3 + x^5/5 + ... + x^19/19
+    const double y = magnitude * magnitude, y2 = y * y, y4 = y2 * y2;
+    const double series =
+        ((1.0 / 3 + y * (1.0 / 5)) + y2 * (1.0 / 7 + y * (1.0 / 9))) +
+        y4 * (((1.0 / 11 + y * (1.0 / 13)) + y2 * (1.0 / 15 + y * (1.0 / 17))) + y4 * (1.0 / 19));
+    result = magnitude + magnitude * y * series;
   } else {
     // log((1 + x) / (1 - x)) / 2, both sums kept whole.
-    result = 0.5 * RoundedLog(Divide(TwoSum(1.0, magnitude), TwoSum(1.0, -magnitude)));
+    const DoubleDouble plus = LogParts(TwoSum(1.0, magnitude));
+    const DoubleDouble minus = LogParts(TwoSum(1.0, -magnitude));
+    const DoubleDouble difference = TwoSum(plus.high, -minus.high);
+    result = 0.5 * (difference.high + (difference.low + (plus.low - minus.low)));
   }
   return std::copysign(result, value);
 }

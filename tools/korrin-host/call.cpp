@@ -149,10 +149,8 @@ int Call(Session& s) {
   const host::DecodedMethod& method = ChooseOverload(h, target, words);
   if (method.function == 0) {
     // Registered, parsed, chosen: the plug-in gave it nothing to call.
-    std::string fault(1, '"');  // appended: GCC 12 misjudges "literal" + std::string at -O3
-    fault += Declared(target, method);
-    fault += "\" has no function: the plug-in registered it without one";
-    ReportFaults({fault});
+    ReportFaults({host::Concat({"\"", Declared(target, method),
+                                "\" has no function: the plug-in registered it without one"})});
     return kExitFaults;
   }
 
