@@ -543,9 +543,14 @@ void ExpectChecks(const std::vector<PathCase>& cases) {
     const std::vector<std::string> args = {"check", c.path};
     const Result r = RunTool(args);
     EXPECT_EQ(r.code, c.code) << Show(args, r);
-    if (c.code == 0)
+    if (c.code == 0) {
       EXPECT_TRUE(Contains(r.out, "\n" + c.out)) << c.out << "\n" << Show(args, r);
-    else
+#if defined(_WIN32)
+      // The version resource is read from the same file, under the same name.
+      EXPECT_TRUE(Contains(r.out, c.path + ": version resource: FileVersion ")) << c.path << "\n"
+                                                                                << Show(args, r);
+#endif
+    } else
       EXPECT_TRUE(Contains(r.err, c.out)) << c.out << "\n" << Show(args, r);
   }
 }
