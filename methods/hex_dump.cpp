@@ -84,7 +84,8 @@ HexDump::HexDump(const HexDumpLayout& layout) : layout_(layout), length_(-1) {
   const uint32_t digitCount = 2 * Count32(layout.input.length);
   const auto digitsPerLine = static_cast<uint32_t>(lineDigits);
   // Lines are written while the read position lies before the end of the digits.
-  const uint32_t lineCount = (digitCount - 1) / digitsPerLine + 1;
+  const uint32_t lineCount =
+      digitCount <= digitsPerLine ? 1 : (digitCount - 1) / digitsPerLine + 1;  // short: no division
   const uint64_t length = uint64_t{lineCount} * lineLength;
   if (length > kMaxLength) return;
   length_ = static_cast<int64_t>(length);
@@ -162,17 +163,17 @@ __m128i ShiftUpBytes(__m128i v, uint32_t k) {
   return _mm_or_si128(up, carried);
 }
 
-struct PaddedText {
-  LineText line;
-  __m128i padded;  // zero for a text longer than kShortTextLimit
-};
-
-PaddedText MakeLineText(ByteText text) {
+// Sets `line` in place to `text` and returns its padded bytes (zero for a text longer than
+// kShortTextLimit). In place, not copied in: a copy's loads would straddle the padded store and
+// wait for it to reach the cache.
+__m128i SetLineText(LineText& line, ByteText text) {
   const auto length = static_cast<uint32_t>(text.length);
-  PaddedText made{{text.bytes, length, {}}, _mm_setzero_si128()};
-  if (length <= kShortTextLimit) made.padded = ShortText(text.bytes, length);
-  hex::Store(made.line.padded, made.padded);
-  return made;
+  line.bytes = text.bytes;
+  line.length = length;
+  const __m128i padded =
+      length <= kShortTextLimit ? ShortText(text.bytes, length) : _mm_setzero_si128();
+  hex::Store(line.padded, padded);
+  return padded;
 }
 
 // ---- Exact lines ---------------------------------------------------------------------------
@@ -288,20 +289,21 @@ void HexDump::WriteDump(int64_t count, char* out, bool allowSsse3, int64_t slack
   plan.lineLength = lineLength_;
   plan.length = static_cast<uint32_t>(count);
   plan.room = static_cast<uint32_t>(count + slack);
-  plan.lineCount = plan.length / plan.lineLength + (plan.length % plan.lineLength != 0 ? 1 : 0);
-  const PaddedText linestart = MakeLineText(layout.linestart);
-  const PaddedText lineend = MakeLineText(layout.lineend);
-  plan.linestart = linestart.line;
-  plan.lineend = lineend.line;
-  plan.spacer = MakeLineText(layout.spacer).line;
-  plan.seam = LineText{nullptr, plan.lineend.length + plan.linestart.length, {}};
+  plan.lineCount = count == length_ ? lineCount_  // the usual whole dump: no division
+                                    : plan.length / plan.lineLength +
+                                          (plan.length % plan.lineLength != 0 ? 1 : 0);
+  const __m128i linestart = SetLineText(plan.linestart, layout.linestart);
+  const __m128i lineend = SetLineText(plan.lineend, layout.lineend);
+  SetLineText(plan.spacer, layout.spacer);
+  plan.seam.bytes = nullptr;
+  plan.seam.length = plan.lineend.length + plan.linestart.length;
+  __m128i seam = _mm_setzero_si128();
   if (plan.seam.length <= kShortTextLimit) {
-    const __m128i seam =
-        plan.lineend.length == kShortTextLimit
-            ? lineend.padded
-            : _mm_or_si128(lineend.padded, ShiftUpBytes(linestart.padded, plan.lineend.length));
-    hex::Store(plan.seam.padded, seam);
+    seam = plan.lineend.length == kShortTextLimit
+               ? lineend
+               : _mm_or_si128(lineend, ShiftUpBytes(linestart, plan.lineend.length));
   }
+  hex::Store(plan.seam.padded, seam);
   const bool defaultFiller = layout.filler.length == 0;
   plan.filler = defaultFiller ? kDefaultFiller : layout.filler.bytes;
   plan.fillerLength = defaultFiller ? 1u : Count32(layout.filler.length);

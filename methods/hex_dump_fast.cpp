@@ -486,9 +486,15 @@ uint32_t FastLineCount(const DumpPlan& plan, bool allowSsse3) {
       (plan.linestart.length > kShortTextLimit || plan.lineend.length > kShortTextLimit ||
        plan.spacer.length > kShortTextLimit))
     return 0;
-  const uint32_t digitLines = plan.digitCount / plan.lineDigits;
-  const uint32_t linesInRoom = (plan.room - kLineSlack) / plan.lineLength;
-  return std::min({digitLines, linesInRoom, plan.length / plan.lineLength});
+  // The lines wholly within the digits and within `length`: all lineCount lines, or all but the
+  // last, since `length` reaches into the last and the digits reach into every line it reaches.
+  // Worked out without a division, which would cost a short call more than the rest of this.
+  const uint64_t lines = plan.lineCount;
+  const bool lastIsWhole =
+      lines * plan.lineDigits <= plan.digitCount && lines * plan.lineLength <= plan.length;
+  const uint32_t wholeLines = plan.lineCount - (lastIsWhole ? 0 : 1);
+  if (plan.room - kLineSlack >= plan.length) return wholeLines;  // the slack holds the overhang
+  return std::min(wholeLines, (plan.room - kLineSlack) / plan.lineLength);
 }
 
 char* WriteFastLines(const DumpPlan& plan, uint32_t lines, char* out, bool allowSsse3) {
