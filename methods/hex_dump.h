@@ -85,7 +85,7 @@ int64_t HexDumpLength(const HexDumpLayout& layout);
 int64_t HexDumpTextLength(const HexDumpLayout& layout);
 
 // Writes the dump's first `count` bytes to `out` (no NUL), in one pass, with no storage but
-// `out` and about 5 KiB of stack, and formats nothing past them. `count` lies between 0 and
+// `out` and about 6 KiB of stack, and formats nothing past them. `count` lies between 0 and
 // HexDumpLength(layout); nothing is written when it is 0 or the layout is refused.
 void WriteHexDump(const HexDumpLayout& layout, int64_t count, char* out);
 

@@ -366,6 +366,12 @@ struct LineTemplate {
   uint32_t digitStart[kTemplatePieces];         // the piece's first stream character in the unit
   alignas(16) uint8_t shuffle[kTemplateBytes];  // per byte: its digit from digitStart, or 0x80
   alignas(16) char text[kTemplateBytes];        // per byte: its text byte, or 0
+  // The same pieces with their digits encoded in registers straight from the input, where
+  // every piece's digits lie within the 8 bytes from its first digit's byte: per piece, the
+  // input byte offset in the unit, and per byte its nibble among those 16, or 0x80.
+  uint32_t inputStart[kTemplatePieces];
+  alignas(16) uint8_t nibbleShuffle[kTemplateBytes];
+  bool fromInput;  // the unit's digits are even in number, and its pieces' within reach
 };
 
 // Lays `text` out at unit offset `at`; returns the offset after it.
@@ -382,6 +388,8 @@ void LayOutTemplate(const DumpPlan& plan, uint32_t lines, LineTemplate& t) {
   const uint32_t pieces = (t.length + 15) / 16;
   std::memset(t.shuffle, 0x80, 16 * pieces);
   std::memset(t.text, 0, 16 * pieces);
+  std::memset(t.nibbleShuffle, 0x80, 16 * pieces);
+  t.fromInput = t.digits % 2 == 0;
   constexpr uint32_t kNoDigit = UINT32_MAX;
   std::fill(t.digitStart, t.digitStart + pieces, kNoDigit);
   uint32_t at = 0;
@@ -394,6 +402,9 @@ void LayOutTemplate(const DumpPlan& plan, uint32_t lines, LineTemplate& t) {
         uint32_t& start = t.digitStart[at / 16];
         if (start == kNoDigit) start = stream;
         t.shuffle[at] = static_cast<uint8_t>(stream - start);  // below 16: one piece's digits
+        const uint32_t nibble = stream - (start & ~1u);
+        if (nibble >= 16) t.fromInput = false;
+        t.nibbleShuffle[at] = static_cast<uint8_t>(nibble);
       }
     }
     at = LayText(t, plan.lineend, at);
@@ -402,6 +413,7 @@ void LayOutTemplate(const DumpPlan& plan, uint32_t lines, LineTemplate& t) {
   for (uint32_t piece = 0; piece < pieces; ++piece) {
     if (t.digitStart[piece] == kNoDigit) t.digitStart[piece] = last;
     last = t.digitStart[piece];
+    t.inputStart[piece] = last / 2;
   }
 }
 
@@ -431,16 +443,46 @@ __attribute__((target("ssse3"))) inline void PutUnit(const LineTemplate& t, uint
   }
 }
 
+// Writes the `pieces` pieces of a unit whose input starts at `in`, each from a 16-byte load of
+// the input there: the 16 digits of its first 8 bytes, then the pieces' own shuffle. No digit
+// is stored before its place in the output, which costs fewer stores than the window.
+__attribute__((target("ssse3"))) inline void PutUnitFromInput(const LineTemplate& t,
+                                                              uint32_t pieces, const uint8_t* in,
+                                                              char* out) {
+  const __m128i digits = Load(kHexDigits);
+  const __m128i lowNibble = _mm_set1_epi8(0x0F);
+  for (uint32_t piece = 0; piece < pieces; ++piece) {
+    const __m128i bytes = Load(in + t.inputStart[piece]);
+    const __m128i nibbles = _mm_unpacklo_epi8(_mm_and_si128(_mm_srli_epi16(bytes, 4), lowNibble),
+                                              _mm_and_si128(bytes, lowNibble));
+    const __m128i placed =
+        _mm_shuffle_epi8(_mm_shuffle_epi8(digits, nibbles), Load(t.nibbleShuffle + 16 * piece));
+    Store(out + 16 * piece, _mm_or_si128(placed, Load(t.text + 16 * piece)));
+  }
+}
+
 __attribute__((target("ssse3"))) char* WriteTemplateLines(const DumpPlan& plan, uint32_t lines,
                                                           char* out) {
   LineTemplate t;
-  LayOutTemplate(plan, std::min(lines, (kUnitTarget + plan.lineLength - 1) / plan.lineLength), t);
+  uint32_t unitLines = std::min(lines, (kUnitTarget + plan.lineLength - 1) / plan.lineLength);
+  // An even number of digits per unit keeps every unit's input starting on a whole byte.
+  if ((unitLines * plan.lineDigits) % 2 != 0 && unitLines < lines &&
+      (unitLines + 1) * plan.lineLength <= kTemplateBytes)
+    ++unitLines;
+  LayOutTemplate(plan, unitLines, t);
   DigitWindow window;  // its digits are written before they are read
   window.start = window.end = 0;
   window.limit = lines * plan.lineDigits;
   const uint32_t pieces = (t.length + 15) / 16;
   uint32_t position = 0;
   uint32_t line = 0;
+  // Units from the input while their loads stay within it; the last ones from the window.
+  const uint32_t inputBytes = (window.limit + 1) / 2;
+  if (t.fromInput) {
+    for (; line + t.lines <= lines && position / 2 + t.digits / 2 + 16 <= inputBytes;
+         line += t.lines, position += t.digits, out += t.length)
+      PutUnitFromInput(t, pieces, plan.input + position / 2, out);
+  }
   for (; line + t.lines <= lines; line += t.lines, position += t.digits, out += t.length) {
     PutUnit(t, pieces, WindowDigits<EncodeBytesSsse3>(window, plan.input, position, t.digits), out);
   }
