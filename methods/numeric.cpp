@@ -601,9 +601,8 @@ double TanH(double value) {
   } else {
     // Likewise, e^2x in plain double: 2^k T - 1 is exact (k >= 0), and t >= e - 1 keeps its
     // relative error within 2^-56.
-    const ExpSum e = ExpOf(ReducedForExp(2.0 * magnitude));
-    const double scale = PowerOfTwo(e.exponent);
-    const DoubleDouble t = TwoSum(scale * e.high - 1.0, scale * e.low);
+    const DoubleDouble e = Unscaled(ExpOf(ReducedForExp(2.0 * magnitude)));
+    const DoubleDouble t = TwoSum(e.high - 1.0, e.low);
     result = Divide(t, Add(t, 2.0)).high;
   }
   return std::copysign(result, value);
