@@ -48,9 +48,9 @@ bool ListUsable(Address list, std::int32_t count, std::size_t rowWords, const st
   }
   const std::size_t bytes = static_cast<std::size_t>(count) * rowWords * kWordSize;
   if (!IsReadable(list, bytes)) {
-    fault(what + " list at " + Hex(list) + " (" + std::to_string(count) +
-          (count == 1 ? " row" : " rows") + " of " + std::to_string(rowWords * kWordSize) +
-          " bytes) is not readable memory");
+    fault(what + " list at " + Hex(list) + " (" +
+          Plural(static_cast<std::size_t>(count), "row", "rows") + " of " +
+          std::to_string(rowWords * kWordSize) + " bytes) is not readable memory");
     return false;
   }
   return true;
@@ -283,14 +283,14 @@ bool PropertyInsideData(const DecodedProperty& p, std::size_t width, std::int32_
 
 std::vector<std::string> Validate(const Registry& registry) {
   std::vector<std::string> faults;
-  if (!registry.version)
+  if (registry.versions.empty())
     faults.push_back("announces no interface version: RegisterPluginVersion is never called");
-  else if (*registry.version != kInterfaceVersion)
-    faults.push_back("announces interface version " + std::to_string(*registry.version) +
+  else if (registry.versions.back() != kInterfaceVersion)
+    faults.push_back("announces interface version " + std::to_string(registry.versions.back()) +
                      "; the records korrin-host reads are those of version " +
                      std::to_string(kInterfaceVersion));
-  if (registry.versionCount > 1)
-    faults.push_back("announces its interface version " + std::to_string(registry.versionCount) +
+  if (registry.versions.size() > 1)
+    faults.push_back("announces its interface version " + std::to_string(registry.versions.size()) +
                      " times (" + AnnouncedVersions(registry) + "); once is enough");
   if (registry.classes.empty() && registry.methods.empty())
     faults.push_back("registers no class, no extension and no global method");

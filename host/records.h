@@ -73,9 +73,7 @@ using FaultSink = std::function<void(std::string)>;
 
 // Everything registered so far, in order.
 struct Registry {
-  std::optional<std::int32_t> version;  // the last announced
-  int versionCount = 0;
-  std::vector<std::int32_t> versions;  // every announcement, in order
+  std::vector<std::int32_t> versions;  // every interface version announced, in order
   std::vector<DecodedClass> classes;   // classes and extensions
   std::vector<DecodedMethod> methods;
 

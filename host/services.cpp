@@ -60,8 +60,6 @@ FaultSink Faults(Impl& h) {
 void RegisterPluginVersion(std::int32_t version) {
   Serve("RegisterPluginVersion", 0, [&](Impl& h) {
     LogCall(h, "RegisterPluginVersion", {RawInt(version)});
-    h.registry.version = version;
-    ++h.registry.versionCount;
     h.registry.versions.push_back(version);
     return 0;
   });

@@ -81,8 +81,12 @@ bool Host::LoadLibraryFile(const std::string& path, std::string* error) {
 
 // --- registry ---
 
-std::optional<std::int32_t> Host::AnnouncedVersion() const { return impl_->registry.version; }
-int Host::VersionAnnouncements() const { return impl_->registry.versionCount; }
+std::optional<std::int32_t> Host::AnnouncedVersion() const {
+  const std::vector<std::int32_t>& versions = impl_->registry.versions;
+  if (versions.empty()) return std::nullopt;
+  return versions.back();
+}
+int Host::VersionAnnouncements() const { return static_cast<int>(impl_->registry.versions.size()); }
 const std::vector<DecodedClass>& Host::Classes() const { return impl_->registry.classes; }
 const std::vector<DecodedMethod>& Host::GlobalMethods() const { return impl_->registry.methods; }
 
