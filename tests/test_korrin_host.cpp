@@ -9,6 +9,10 @@
 #include <string>
 #include <vector>
 
+#if defined(_WIN32)
+#include <windows.h>
+#endif
+
 #include "host/standin_host.h"
 #include "tests/support/global_method_rows.h"
 #include "tests/support/plugin_under_test.h"
@@ -516,20 +520,63 @@ std::string Utf8(const fs::path& path) {
   return std::string(text.begin(), text.end());
 }
 
-// A fresh folder in the temporary folder, named with letters of several scripts and a blank.
+// A path any length may pass to the file system: on Windows, the \\?\ form of its absolute path.
+fs::path Unlimited(const fs::path& p) {
+#if defined(_WIN32)
+  return fs::path(L"\\\\?\\" + fs::absolute(p).wstring());
+#else
+  return p;
+#endif
+}
+
+#if defined(_WIN32)
+// Removes the folder at a \\?\ path and everything below it; false when some of it is left.
+bool RemoveWideTree(const std::wstring& top) {
+  WIN32_FIND_DATAW found;
+  const HANDLE walk = FindFirstFileW((top + L"\\*").c_str(), &found);
+  if (walk != INVALID_HANDLE_VALUE) {
+    do {
+      const std::wstring name = found.cFileName;
+      if (name == L"." || name == L"..") continue;
+      const std::wstring entry = top + L"\\" + name;
+      if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+        RemoveWideTree(entry);
+      else
+        DeleteFileW(entry.c_str());
+    } while (FindNextFileW(walk, &found));
+    FindClose(walk);
+  }
+  return RemoveDirectoryW(top.c_str()) != 0;
+}
+#endif
+
+// Removes a folder and everything below it; true when nothing of it is left. The library's
+// remove_all cannot walk a \\?\ path under Wine, so on Windows the tree is walked here.
+bool RemoveTree(const fs::path& folder) {
+#if defined(_WIN32)
+  const std::wstring top = Unlimited(folder).wstring();
+  return GetFileAttributesW(top.c_str()) == INVALID_FILE_ATTRIBUTES || RemoveWideTree(top);
+#else
+  std::error_code ec;
+  fs::remove_all(folder, ec);
+  return !ec;
+#endif
+}
+
+// A fresh folder in the temporary folder, named with letters of several scripts and a blank,
+// holding a copy of the plug-in. Its scratch root is named by process id and a serial, which
+// Wine hands out again from run to run: anything an earlier run left there is removed first,
+// and everything below the root, however deep, when done.
 struct UnicodeFolder {
   UnicodeFolder() {
+    RemoveTree(root);
     fs::create_directories(path);
-    fs::copy_file(fs::path(kPlugin), path / fs::path(KORRIN_PLUGIN).filename(),
-                  fs::copy_options::overwrite_existing);
+    fs::copy_file(fs::path(kPlugin), plugin(), fs::copy_options::overwrite_existing);
   }
-  ~UnicodeFolder() {
-    std::error_code ec;
-    fs::remove_all(path, ec);
-  }
+  ~UnicodeFolder() { EXPECT_TRUE(RemoveTree(root)) << root.string(); }
   fs::path plugin() const { return path / fs::path(KORRIN_PLUGIN).filename(); }
-  const fs::path path =
-      fs::path(Scratch("korrin_host_paths")) / fs::path(u8"ünï Jürgen Ωμέγα 漢字");
+  const fs::path root = Scratch("korrin_host_paths");
+  const fs::path path = root / fs::path(u8"ünï Jürgen Ωμέγα 漢字");
 };
 
 struct PathCase {
@@ -601,18 +648,12 @@ TEST(KorrinHostPaths, LongPaths) {
   fs::path deep = folder.path;
   for (int i = 0; i < 6; ++i) deep /= std::string(50, static_cast<char>('a' + i));
   std::error_code ec;
-#if defined(_WIN32)
-  fs::create_directories(fs::path(L"\\\\?\\" + fs::absolute(deep).wstring()), ec);
+  fs::create_directories(Unlimited(deep), ec);
   ASSERT_FALSE(ec) << ec.message();
-  fs::copy_file(fs::path(kPlugin),
-                fs::path(L"\\\\?\\" + fs::absolute(deep / "KorrinPlugin.dll").wstring()), ec);
-#else
-  fs::create_directories(deep, ec);
+  const fs::path copy = deep / fs::path(KORRIN_PLUGIN).filename();
+  fs::copy_file(fs::path(kPlugin), Unlimited(copy), ec);
   ASSERT_FALSE(ec) << ec.message();
-  fs::copy_file(fs::path(kPlugin), deep / "KorrinPlugin.so", ec);
-#endif
-  ASSERT_FALSE(ec) << ec.message();
-  const std::string plugin = Utf8(fs::absolute(deep / fs::path(KORRIN_PLUGIN).filename()));
+  const std::string plugin = Utf8(fs::absolute(copy));
   ASSERT_GT(plugin.size(), 300u);
   ExpectChecks({{plugin, 0, plugin + ": no faults (interface version 5; "}});
 }
