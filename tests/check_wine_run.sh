@@ -3,7 +3,8 @@
 # one that shares its drive_c), so that what a session holds or lacks is known:
 # - a program that brings up the desktop (HideCursor does) leaves its output pipe when it ends,
 #   though another program of the session still runs; no desktop is up when it starts;
-# - under a locale that isn't UTF-8 a program in a folder with non-ASCII letters still runs.
+# - under a locale that isn't UTF-8 a program in a folder with non-ASCII letters still runs;
+# - a test program there finds the programs and plug-ins beside it.
 # Usage (in the win32 build folder): bash tests/check_wine_run.sh WINE_RUN
 set -euo pipefail
 run=$1
@@ -46,9 +47,12 @@ echo "a program that brings up the desktop leaves its pipe when it ends"
 
 folder="$work/ünï Jürgen"
 mkdir "$folder"
-cp korrin-host.exe KorrinPlugin.dll "$folder/"
+cp korrin-host.exe KorrinPlugin.dll test_korrin_host.exe "$folder/"
 out=$(cd "$folder" && env -u LANG -u LC_CTYPE LC_ALL=C "$run" korrin-host.exe call KorrinPlugin.dll \
   Fac 5 2>&1) || true
 [[ $out == *$'\n= 120 '* ]] || fail "in '$folder' under LC_ALL=C, Fac 5 printed: $out"
 echo "under LC_ALL=C a program in '$folder' runs"
 
+out=$(cd "$folder" && "$run" test_korrin_host.exe --gtest_filter=KorrinHostCheck.PassesThePlugin \
+  2>&1) || fail "test_korrin_host in '$folder' failed: $out"
+echo "a test program in '$folder' finds korrin-host and the plug-in beside it"

@@ -17,19 +17,22 @@
 #include "tests/support/global_method_rows.h"
 #include "tests/support/plugin_under_test.h"
 #include "tests/support/run_program.h"
+#include "tests/support/utf8_path.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
 using host::Lines;
+using host::Utf8;
+using host::Utf8Path;
 using Result = host::ProgramRun;
 
 fs::path Scratch(const char* name) { return host::ScratchFile(name); }
 
 #if defined(_WIN32)
 // The programs and plug-ins sit beside this test program.
-std::string Beside(const char* name) { return (fs::path(host::ProgramFolder()) / name).string(); }
+std::string Beside(const char* name) { return Utf8(Utf8Path(host::ProgramFolder()) / name); }
 #else
 std::string Beside(const char* path) { return path; }
 #endif
@@ -514,12 +517,6 @@ TEST(KorrinHostCall, FamiliesOfThePlugin) {
 
 // --- paths ---------------------------------------------------------------------------------------
 
-// A path as UTF-8, the form korrin-host reads and prints on every platform.
-std::string Utf8(const fs::path& path) {
-  const std::u8string text = path.u8string();
-  return std::string(text.begin(), text.end());
-}
-
 // A path any length may pass to the file system: on Windows, the \\?\ form of its absolute path.
 fs::path Unlimited(const fs::path& p) {
 #if defined(_WIN32)
@@ -571,9 +568,9 @@ struct UnicodeFolder {
   UnicodeFolder() {
     RemoveTree(root);
     fs::create_directories(path);
-    fs::copy_file(fs::path(kPlugin), plugin(), fs::copy_options::overwrite_existing);
+    fs::copy_file(Utf8Path(kPlugin), plugin(), fs::copy_options::overwrite_existing);
   }
-  ~UnicodeFolder() { EXPECT_TRUE(RemoveTree(root)) << root.string(); }
+  ~UnicodeFolder() { EXPECT_TRUE(RemoveTree(root)) << Utf8(root); }
   fs::path plugin() const { return path / fs::path(KORRIN_PLUGIN).filename(); }
   const fs::path root = Scratch("korrin_host_paths");
   const fs::path path = root / fs::path(u8"ünï Jürgen Ωμέγα 漢字");
@@ -608,7 +605,7 @@ TEST(KorrinHostPaths, AnyLettersAndEveryFormOfPath) {
   const UnicodeFolder folder;
   const std::string plugin = Utf8(folder.plugin());
   const fs::path bare = folder.path / "noext";
-  fs::copy_file(fs::path(kPlugin), bare);
+  fs::copy_file(Utf8Path(kPlugin), bare);
   const std::string noext = Utf8(bare);
   const std::string verdict = ": no faults (interface version 5; ";
   std::vector<PathCase> cases = {
@@ -651,7 +648,7 @@ TEST(KorrinHostPaths, LongPaths) {
   fs::create_directories(Unlimited(deep), ec);
   ASSERT_FALSE(ec) << ec.message();
   const fs::path copy = deep / fs::path(KORRIN_PLUGIN).filename();
-  fs::copy_file(fs::path(kPlugin), Unlimited(copy), ec);
+  fs::copy_file(Utf8Path(kPlugin), Unlimited(copy), ec);
   ASSERT_FALSE(ec) << ec.message();
   const std::string plugin = Utf8(fs::absolute(copy));
   ASSERT_GT(plugin.size(), 300u);
@@ -682,12 +679,12 @@ TEST(KorrinHostBadInput, MessageAndExitCodeNeverACrash) {
     {{"--bogus", "list", kPlugin}, 2, "unknown option --bogus"},
     {{"call", kPlugin, "BitVal", "--refs"}, 2, "--refs needs a value"},
     {{"call", kPlugin, "BitVal", "1", "--refs", "0"}, 2, "--refs takes a count"},
-    {{"list", missing.string()}, 3, "there is no such file"},
-    {{"list", fs::temp_directory_path().string()}, 3, "it is a folder, not a plug-in"},
-    {{"list", text.string()}, 3, "the file is not"},
-    {{"check", fakeImage.string()}, 3, "cannot load"},
+    {{"list", Utf8(missing)}, 3, "there is no such file"},
+    {{"list", Utf8(fs::temp_directory_path())}, 3, "it is a folder, not a plug-in"},
+    {{"list", Utf8(text)}, 3, "the file is not"},
+    {{"check", Utf8(fakeImage)}, 3, "cannot load"},
 #if defined(_WIN32)
-    {{"check", fakeImage.string()}, 3, ": it is not a 32-bit Windows DLL (Windows error 193)"},
+    {{"check", Utf8(fakeImage)}, 3, ": it is not a 32-bit Windows DLL (Windows error 193)"},
     {{"list", Beside(KORRIN_FAILING_PLUGIN)},
      3,
      ": its initialisation failed (DllMain returned false) (Windows error 1114)"},

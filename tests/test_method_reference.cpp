@@ -23,6 +23,7 @@
 #include "tests/support/plugin_under_test.h"
 #include "tests/support/run_program.h"
 #include "tests/support/shell_words.h"
+#include "tests/support/utf8_path.h"
 
 namespace {
 
@@ -101,7 +102,7 @@ std::vector<std::string> CheckExamples(const std::vector<Entry>& entries) {
 }
 
 std::string ReadFile(const std::string& path, bool* found) {
-  std::ifstream in(path, std::ios::binary);
+  std::ifstream in(host::Utf8Path(path), std::ios::binary);
   *found = static_cast<bool>(in);
   std::ostringstream text;
   text << in.rdbuf();

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "host/testing.h"
+#include "tests/support/utf8_path.h"
 
 namespace {
 
@@ -182,7 +183,7 @@ struct Worst {
 // row within 1 ulp of the correctly rounded result, and the exact rows ("=": the zeros, the
 // infinities, NaN with its payload, the domain errors, overflow) bit for bit.
 TEST_F(NumericTest, HyperbolicFunctionsWithinOneUlpOfTheCorrectlyRoundedTable) {
-  std::ifstream file(KORRIN_HYPERBOLIC_TABLE);
+  std::ifstream file(host::Utf8Path(KORRIN_HYPERBOLIC_TABLE));
   ASSERT_TRUE(file) << "cannot read " << KORRIN_HYPERBOLIC_TABLE;
   std::map<std::string, Worst> worst;
   int reported = 0;

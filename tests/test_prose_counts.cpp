@@ -13,6 +13,7 @@
 
 #include "host/testing.h"
 #include "tests/support/plugin_under_test.h"
+#include "tests/support/utf8_path.h"
 
 namespace {
 
@@ -20,7 +21,7 @@ namespace {
 const char* const kDocuments[] = {"README.md", "docs/install.txt", "docs/methods.md"};
 
 std::string Read(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
+  std::ifstream in(host::Utf8Path(path), std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 

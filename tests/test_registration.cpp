@@ -17,6 +17,7 @@
 #include "plugin/plugin.h"
 #include "tests/support/global_method_rows.h"
 #include "tests/support/plugin_under_test.h"
+#include "tests/support/utf8_path.h"
 
 namespace {
 
@@ -336,15 +337,17 @@ TEST(FuzzMethodsSeeds, EachNamesARegisteredMethod) {
     }
   }
   std::size_t seeds = 0;
-  for (const auto& file : std::filesystem::directory_iterator(KORRIN_FUZZ_METHOD_SEEDS)) {
+  for (const auto& file :
+       std::filesystem::directory_iterator(host::Utf8Path(KORRIN_FUZZ_METHOD_SEEDS))) {
     std::ifstream in(file.path(), std::ios::binary);
     const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     const auto line =
         korrin::fuzz::FirstLine(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
     ++seeds;
-    ASSERT_TRUE(line.has_value()) << file.path() << " names no method on its first line";
-    EXPECT_EQ(names.count(line->name), 1u)
-        << file.path() << " names \"" << line->name << "\", which the plug-in doesn't register";
+    ASSERT_TRUE(line.has_value()) << host::Utf8(file.path())
+                                  << " names no method on its first line";
+    EXPECT_EQ(names.count(line->name), 1u) << host::Utf8(file.path()) << " names \"" << line->name
+                                           << "\", which the plug-in doesn't register";
   }
   EXPECT_GT(seeds, 0u) << "no seeds in " << KORRIN_FUZZ_METHOD_SEEDS;
 }

@@ -4,6 +4,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "tests/support/utf8_path.h"
+
 #if defined(_WIN32)
 #include <windows.h>
 #else
@@ -60,24 +62,27 @@ std::vector<std::string> Lines(const std::string& output) {
   return lines;
 }
 
-std::string ScratchFile(const std::string& name) {
+fs::path ScratchFile(const std::string& name) {
 #if defined(_WIN32)
   const unsigned long process = GetCurrentProcessId();
 #else
   const long process = static_cast<long>(getpid());
 #endif
   static int serial = 0;
-  return (fs::temp_directory_path() /
-          (std::to_string(process) + "_" + std::to_string(serial++) + "_" + name))
-      .string();
+  return fs::temp_directory_path() /
+         (std::to_string(process) + "_" + std::to_string(serial++) + "_" + name);
 }
 
 #if defined(_WIN32)
 
 std::string ProgramFolder() {
-  char self[MAX_PATH];
-  const DWORD n = GetModuleFileNameA(nullptr, self, MAX_PATH);
-  return fs::path(std::string(self, n)).parent_path().string();
+  std::wstring self(MAX_PATH, L'\0');
+  DWORD n = 0;
+  while ((n = GetModuleFileNameW(nullptr, self.data(), static_cast<DWORD>(self.size()))) ==
+         self.size())
+    self.resize(2 * self.size());
+  self.resize(n);
+  return Utf8(fs::path(self).parent_path());
 }
 
 std::string QuoteArgument(const std::string& arg) {

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -33,9 +34,10 @@ ProgramRun RunProgramKeepingTail(const std::string& program, const std::vector<s
 std::vector<std::string> Lines(const std::string& output);
 
 // A path in the temporary folder that no other process uses: every call gives a new one.
-std::string ScratchFile(const std::string& name);
+std::filesystem::path ScratchFile(const std::string& name);
 
-// The folder of the running test program, where the build puts every program and plug-in.
+// The folder of the running test program, where the build puts every program and plug-in, as
+// UTF-8 (see tests/support/utf8_path.h).
 std::string ProgramFolder();
 
 #if defined(_WIN32)
