@@ -561,9 +561,8 @@ bool RemoveTree(const fs::path& folder) {
 }
 
 // A fresh folder in the temporary folder, named with letters of several scripts and a blank,
-// holding a copy of the plug-in. Its scratch root is named by process id and a serial, which
-// Wine hands out again from run to run: anything an earlier run left there is removed first,
-// and everything below the root, however deep, when done.
+// holding a copy of the plug-in. Its scratch root is a fresh name (ScratchFile); whatever is
+// there all the same is removed first, and everything below the root, however deep, when done.
 struct UnicodeFolder {
   UnicodeFolder() {
     RemoveTree(root);

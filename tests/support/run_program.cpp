@@ -1,5 +1,6 @@
 #include "tests/support/run_program.h"
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -68,9 +69,12 @@ fs::path ScratchFile(const std::string& name) {
 #else
   const long process = static_cast<long>(getpid());
 #endif
+  // The process id, and when this process first asked, tell this run from every other.
+  static const long long started =
+      std::chrono::system_clock::now().time_since_epoch() / std::chrono::microseconds(1);
   static int serial = 0;
-  return fs::temp_directory_path() /
-         (std::to_string(process) + "_" + std::to_string(serial++) + "_" + name);
+  return fs::temp_directory_path() / (std::to_string(process) + "_" + std::to_string(started) +
+                                      "_" + std::to_string(serial++) + "_" + name);
 }
 
 #if defined(_WIN32)

@@ -33,7 +33,9 @@ ProgramRun RunProgramKeepingTail(const std::string& program, const std::vector<s
 // What a program printed, line by line, without the line ends.
 std::vector<std::string> Lines(const std::string& output);
 
-// A path in the temporary folder that no other process uses: every call gives a new one.
+// A path in the temporary folder that no other process uses, now or in an earlier run: every
+// call gives a new one. (Wine hands out the same process ids run after run, so the process id
+// alone would meet what an interrupted run left behind.)
 std::filesystem::path ScratchFile(const std::string& name);
 
 // The folder of the running test program, where the build puts every program and plug-in, as
