@@ -31,12 +31,25 @@ for package in "${packages[@]}"; do
   fi
 done
 
+# A fresh machine may be running its own apt (unattended-upgrades at boot): wait for its locks
+# instead of failing at once with "Could not get lock". install waits by itself; update doesn't,
+# so it is tried again (every 15 s, for 5 minutes).
+apt=(apt-get -q -o DPkg::Lock::Timeout=600)
+update() {
+  local try
+  for ((try = 1; ; try++)); do
+    "${apt[@]}" update && return
+    ((try < 20)) || return 1
+    echo "setup: apt-get update failed; again in 15 s"
+    sleep 15
+  done
+}
 if ((${#missing[@]} > 0)); then
   echo "setup: installing ${missing[*]}"
-  apt-get update -q
-  DEBIAN_FRONTEND=noninteractive apt-get install -y -q "${missing[@]}"
+  update
+  DEBIAN_FRONTEND=noninteractive "${apt[@]}" install -y "${missing[@]}"
 elif [[ -n "${need_update:-}" ]]; then
-  apt-get update -q
+  update
 fi
 
 # The Wine prefix, made once; later Windows programs start in well under a second.
