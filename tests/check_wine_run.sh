@@ -9,7 +9,9 @@
 set -euo pipefail
 run=$1
 real_prefix=${WINEPREFIX:-$HOME/.wine}
-[[ -d $real_prefix/drive_c ]] || { echo "FAIL: no Wine prefix at $real_prefix"; exit 1; }
+# The real session first: Wine makes the prefix where there is none yet.
+"$run" cmd /c exit >/dev/null 2>&1 || true
+[[ -f $real_prefix/.update-timestamp ]] || { echo "FAIL: no Wine prefix at $real_prefix"; exit 1; }
 
 work=$(mktemp -d)
 prefix=$work/prefix
