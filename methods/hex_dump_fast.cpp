@@ -365,7 +365,7 @@ struct LineTemplate {
   uint32_t digits;                              // stream characters per unit
   uint32_t digitStart[kTemplatePieces];         // the piece's first stream character in the unit
   alignas(16) uint8_t shuffle[kTemplateBytes];  // per byte: its digit from digitStart, or 0x80
-  alignas(16) char text[kTemplateBytes];        // per byte: its text byte, or 0
+  alignas(16) char text[kTemplateBytes + kShortTextLimit];  // per byte: its text byte, or 0
   // The same pieces with their digits encoded in registers straight from the input, where
   // every piece's digits lie within the 8 bytes from its first digit's byte: per piece, the
   // input byte offset in the unit, and per byte its nibble among those 16, or 0x80.
@@ -374,47 +374,81 @@ struct LineTemplate {
   bool fromInput;  // the unit's digits are even in number, and its pieces' within reach
 };
 
-// Lays `text` out at unit offset `at`; returns the offset after it.
-inline uint32_t LayText(LineTemplate& t, const LineText& text, uint32_t at) {
-  if (text.length != 0) std::memcpy(t.text + at, text.bytes, text.length);
+// One line's map, the first step of laying out a unit: per byte of the line and of the 16
+// after it, the number of the line's digits before it, kTextByte added where it holds text.
+constexpr uint16_t kTextByte = 0x8000;
+constexpr uint32_t kLineMapEntries = kTemplateBytes + 16;
+
+// Lays `text` out at line offset `at` in the map and in t.text; returns the offset after it.
+inline uint32_t LayText(LineTemplate& t, uint16_t* map, const LineText& text, uint32_t at,
+                        uint32_t digits) {
+  if (text.length <= kShortTextLimit)
+    std::memcpy(t.text + at, text.padded, kShortTextLimit);
+  else
+    std::memcpy(t.text + at, text.bytes, text.length);
+  const auto entry = static_cast<uint16_t>(kTextByte | digits);
+  for (uint32_t i = 0; i < text.length; ++i) map[at + i] = entry;
   return at + text.length;
 }
 
-// Lays out `lines` lines (lines * lineLength <= kTemplateBytes).
-void LayOutTemplate(const DumpPlan& plan, uint32_t lines, LineTemplate& t) {
+// Lays out `lines` lines (lines * lineLength <= kTemplateBytes): the first line's text and map,
+// then the other lines' text as copies, and each piece from the map at its offset in its line.
+// `map` holds kLineMapEntries. Not inlined: on 32-bit x86 its registers would crowd the unit
+// loops' out of their registers.
+__attribute__((noinline)) void LayOutTemplate(const DumpPlan& plan, uint32_t lines, LineTemplate& t,
+                                              uint16_t* map) {
   t.lines = lines;
   t.length = lines * plan.lineLength;
   t.digits = lines * plan.lineDigits;
   const uint32_t pieces = (t.length + 15) / 16;
-  std::memset(t.shuffle, 0x80, 16 * pieces);
-  std::memset(t.text, 0, 16 * pieces);
-  std::memset(t.nibbleShuffle, 0x80, 16 * pieces);
-  t.fromInput = t.digits % 2 == 0;
-  constexpr uint32_t kNoDigit = UINT32_MAX;
-  std::fill(t.digitStart, t.digitStart + pieces, kNoDigit);
   uint32_t at = 0;
-  uint32_t stream = 0;
-  for (uint32_t line = 0; line < lines; ++line) {
-    at = LayText(t, plan.linestart, at);
-    for (uint32_t group = 0; group < plan.linelen; ++group) {
-      if (group != 0) at = LayText(t, plan.spacer, at);
-      for (uint32_t i = 0; i < plan.hexlen; ++i, ++at, ++stream) {
-        uint32_t& start = t.digitStart[at / 16];
-        if (start == kNoDigit) start = stream;
-        t.shuffle[at] = static_cast<uint8_t>(stream - start);  // below 16: one piece's digits
-        const uint32_t nibble = stream - (start & ~1u);
-        if (nibble >= 16) t.fromInput = false;
-        t.nibbleShuffle[at] = static_cast<uint8_t>(nibble);
-      }
+  uint32_t digits = 0;
+  at = LayText(t, map, plan.linestart, at, digits);
+  for (uint32_t group = 0; group < plan.linelen; ++group) {
+    if (group != 0) at = LayText(t, map, plan.spacer, at, digits);
+    for (uint32_t i = 0; i < plan.hexlen; i += 16) Store(t.text + at + i, _mm_setzero_si128());
+    for (uint32_t i = 0; i < plan.hexlen; ++i) map[at++] = static_cast<uint16_t>(digits++);
+  }
+  at = LayText(t, map, plan.lineend, at, digits);
+  // The next line's first bytes, and the text of the unit's other lines.
+  const uint32_t lineLength = plan.lineLength;
+  for (uint32_t i = lineLength; i < lineLength + 16; ++i)
+    map[i] = static_cast<uint16_t>(map[i - lineLength] + plan.lineDigits);
+  if (lineLength < 16) {
+    for (uint32_t to = lineLength; to < 16 * pieces; ++to) t.text[to] = t.text[to - lineLength];
+  } else {  // from the first line and the 16 bytes after it, which the first copy writes
+    for (uint32_t to = lineLength, from = 0; to < 16 * pieces; to += 16) {
+      std::memcpy(t.text + to, t.text + from, 16);
+      from += 16;
+      if (from >= lineLength) from -= lineLength;
     }
-    at = LayText(t, plan.lineend, at);
   }
-  uint32_t last = 0;  // a piece without digits loads where the one before it does
+  // Each piece: its digits counted from its first (kTextByte, saturated to 0x80, on text).
+  __m128i beyond = _mm_setzero_si128();  // the pieces' nibbles of 16, out of reach
+  uint32_t offset = 0;                   // the piece's offset in its line
+  uint32_t lineStart = 0;                // the stream character its line starts with
   for (uint32_t piece = 0; piece < pieces; ++piece) {
-    if (t.digitStart[piece] == kNoDigit) t.digitStart[piece] = last;
-    last = t.digitStart[piece];
-    t.inputStart[piece] = last / 2;
+    const uint32_t first = map[offset] & ~uint32_t{kTextByte};
+    const uint32_t start = lineStart + first;  // a piece without digits: the next digit
+    const __m128i from = _mm_set1_epi16(static_cast<int16_t>(first));
+    const __m128i shuffle = _mm_packs_epi16(_mm_sub_epi16(Load(map + offset), from),
+                                            _mm_sub_epi16(Load(map + offset + 8), from));
+    const __m128i nibbles = _mm_add_epi8(shuffle, _mm_set1_epi8(static_cast<char>(start & 1)));
+    Store(reinterpret_cast<char*>(t.shuffle + 16 * piece), shuffle);
+    Store(reinterpret_cast<char*>(t.nibbleShuffle + 16 * piece), nibbles);
+    __m128i reach = _mm_cmpeq_epi8(nibbles, _mm_set1_epi8(16));
+    if (16 * piece + 16 > t.length) {  // the last piece: only its bytes within the unit count
+      const uint32_t within = t.length - 16 * piece;
+      reach = _mm_and_si128(reach, _mm_cmpgt_epi8(_mm_set1_epi8(static_cast<char>(within)),
+                                                  _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10,
+                                                                11, 12, 13, 14, 15)));
+    }
+    beyond = _mm_or_si128(beyond, reach);
+    t.digitStart[piece] = start;
+    t.inputStart[piece] = start / 2;
+    for (offset += 16; offset >= lineLength; offset -= lineLength) lineStart += plan.lineDigits;
   }
+  t.fromInput = t.digits % 2 == 0 && _mm_movemask_epi8(beyond) == 0;
 }
 
 // Writes the 2 * count digits of `count` bytes, 16 bytes at a time by pshufb from kHexDigits.
@@ -469,7 +503,10 @@ __attribute__((target("ssse3"))) char* WriteTemplateLines(const DumpPlan& plan, 
   if ((unitLines * plan.lineDigits) % 2 != 0 && unitLines < lines &&
       (unitLines + 1) * plan.lineLength <= kTemplateBytes)
     ++unitLines;
-  LayOutTemplate(plan, unitLines, t);
+  {
+    uint16_t map[kLineMapEntries];  // its stack is the window's once it is laid out
+    LayOutTemplate(plan, unitLines, t, map);
+  }
   DigitWindow window;  // its digits are written before they are read
   window.start = window.end = 0;
   window.limit = lines * plan.lineDigits;
