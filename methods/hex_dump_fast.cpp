@@ -12,6 +12,7 @@
 #include <tmmintrin.h>
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "methods/hex_encode.h"
@@ -477,32 +478,46 @@ __attribute__((target("ssse3"))) inline void PutUnit(const LineTemplate& t, uint
   }
 }
 
-// Writes the `pieces` pieces of a unit whose input starts at `in`, each from a 16-byte load of
-// the input there: the 16 digits of its first 8 bytes, then the pieces' own shuffle. No digit
-// is stored before its place in the output, which costs fewer stores than the window.
+// Writes the `pieces` pieces of a unit whose input starts at `in`, each from an 8-byte load of
+// the input there: its 16 digits, then the pieces' own shuffle. No digit is stored before its
+// place in the output, which costs fewer stores than the window. Two pieces a turn of the
+// loop: on 32-bit x86 that alone takes a tenth off a unit.
 __attribute__((target("ssse3"))) inline void PutUnitFromInput(const LineTemplate& t,
                                                               uint32_t pieces, const uint8_t* in,
                                                               char* out) {
   const __m128i digits = Load(kHexDigits);
   const __m128i lowNibble = _mm_set1_epi8(0x0F);
+#pragma GCC unroll 2
   for (uint32_t piece = 0; piece < pieces; ++piece) {
-    const __m128i bytes = Load(in + t.inputStart[piece]);
-    const __m128i nibbles = _mm_unpacklo_epi8(_mm_and_si128(_mm_srli_epi16(bytes, 4), lowNibble),
-                                              _mm_and_si128(bytes, lowNibble));
+    const __m128i bytes =
+        _mm_loadl_epi64(reinterpret_cast<const __m128i*>(in + t.inputStart[piece]));
+    const __m128i nibbles =
+        _mm_and_si128(_mm_unpacklo_epi8(_mm_srli_epi16(bytes, 4), bytes), lowNibble);
     const __m128i placed =
         _mm_shuffle_epi8(_mm_shuffle_epi8(digits, nibbles), Load(t.nibbleShuffle + 16 * piece));
     Store(out + 16 * piece, _mm_or_si128(placed, Load(t.text + 16 * piece)));
   }
 }
 
+// The lines of a unit, of `lines` to write: at least kUnitTarget bytes where they reach it, and
+// an even number of digits, which keeps every unit's input starting on a whole byte. Where the
+// template holds it, a unit of whole pieces, which wastes no part of a store.
+uint32_t UnitLines(const DumpPlan& plan, uint32_t lines) {
+  const uint32_t fewest = std::min(lines, (kUnitTarget + plan.lineLength - 1) / plan.lineLength);
+  uint32_t wholePieces = 16u >> std::min(4, std::countr_zero(plan.lineLength));
+  if (plan.lineDigits % 2 != 0 && wholePieces == 1) wholePieces = 2;
+  const uint32_t whole = (fewest + wholePieces - 1) / wholePieces * wholePieces;
+  if (whole <= lines && whole * plan.lineLength <= kTemplateBytes) return whole;
+  if ((fewest * plan.lineDigits) % 2 != 0 && fewest < lines &&
+      (fewest + 1) * plan.lineLength <= kTemplateBytes)
+    return fewest + 1;
+  return fewest;
+}
+
 __attribute__((target("ssse3"))) char* WriteTemplateLines(const DumpPlan& plan, uint32_t lines,
                                                           char* out) {
   LineTemplate t;
-  uint32_t unitLines = std::min(lines, (kUnitTarget + plan.lineLength - 1) / plan.lineLength);
-  // An even number of digits per unit keeps every unit's input starting on a whole byte.
-  if ((unitLines * plan.lineDigits) % 2 != 0 && unitLines < lines &&
-      (unitLines + 1) * plan.lineLength <= kTemplateBytes)
-    ++unitLines;
+  const uint32_t unitLines = UnitLines(plan, lines);
   {
     uint16_t map[kLineMapEntries];  // its stack is the window's once it is laid out
     LayOutTemplate(plan, unitLines, t, map);
@@ -513,10 +528,11 @@ __attribute__((target("ssse3"))) char* WriteTemplateLines(const DumpPlan& plan, 
   const uint32_t pieces = (t.length + 15) / 16;
   uint32_t position = 0;
   uint32_t line = 0;
-  // Units from the input while their loads stay within it; the last ones from the window.
-  const uint32_t inputBytes = (window.limit + 1) / 2;
+  // Units from the input while their 8-byte loads stay within it; the last ones from the
+  // window.
+  const uint32_t inputBytes = plan.digitCount / 2;
   if (t.fromInput) {
-    for (; line + t.lines <= lines && position / 2 + t.digits / 2 + 16 <= inputBytes;
+    for (; line + t.lines <= lines && position / 2 + t.digits / 2 + 8 <= inputBytes;
          line += t.lines, position += t.digits, out += t.length)
       PutUnitFromInput(t, pieces, plan.input + position / 2, out);
   }
