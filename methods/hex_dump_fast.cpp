@@ -120,21 +120,34 @@ struct Seam {
 
 // ---- The line writers ----------------------------------------------------------------------
 
-// No spacer: the line's groups meet, and its digits are one run.
-char* WriteContiguousLines(const DumpPlan& plan, uint32_t lines, char* out) {
+// Lines of digits alone in whole 16-byte steps (lineDigits % 32 == 0), each step's 32 digits
+// encoded straight into the output by encode(in, out). Inlined into each writer, so that an
+// SSSE3 step runs in SSSE3 code.
+template <class EncodeStep>
+[[gnu::always_inline]] inline char* WholeStepLines(const DumpPlan& plan, uint32_t lines, char* out,
+                                                   EncodeStep encode) {
   out = PutShortText(plan.linestart, out);
-  if (plan.lineDigits % 32 == 0) {  // whole 16-byte steps: encode straight into the output
-    const uint8_t* in = plan.input;
-    const uint32_t lineDigits = plan.lineDigits;
-    const Seam seam(plan);
-    for (uint32_t line = 0; line < lines; ++line) {
-      for (uint32_t step = 0; step < lineDigits; step += 32, in += 16, out += 32) {
-        EncodeSixteen(in, out);
-      }
-      out = seam.Put(out);
+  const uint8_t* in = plan.input;
+  const uint32_t lineDigits = plan.lineDigits;
+  const Seam seam(plan);
+  if (lineDigits == 32) {  // the usual line, without a loop inside
+    for (uint32_t line = 0; line < lines; ++line, in += 16) {
+      encode(in, out);
+      out = seam.Put(out + 32);
     }
     return out - plan.linestart.length;
   }
+  for (uint32_t line = 0; line < lines; ++line) {
+    for (uint32_t step = 0; step < lineDigits; step += 32, in += 16, out += 32) encode(in, out);
+    out = seam.Put(out);
+  }
+  return out - plan.linestart.length;
+}
+
+// No spacer: the line's groups meet, and its digits are one run.
+char* WriteContiguousLines(const DumpPlan& plan, uint32_t lines, char* out) {
+  if (plan.lineDigits % 32 == 0) return WholeStepLines(plan, lines, out, EncodeSixteen);
+  out = PutShortText(plan.linestart, out);
   DigitWindow window{0, 0, lines * plan.lineDigits, {}};
   uint32_t position = 0;
   const uint32_t chunk = kWindowReach / 16 * 16;  // copied from one window at a time
@@ -452,20 +465,38 @@ __attribute__((noinline)) void LayOutTemplate(const DumpPlan& plan, uint32_t lin
   t.fromInput = t.digits % 2 == 0 && _mm_movemask_epi8(beyond) == 0;
 }
 
+// Writes the 32 digits of 16 bytes by pshufb from kHexDigits (in `digits`).
+__attribute__((target("ssse3"))) inline void EncodeSixteenSsse3(__m128i digits, const uint8_t* in,
+                                                                char* out) {
+  const __m128i lowNibble = _mm_set1_epi8(0x0F);
+  const __m128i bytes = Load(in);
+  const __m128i high = _mm_shuffle_epi8(digits, _mm_and_si128(_mm_srli_epi16(bytes, 4), lowNibble));
+  const __m128i low = _mm_shuffle_epi8(digits, _mm_and_si128(bytes, lowNibble));
+  Store(out, _mm_unpacklo_epi8(high, low));
+  Store(out + 16, _mm_unpackhi_epi8(high, low));
+}
+
 // Writes the 2 * count digits of `count` bytes, 16 bytes at a time by pshufb from kHexDigits.
 __attribute__((target("ssse3"))) char* EncodeBytesSsse3(const uint8_t* in, uint32_t count,
                                                         char* out) {
   const __m128i digits = Load(kHexDigits);
-  const __m128i lowNibble = _mm_set1_epi8(0x0F);
-  for (; count >= 16; count -= 16, in += 16, out += 32) {
-    const __m128i bytes = Load(in);
-    const __m128i high =
-        _mm_shuffle_epi8(digits, _mm_and_si128(_mm_srli_epi16(bytes, 4), lowNibble));
-    const __m128i low = _mm_shuffle_epi8(digits, _mm_and_si128(bytes, lowNibble));
-    Store(out, _mm_unpacklo_epi8(high, low));
-    Store(out + 16, _mm_unpackhi_epi8(high, low));
-  }
+  for (; count >= 16; count -= 16, in += 16, out += 32) EncodeSixteenSsse3(digits, in, out);
   return EncodeBytes(in, count, out);
+}
+
+// The step of WriteContiguousLinesSsse3, SSSE3 code itself so that it is inlined there.
+struct EncodeStepSsse3 {
+  __attribute__((target("ssse3"))) void operator()(const uint8_t* in, char* out) const {
+    EncodeSixteenSsse3(digits, in, out);
+  }
+  __m128i digits;  // kHexDigits
+};
+
+// WriteContiguousLines with whole 16-byte steps encoded by pshufb.
+__attribute__((target("ssse3"))) char* WriteContiguousLinesSsse3(const DumpPlan& plan,
+                                                                 uint32_t lines, char* out) {
+  if (plan.lineDigits % 32 != 0) return WriteContiguousLines(plan, lines, out);
+  return WholeStepLines(plan, lines, out, EncodeStepSsse3{Load(kHexDigits)});
 }
 
 // Writes the first `pieces` pieces of a unit whose digits start at `digits`.
@@ -594,7 +625,10 @@ uint32_t FastLineCount(const DumpPlan& plan, bool allowSsse3) {
 
 char* WriteFastLines(const DumpPlan& plan, uint32_t lines, char* out, bool allowSsse3) {
   if (UsesTemplate(plan, allowSsse3)) return WriteTemplateLines(plan, lines, out);
-  if (plan.spacer.length == 0) return WriteContiguousLines(plan, lines, out);
+  if (plan.spacer.length == 0) {
+    if (allowSsse3 && HasSsse3()) return WriteContiguousLinesSsse3(plan, lines, out);
+    return WriteContiguousLines(plan, lines, out);
+  }
   if (plan.hexlen == 2 && plan.spacer.length == 1) {
     if (allowSsse3 && HasSsse3()) return WriteSpacedPairLinesSsse3(plan, lines, out);
     return WriteSpacedPairLinesSse2(plan, lines, out);
