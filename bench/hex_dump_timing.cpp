@@ -116,8 +116,11 @@ void PrintTables(host::Host& standIn) {
       kLayoutInput / 1024);
   std::printf("  %-34s %8s %18s %18s\n", "layout", "output", "kernel", "call, own");
   const std::vector<char> input = RandomBytes(kLayoutInput);
-  double kernel0 = 0, call0 = 0;
-  for (const NamedLayout& named : kLayoutTable) {
+  struct LayoutRow {
+    size_t size;
+    double kernel, call;  // over the warm memcpy
+  };
+  const auto measure = [&](const NamedLayout& named) {
     const HexDumpLayout layout = TableLayout(named, input);
     const size_t size = OutputSize(layout);
     std::vector<char> out(size);
@@ -134,14 +137,18 @@ void PrintTables(host::Host& standIn) {
                 20, kSamples);
     const HexstringCall call = MakeHexstringCall(standIn, layout);
     const double own = MedianOf(kSamples, [&] { return TimeOwnAndScratch(call).own; });
-    const double kernel = timings[0].median / timings[1].median;
-    const double ownRatio = own / timings[1].median;
-    if (kernel0 == 0) {
-      kernel0 = kernel;
-      call0 = ownRatio;
-    }
-    std::printf("  %-34s %8zu %8.2f (%6.2f) %8.2f (%6.2f)\n", named.name, size, kernel,
-                kernel / kernel0, ownRatio, ownRatio / call0);
+    return LayoutRow{size, timings[0].median / timings[1].median, own / timings[1].median};
+  };
+  // The first row once untimed: the first measurement of a run found its memcpy up to 1.5
+  // times slower than the rows after it (under Wine), which made that row, every row's
+  // measure, look faster than it is.
+  measure(kLayoutTable[0]);
+  LayoutRow first{};
+  for (const NamedLayout& named : kLayoutTable) {
+    const LayoutRow row = measure(named);
+    if (first.size == 0) first = row;
+    std::printf("  %-34s %8zu %8.2f (%6.2f) %8.2f (%6.2f)\n", named.name, row.size, row.kernel,
+                row.kernel / first.kernel, row.call, row.call / first.call);
   }
 
   std::printf(

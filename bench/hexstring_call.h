@@ -310,9 +310,10 @@ inline double TimeTakesWritesFrees(size_t size, int n) {
 }
 
 // Calls per loop for a result of `size` bytes: enough that a loop takes some tens of
-// microseconds.
+// microseconds, and never so few that a loop is one call: a lone call meets whatever the loop
+// before it left committed in the heap, and measures that loop rather than the call.
 inline int CallsPerLoop(size_t size) {
-  return static_cast<int>(std::max<size_t>(1, 256 * 1024 / (size + 256)));
+  return static_cast<int>(std::max<size_t>(8, 256 * 1024 / (size + 256)));
 }
 
 // One loop of each: a call's own time, and a scratch buffer's, in seconds per call.

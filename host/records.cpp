@@ -222,16 +222,27 @@ void Registry::AddClass(Address record, bool extension, std::int32_t dataOffset,
   }
 }
 
+bool Registry::FirstReport(Address what) {
+  if (std::find(reported_.begin(), reported_.end(), what) != reported_.end()) return false;
+  reported_.push_back(what);
+  return true;
+}
+
+std::optional<std::string> Registry::DataOffsetChanged(const DecodedClass& c) {
+  const Address word = c.record + kClassDataOffsetWord * kWordSize;
+  if (c.extension || !IsReadable(c.record, kClassWords * kWordSize) || !IsWritable(word, kWordSize))
+    return std::nullopt;
+  const std::int32_t offset = Low32(ReadWord(c.record, kClassDataOffsetWord));
+  if (offset == c.dataOffset || !FirstReport(word)) return std::nullopt;
+  return "the data offset word of class " + NameOrPlaceholder(c.name) + " reads " +
+         std::to_string(offset) + " but the host wrote " + std::to_string(c.dataOffset);
+}
+
 // The records must stay as registered for as long as the plug-in is loaded.
 std::vector<std::string> Registry::ChangedRecords() {
   std::vector<std::string> faults;
-  auto firstTime = [&](Address what) {
-    if (std::find(reported_.begin(), reported_.end(), what) != reported_.end()) return false;
-    reported_.push_back(what);
-    return true;
-  };
   auto report = [&](Address record, const std::string& what) {
-    if (firstTime(record))
+    if (FirstReport(record))
       faults.push_back("the registered record of " + what + " changed after registration");
   };
   // A record that was unreadable at registration has no words to compare.
@@ -246,16 +257,11 @@ std::vector<std::string> Registry::ChangedRecords() {
       report(c.record, "class " + c.name);
       continue;
     }
+    if (std::optional<std::string> fault = DataOffsetChanged(c)) faults.push_back(*fault);
+    // The data offset word is the host's to write; the rest must read as registered.
     std::vector<Address> now = ReadWords(c.record, kClassWords);
-    // A read-only record, which the host could not write, is a fault of its registration.
-    if (!c.extension && IsWritable(c.record + kClassDataOffsetWord * kWordSize, kWordSize)) {
-      const std::int32_t offset = Low32(now[kClassDataOffsetWord]);
-      if (offset != c.dataOffset && firstTime(c.record + kClassDataOffsetWord * kWordSize))
-        faults.push_back("the data offset word of class " + NameOrPlaceholder(c.name) + " reads " +
-                         std::to_string(offset) + " but the host wrote " +
-                         std::to_string(c.dataOffset));
+    if (!c.extension && IsWritable(c.record + kClassDataOffsetWord * kWordSize, kWordSize))
       now[kClassDataOffsetWord] = c.words[kClassDataOffsetWord];
-    }
     if (now != c.words) report(c.record, "class " + c.name);
     for (const DecodedProperty& p : c.properties)
       if (!IsReadable(p.record, kPropertyWords * kWordSize) ||

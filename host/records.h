@@ -90,9 +90,15 @@ struct Registry {
 
   // Records changed since registration, each named once over the registry's life.
   std::vector<std::string> ChangedRecords();
+  // The fault of class `c`'s data offset word when it no longer reads what the host wrote,
+  // named once over the registry's life like the records above. A word the host could not
+  // write was a fault of its registration, and a record no longer readable one of the records:
+  // neither is named here.
+  std::optional<std::string> DataOffsetChanged(const DecodedClass& c);
 
  private:
   DecodedMethod DecodeMethod(Address row, const std::string& where, const FaultSink& fault) const;
+  bool FirstReport(Address what);  // false for a record (or word) named before
   std::vector<Address> reported_;
 };
 

@@ -170,10 +170,7 @@ Instance Host::NewInstance(const std::string& className, int refs) {
   const DecodedClass* c = FindClass(className);
   if (!c || c->extension)
     throw std::logic_error("NewInstance: no class named " + className + " is registered");
-  const std::int32_t written = Low32(ReadWord(c->record, kClassDataOffsetWord));
-  if (written != c->dataOffset)
-    h.AddFault("the data offset word of class " + c->name + " reads " + std::to_string(written) +
-               " but the host wrote " + std::to_string(c->dataOffset));
+  if (std::optional<std::string> fault = h.registry.DataOffsetChanged(*c)) h.AddFault(*fault);
   HostObj* o =
       h.store.MakeInstance(c->name, static_cast<std::size_t>(c->dataOffset),
                            static_cast<std::size_t>(std::max<std::int32_t>(c->dataSize, 0)),

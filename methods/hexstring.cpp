@@ -4,10 +4,10 @@
 #include "methods/hexstring.h"
 
 #include <cstddef>
-#include <cstdlib>
 
 #include "core/host_strings.h"
 #include "methods/hex_dump.h"
+#include "platform/platform.h"
 
 namespace korrin {
 
@@ -40,14 +40,15 @@ HostString Hexstring(HostString input, int32_t hexlen, int32_t linelen, HostStri
   if (length <= 0) return nullptr;  // nothing before the first NUL, or too long for a host string
 
   // The scratch holds the bytes and the slack the writer may overwrite after them; a small one
-  // lies in this call's frame, a larger one is taken from the heap and freed before returning.
+  // lies in this call's frame, a larger one is taken for the call and freed before returning.
   const auto size = static_cast<size_t>(length + kHexDumpSlack);
   char frameScratch[kFrameScratchBytes];
-  char* out = size <= sizeof frameScratch ? frameScratch : static_cast<char*>(std::malloc(size));
+  char* out =
+      size <= sizeof frameScratch ? frameScratch : static_cast<char*>(platform::TakeScratch(size));
   if (out == nullptr) return nullptr;
   dump.WriteWithSlack(length, out);
   HostString result = MakeHostStringFromBytes(out, static_cast<int32_t>(length), 0);
-  if (out != frameScratch) std::free(out);
+  if (out != frameScratch) platform::FreeScratch(out);
   return result;
 }
 constexpr char kHexstringDeclaration[] =

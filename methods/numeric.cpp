@@ -226,13 +226,27 @@ struct ScaledExp {
   int exponent;
 };
 
-[[gnu::always_inline]] inline ScaledExp ExpParts(double x) {
-  const double n = (x * kThirtyTwoOverLn2 + kRoundingShift) - kRoundingShift;
-  const int steps = static_cast<int>(n);
-  const DoubleDouble r = TwoSum(x - n * kLn2Over32High, -n * kLn2Over32Low);  // the first exact
+// The number of steps of ln2/32 nearest x, as a double (an integer, exactly).
+[[gnu::always_inline]] inline double StepsNearest(double x) {
+  return (x * kThirtyTwoOverLn2 + kRoundingShift) - kRoundingShift;
+}
+
+// 2^(steps/32) = power * 2^exponent, the power 2^(j/32) from the table.
+struct StepsPower {
+  DoubleDouble power;
+  int exponent;
+};
+
+[[gnu::always_inline]] inline StepsPower PowerOfSteps(int steps) {
   const int j = steps & 31;
-  const DoubleDouble power = kExp2Table[j];
-  return {Add(power, Multiply(power, ExpM1Near0(r))), (steps - j) / 32};
+  return {kExp2Table[j], (steps - j) / 32};
+}
+
+[[gnu::always_inline]] inline ScaledExp ExpParts(double x) {
+  const double n = StepsNearest(x);
+  const DoubleDouble r = TwoSum(x - n * kLn2Over32High, -n * kLn2Over32Low);  // the first exact
+  const StepsPower p = PowerOfSteps(static_cast<int>(n));
+  return {Add(p.power, Multiply(p.power, ExpM1Near0(r))), p.exponent};
 }
 
 DoubleDouble Exp(double x) {
@@ -258,7 +272,7 @@ struct ExpReduced {
 };
 
 ExpReduced ReducedForExp(double x) {
-  const double n = (x * kThirtyTwoOverLn2 + kRoundingShift) - kRoundingShift;
+  const double n = StepsNearest(x);
   const double r = (x - n * kLn2Over32High) - n * kLn2Over32Low;  // the first difference exact
   const double r2 = r * r;
   // Taylor's series to r^7: the next term is below 2^-66.
@@ -267,9 +281,8 @@ ExpReduced ReducedForExp(double x) {
 }
 
 ExpSum ExpFromSteps(int steps, double expM1OfRest) {
-  const int j = steps & 31;
-  const DoubleDouble power = kExp2Table[j];
-  return {power.high, power.low + power.high * expM1OfRest, (steps - j) / 32};
+  const StepsPower p = PowerOfSteps(steps);
+  return {p.power.high, p.power.low + p.power.high * expM1OfRest, p.exponent};
 }
 
 ExpSum ExpOf(const ExpReduced& e) { return ExpFromSteps(e.steps, e.even + e.odd); }

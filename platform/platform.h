@@ -8,6 +8,16 @@
 
 namespace korrin::platform {
 
+// ---- Scratch storage --------------------------------------------------------------------
+
+// Takes `size` bytes of scratch storage for the length of a call, or nil; FreeScratch gives
+// them back. On Windows they come from the process heap, apart from the C runtime's heap in
+// which a host's own strings are likely made: a result copied out of the scratch and the
+// scratch itself are then never freed into one block at the end of a heap, which the heap
+// would hand back to the system, so that the next call's scratch were fresh pages.
+void* TakeScratch(size_t size);
+void FreeScratch(void* scratch);
+
 // ---- Volumes ----------------------------------------------------------------------------
 
 struct VolumeSpace {

@@ -30,6 +30,10 @@ uint32_t GetTimeZoneInformation(TimeZoneBiases* biases) {
   return code;
 }
 
+void* TakeScratch(size_t size) { return HeapAlloc(GetProcessHeap(), 0, size); }
+
+void FreeScratch(void* scratch) { HeapFree(GetProcessHeap(), 0, scratch); }
+
 void Sleep(uint32_t milliseconds) { ::Sleep(milliseconds); }
 
 uint32_t GetDoubleClickTime() { return ::GetDoubleClickTime(); }

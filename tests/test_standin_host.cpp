@@ -3,6 +3,7 @@
 // wrong), and registration records built as raw word arrays.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -782,6 +783,23 @@ TEST_F(StandinHost, InstanceDataLiesAtTheOffsetTheHostChose) {
   const host::Instance held = host.NewInstance("Gauge", 3);
   EXPECT_EQ(host.RefCount(held.addr), 3) << "the test holds all three; the accounting drops them";
   EXPECT_THROW(host.NewInstance("Gauge", 0), std::invalid_argument);
+}
+
+// A plug-in that writes the host's data offset word: named when an instance is made and at
+// the accounting, but as one fault, however often it is met. (The constructor, which finds its
+// data by that word, then writes before the instance data: faults of their own.)
+TEST(StandinHostRecords, AnOverwrittenDataOffsetIsOneFault) {
+  Host host;
+  host.Load(&fake::Main);
+  const Address written = fake::gaugeClass[4];
+  fake::gaugeClass[4] = 12;
+  host.NewInstance("Gauge");
+  host.NewInstance("Gauge");
+  const std::vector<std::string> faults = host.CheckAccounting();
+  fake::gaugeClass[4] = written;
+  const std::string fault = "the data offset word of class Gauge reads 12 but the host wrote " +
+                            std::to_string(Host::kDefaultDataOffset);
+  EXPECT_EQ(std::count(faults.begin(), faults.end(), fault), 1) << host::JoinFaults(faults);
 }
 
 }  // namespace

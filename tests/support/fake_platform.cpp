@@ -1,6 +1,7 @@
 #include "tests/support/fake_platform.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 namespace korrin::fake {
@@ -34,6 +35,10 @@ uint32_t GetTimeZoneInformation(TimeZoneBiases* biases) {
   *biases = Platform().timeZone;
   return Platform().timeZoneResult;
 }
+
+void* TakeScratch(size_t size) { return std::malloc(size); }
+
+void FreeScratch(void* scratch) { std::free(scratch); }
 
 void Sleep(uint32_t milliseconds) { Platform().sleeps.push_back(milliseconds); }
 
