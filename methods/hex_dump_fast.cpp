@@ -360,10 +360,10 @@ __attribute__((target("ssse3"), flatten)) char* WriteSpacedPairLinesSsse3(const 
 
 // ---- Lines from a template ---------------------------------------------------------------
 // Any line of at most kTemplateBytes bytes, whatever its groups and texts: a unit of one or
-// more lines is laid out once per call as 16-byte pieces, each one unaligned load of digits
-// from a DigitWindow encoded ahead on the stack, one pshufb that puts them in their places
-// (0x80, which pshufb turns into 0, where the piece holds text), and an OR with the piece's
-// text bytes.
+// more lines is laid out once per call as 16-byte pieces, each its digits (encoded in a
+// register from an 8-byte load of the input, or loaded from a DigitWindow encoded ahead on the
+// stack), one pshufb that puts them in their places (0x80, which pshufb turns into 0, where
+// the piece holds text), and an OR with the piece's text bytes.
 
 // The longest unit, and so the longest line, a template holds.
 constexpr uint32_t kTemplateBytes = 1024;
