@@ -12,6 +12,7 @@
 #include <tmmintrin.h>
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "methods/hex_encode.h"
@@ -119,21 +120,34 @@ struct Seam {
 
 // ---- The line writers ----------------------------------------------------------------------
 
-// No spacer: the line's groups meet, and its digits are one run.
-char* WriteContiguousLines(const DumpPlan& plan, uint32_t lines, char* out) {
+// Lines of digits alone in whole 16-byte steps (lineDigits % 32 == 0), each step's 32 digits
+// encoded straight into the output by encode(in, out). Inlined into each writer, so that an
+// SSSE3 step runs in SSSE3 code.
+template <class EncodeStep>
+[[gnu::always_inline]] inline char* WholeStepLines(const DumpPlan& plan, uint32_t lines, char* out,
+                                                   EncodeStep encode) {
   out = PutShortText(plan.linestart, out);
-  if (plan.lineDigits % 32 == 0) {  // whole 16-byte steps: encode straight into the output
-    const uint8_t* in = plan.input;
-    const uint32_t lineDigits = plan.lineDigits;
-    const Seam seam(plan);
-    for (uint32_t line = 0; line < lines; ++line) {
-      for (uint32_t step = 0; step < lineDigits; step += 32, in += 16, out += 32) {
-        EncodeSixteen(in, out);
-      }
-      out = seam.Put(out);
+  const uint8_t* in = plan.input;
+  const uint32_t lineDigits = plan.lineDigits;
+  const Seam seam(plan);
+  if (lineDigits == 32) {  // the usual line, without a loop inside
+    for (uint32_t line = 0; line < lines; ++line, in += 16) {
+      encode(in, out);
+      out = seam.Put(out + 32);
     }
     return out - plan.linestart.length;
   }
+  for (uint32_t line = 0; line < lines; ++line) {
+    for (uint32_t step = 0; step < lineDigits; step += 32, in += 16, out += 32) encode(in, out);
+    out = seam.Put(out);
+  }
+  return out - plan.linestart.length;
+}
+
+// No spacer: the line's groups meet, and its digits are one run.
+char* WriteContiguousLines(const DumpPlan& plan, uint32_t lines, char* out) {
+  if (plan.lineDigits % 32 == 0) return WholeStepLines(plan, lines, out, EncodeSixteen);
+  out = PutShortText(plan.linestart, out);
   DigitWindow window{0, 0, lines * plan.lineDigits, {}};
   uint32_t position = 0;
   const uint32_t chunk = kWindowReach / 16 * 16;  // copied from one window at a time
@@ -346,10 +360,10 @@ __attribute__((target("ssse3"), flatten)) char* WriteSpacedPairLinesSsse3(const 
 
 // ---- Lines from a template ---------------------------------------------------------------
 // Any line of at most kTemplateBytes bytes, whatever its groups and texts: a unit of one or
-// more lines is laid out once per call as 16-byte pieces, each one unaligned load of digits
-// from a DigitWindow encoded ahead on the stack, one pshufb that puts them in their places
-// (0x80, which pshufb turns into 0, where the piece holds text), and an OR with the piece's
-// text bytes.
+// more lines is laid out once per call as 16-byte pieces, each its digits (encoded in a
+// register from an 8-byte load of the input, or loaded from a DigitWindow encoded ahead on the
+// stack), one pshufb that puts them in their places (0x80, which pshufb turns into 0, where
+// the piece holds text), and an OR with the piece's text bytes.
 
 // The longest unit, and so the longest line, a template holds.
 constexpr uint32_t kTemplateBytes = 1024;
@@ -365,7 +379,7 @@ struct LineTemplate {
   uint32_t digits;                              // stream characters per unit
   uint32_t digitStart[kTemplatePieces];         // the piece's first stream character in the unit
   alignas(16) uint8_t shuffle[kTemplateBytes];  // per byte: its digit from digitStart, or 0x80
-  alignas(16) char text[kTemplateBytes];        // per byte: its text byte, or 0
+  alignas(16) char text[kTemplateBytes + kShortTextLimit];  // per byte: its text byte, or 0
   // The same pieces with their digits encoded in registers straight from the input, where
   // every piece's digits lie within the 8 bytes from its first digit's byte: per piece, the
   // input byte offset in the unit, and per byte its nibble among those 16, or 0x80.
@@ -374,63 +388,115 @@ struct LineTemplate {
   bool fromInput;  // the unit's digits are even in number, and its pieces' within reach
 };
 
-// Lays `text` out at unit offset `at`; returns the offset after it.
-inline uint32_t LayText(LineTemplate& t, const LineText& text, uint32_t at) {
-  if (text.length != 0) std::memcpy(t.text + at, text.bytes, text.length);
+// One line's map, the first step of laying out a unit: per byte of the line and of the 16
+// after it, the number of the line's digits before it, kTextByte added where it holds text.
+constexpr uint16_t kTextByte = 0x8000;
+constexpr uint32_t kLineMapEntries = kTemplateBytes + 16;
+
+// Lays `text` out at line offset `at` in the map and in t.text; returns the offset after it.
+inline uint32_t LayText(LineTemplate& t, uint16_t* map, const LineText& text, uint32_t at,
+                        uint32_t digits) {
+  if (text.length <= kShortTextLimit)
+    std::memcpy(t.text + at, text.padded, kShortTextLimit);
+  else
+    std::memcpy(t.text + at, text.bytes, text.length);
+  const auto entry = static_cast<uint16_t>(kTextByte | digits);
+  for (uint32_t i = 0; i < text.length; ++i) map[at + i] = entry;
   return at + text.length;
 }
 
-// Lays out `lines` lines (lines * lineLength <= kTemplateBytes).
-void LayOutTemplate(const DumpPlan& plan, uint32_t lines, LineTemplate& t) {
+// Lays out `lines` lines (lines * lineLength <= kTemplateBytes): the first line's text and map,
+// then the other lines' text as copies, and each piece from the map at its offset in its line.
+// `map` holds kLineMapEntries. Not inlined: on 32-bit x86 its registers would crowd the unit
+// loops' out of their registers.
+__attribute__((noinline)) void LayOutTemplate(const DumpPlan& plan, uint32_t lines, LineTemplate& t,
+                                              uint16_t* map) {
   t.lines = lines;
   t.length = lines * plan.lineLength;
   t.digits = lines * plan.lineDigits;
   const uint32_t pieces = (t.length + 15) / 16;
-  std::memset(t.shuffle, 0x80, 16 * pieces);
-  std::memset(t.text, 0, 16 * pieces);
-  std::memset(t.nibbleShuffle, 0x80, 16 * pieces);
-  t.fromInput = t.digits % 2 == 0;
-  constexpr uint32_t kNoDigit = UINT32_MAX;
-  std::fill(t.digitStart, t.digitStart + pieces, kNoDigit);
   uint32_t at = 0;
-  uint32_t stream = 0;
-  for (uint32_t line = 0; line < lines; ++line) {
-    at = LayText(t, plan.linestart, at);
-    for (uint32_t group = 0; group < plan.linelen; ++group) {
-      if (group != 0) at = LayText(t, plan.spacer, at);
-      for (uint32_t i = 0; i < plan.hexlen; ++i, ++at, ++stream) {
-        uint32_t& start = t.digitStart[at / 16];
-        if (start == kNoDigit) start = stream;
-        t.shuffle[at] = static_cast<uint8_t>(stream - start);  // below 16: one piece's digits
-        const uint32_t nibble = stream - (start & ~1u);
-        if (nibble >= 16) t.fromInput = false;
-        t.nibbleShuffle[at] = static_cast<uint8_t>(nibble);
-      }
+  uint32_t digits = 0;
+  at = LayText(t, map, plan.linestart, at, digits);
+  for (uint32_t group = 0; group < plan.linelen; ++group) {
+    if (group != 0) at = LayText(t, map, plan.spacer, at, digits);
+    for (uint32_t i = 0; i < plan.hexlen; i += 16) Store(t.text + at + i, _mm_setzero_si128());
+    for (uint32_t i = 0; i < plan.hexlen; ++i) map[at++] = static_cast<uint16_t>(digits++);
+  }
+  at = LayText(t, map, plan.lineend, at, digits);
+  // The next line's first bytes, and the text of the unit's other lines.
+  const uint32_t lineLength = plan.lineLength;
+  for (uint32_t i = lineLength; i < lineLength + 16; ++i)
+    map[i] = static_cast<uint16_t>(map[i - lineLength] + plan.lineDigits);
+  if (lineLength < 16) {
+    for (uint32_t to = lineLength; to < 16 * pieces; ++to) t.text[to] = t.text[to - lineLength];
+  } else {  // from the first line and the 16 bytes after it, which the first copy writes
+    for (uint32_t to = lineLength, from = 0; to < 16 * pieces; to += 16) {
+      std::memcpy(t.text + to, t.text + from, 16);
+      from += 16;
+      if (from >= lineLength) from -= lineLength;
     }
-    at = LayText(t, plan.lineend, at);
   }
-  uint32_t last = 0;  // a piece without digits loads where the one before it does
+  // Each piece: its digits counted from its first (kTextByte, saturated to 0x80, on text).
+  __m128i beyond = _mm_setzero_si128();  // the pieces' nibbles of 16, out of reach
+  uint32_t offset = 0;                   // the piece's offset in its line
+  uint32_t lineStart = 0;                // the stream character its line starts with
   for (uint32_t piece = 0; piece < pieces; ++piece) {
-    if (t.digitStart[piece] == kNoDigit) t.digitStart[piece] = last;
-    last = t.digitStart[piece];
-    t.inputStart[piece] = last / 2;
+    const uint32_t first = map[offset] & ~uint32_t{kTextByte};
+    const uint32_t start = lineStart + first;  // a piece without digits: the next digit
+    const __m128i from = _mm_set1_epi16(static_cast<int16_t>(first));
+    const __m128i shuffle = _mm_packs_epi16(_mm_sub_epi16(Load(map + offset), from),
+                                            _mm_sub_epi16(Load(map + offset + 8), from));
+    const __m128i nibbles = _mm_add_epi8(shuffle, _mm_set1_epi8(static_cast<char>(start & 1)));
+    Store(reinterpret_cast<char*>(t.shuffle + 16 * piece), shuffle);
+    Store(reinterpret_cast<char*>(t.nibbleShuffle + 16 * piece), nibbles);
+    __m128i reach = _mm_cmpeq_epi8(nibbles, _mm_set1_epi8(16));
+    if (16 * piece + 16 > t.length) {  // the last piece: only its bytes within the unit count
+      const uint32_t within = t.length - 16 * piece;
+      reach = _mm_and_si128(reach, _mm_cmpgt_epi8(_mm_set1_epi8(static_cast<char>(within)),
+                                                  _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10,
+                                                                11, 12, 13, 14, 15)));
+    }
+    beyond = _mm_or_si128(beyond, reach);
+    t.digitStart[piece] = start;
+    t.inputStart[piece] = start / 2;
+    for (offset += 16; offset >= lineLength; offset -= lineLength) lineStart += plan.lineDigits;
   }
+  t.fromInput = t.digits % 2 == 0 && _mm_movemask_epi8(beyond) == 0;
+}
+
+// Writes the 32 digits of 16 bytes by pshufb from kHexDigits (in `digits`).
+__attribute__((target("ssse3"))) inline void EncodeSixteenSsse3(__m128i digits, const uint8_t* in,
+                                                                char* out) {
+  const __m128i lowNibble = _mm_set1_epi8(0x0F);
+  const __m128i bytes = Load(in);
+  const __m128i high = _mm_shuffle_epi8(digits, _mm_and_si128(_mm_srli_epi16(bytes, 4), lowNibble));
+  const __m128i low = _mm_shuffle_epi8(digits, _mm_and_si128(bytes, lowNibble));
+  Store(out, _mm_unpacklo_epi8(high, low));
+  Store(out + 16, _mm_unpackhi_epi8(high, low));
 }
 
 // Writes the 2 * count digits of `count` bytes, 16 bytes at a time by pshufb from kHexDigits.
 __attribute__((target("ssse3"))) char* EncodeBytesSsse3(const uint8_t* in, uint32_t count,
                                                         char* out) {
   const __m128i digits = Load(kHexDigits);
-  const __m128i lowNibble = _mm_set1_epi8(0x0F);
-  for (; count >= 16; count -= 16, in += 16, out += 32) {
-    const __m128i bytes = Load(in);
-    const __m128i high =
-        _mm_shuffle_epi8(digits, _mm_and_si128(_mm_srli_epi16(bytes, 4), lowNibble));
-    const __m128i low = _mm_shuffle_epi8(digits, _mm_and_si128(bytes, lowNibble));
-    Store(out, _mm_unpacklo_epi8(high, low));
-    Store(out + 16, _mm_unpackhi_epi8(high, low));
-  }
+  for (; count >= 16; count -= 16, in += 16, out += 32) EncodeSixteenSsse3(digits, in, out);
   return EncodeBytes(in, count, out);
+}
+
+// The step of WriteContiguousLinesSsse3, SSSE3 code itself so that it is inlined there.
+struct EncodeStepSsse3 {
+  __attribute__((target("ssse3"))) void operator()(const uint8_t* in, char* out) const {
+    EncodeSixteenSsse3(digits, in, out);
+  }
+  __m128i digits;  // kHexDigits
+};
+
+// WriteContiguousLines with whole 16-byte steps encoded by pshufb.
+__attribute__((target("ssse3"))) char* WriteContiguousLinesSsse3(const DumpPlan& plan,
+                                                                 uint32_t lines, char* out) {
+  if (plan.lineDigits % 32 != 0) return WriteContiguousLines(plan, lines, out);
+  return WholeStepLines(plan, lines, out, EncodeStepSsse3{Load(kHexDigits)});
 }
 
 // Writes the first `pieces` pieces of a unit whose digits start at `digits`.
@@ -443,43 +509,61 @@ __attribute__((target("ssse3"))) inline void PutUnit(const LineTemplate& t, uint
   }
 }
 
-// Writes the `pieces` pieces of a unit whose input starts at `in`, each from a 16-byte load of
-// the input there: the 16 digits of its first 8 bytes, then the pieces' own shuffle. No digit
-// is stored before its place in the output, which costs fewer stores than the window.
+// Writes the `pieces` pieces of a unit whose input starts at `in`, each from an 8-byte load of
+// the input there: its 16 digits, then the pieces' own shuffle. No digit is stored before its
+// place in the output, which costs fewer stores than the window. Two pieces a turn of the
+// loop: on 32-bit x86 that alone takes a tenth off a unit.
 __attribute__((target("ssse3"))) inline void PutUnitFromInput(const LineTemplate& t,
                                                               uint32_t pieces, const uint8_t* in,
                                                               char* out) {
   const __m128i digits = Load(kHexDigits);
   const __m128i lowNibble = _mm_set1_epi8(0x0F);
+#pragma GCC unroll 2
   for (uint32_t piece = 0; piece < pieces; ++piece) {
-    const __m128i bytes = Load(in + t.inputStart[piece]);
-    const __m128i nibbles = _mm_unpacklo_epi8(_mm_and_si128(_mm_srli_epi16(bytes, 4), lowNibble),
-                                              _mm_and_si128(bytes, lowNibble));
+    const __m128i bytes =
+        _mm_loadl_epi64(reinterpret_cast<const __m128i*>(in + t.inputStart[piece]));
+    const __m128i nibbles =
+        _mm_and_si128(_mm_unpacklo_epi8(_mm_srli_epi16(bytes, 4), bytes), lowNibble);
     const __m128i placed =
         _mm_shuffle_epi8(_mm_shuffle_epi8(digits, nibbles), Load(t.nibbleShuffle + 16 * piece));
     Store(out + 16 * piece, _mm_or_si128(placed, Load(t.text + 16 * piece)));
   }
 }
 
+// The lines of a unit, of `lines` to write: at least kUnitTarget bytes where they reach it, and
+// an even number of digits, which keeps every unit's input starting on a whole byte. Where the
+// template holds it, a unit of whole pieces, which wastes no part of a store.
+uint32_t UnitLines(const DumpPlan& plan, uint32_t lines) {
+  const uint32_t fewest = std::min(lines, (kUnitTarget + plan.lineLength - 1) / plan.lineLength);
+  uint32_t wholePieces = 16u >> std::min(4, std::countr_zero(plan.lineLength));
+  if (plan.lineDigits % 2 != 0 && wholePieces == 1) wholePieces = 2;
+  const uint32_t whole = (fewest + wholePieces - 1) / wholePieces * wholePieces;
+  if (whole <= lines && whole * plan.lineLength <= kTemplateBytes) return whole;
+  if ((fewest * plan.lineDigits) % 2 != 0 && fewest < lines &&
+      (fewest + 1) * plan.lineLength <= kTemplateBytes)
+    return fewest + 1;
+  return fewest;
+}
+
 __attribute__((target("ssse3"))) char* WriteTemplateLines(const DumpPlan& plan, uint32_t lines,
                                                           char* out) {
   LineTemplate t;
-  uint32_t unitLines = std::min(lines, (kUnitTarget + plan.lineLength - 1) / plan.lineLength);
-  // An even number of digits per unit keeps every unit's input starting on a whole byte.
-  if ((unitLines * plan.lineDigits) % 2 != 0 && unitLines < lines &&
-      (unitLines + 1) * plan.lineLength <= kTemplateBytes)
-    ++unitLines;
-  LayOutTemplate(plan, unitLines, t);
+  const uint32_t unitLines = UnitLines(plan, lines);
+  {
+    uint16_t map[kLineMapEntries];  // its stack is the window's once it is laid out
+    LayOutTemplate(plan, unitLines, t, map);
+  }
   DigitWindow window;  // its digits are written before they are read
   window.start = window.end = 0;
   window.limit = lines * plan.lineDigits;
   const uint32_t pieces = (t.length + 15) / 16;
   uint32_t position = 0;
   uint32_t line = 0;
-  // Units from the input while their loads stay within it; the last ones from the window.
-  const uint32_t inputBytes = (window.limit + 1) / 2;
+  // Units from the input while their 8-byte loads stay within it; the last ones from the
+  // window.
+  const uint32_t inputBytes = plan.digitCount / 2;
   if (t.fromInput) {
-    for (; line + t.lines <= lines && position / 2 + t.digits / 2 + 16 <= inputBytes;
+    for (; line + t.lines <= lines && position / 2 + t.digits / 2 + 8 <= inputBytes;
          line += t.lines, position += t.digits, out += t.length)
       PutUnitFromInput(t, pieces, plan.input + position / 2, out);
   }
@@ -541,7 +625,10 @@ uint32_t FastLineCount(const DumpPlan& plan, bool allowSsse3) {
 
 char* WriteFastLines(const DumpPlan& plan, uint32_t lines, char* out, bool allowSsse3) {
   if (UsesTemplate(plan, allowSsse3)) return WriteTemplateLines(plan, lines, out);
-  if (plan.spacer.length == 0) return WriteContiguousLines(plan, lines, out);
+  if (plan.spacer.length == 0) {
+    if (allowSsse3 && HasSsse3()) return WriteContiguousLinesSsse3(plan, lines, out);
+    return WriteContiguousLines(plan, lines, out);
+  }
   if (plan.hexlen == 2 && plan.spacer.length == 1) {
     if (allowSsse3 && HasSsse3()) return WriteSpacedPairLinesSsse3(plan, lines, out);
     return WriteSpacedPairLinesSse2(plan, lines, out);

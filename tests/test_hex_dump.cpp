@@ -254,6 +254,7 @@ TEST(HexDump, LayoutsMatchReferenceAtEveryShortLength) {
   const ReferenceHexDumpArgs layouts[] = {
       {"", 2, 16, "", "\r\n", " ", ""},
       {"", 2, 16, "", "\n", "", ""},
+      {"", 4, 16, "", "\r\n", "", ""},  // 64 digits a line: two 16-byte steps of digits
       {"", 2, 8, "", "\n", " ", "."},
       {"", 2, 40, "| ", " |\n", "\0"sv, "\xFF"sv},
       {"", 3, 7, "> ", "<\n", "-", "ab"},
