@@ -309,8 +309,7 @@ void HexDump::WriteDump(int64_t count, char* out, bool allowSsse3, int64_t slack
   plan.fillerLength = defaultFiller ? 1u : Count32(layout.filler.length);
   plan.end = out + count;
 
-  const uint32_t fastLines = hex::FastLineCount(plan, allowSsse3);
-  if (fastLines != 0) out = hex::WriteFastLines(plan, fastLines, out, allowSsse3);
+  const uint32_t fastLines = hex::WriteFastLines(plan, out, allowSsse3);
   for (uint32_t line = fastLines; line < plan.lineCount; ++line) {
     out = WriteExactLine(plan, line * plan.lineDigits, out);
   }

@@ -592,11 +592,12 @@ bool HasSsse3() {
   return known == 1;
 }
 
-// Whether the template writer takes the layout's fast lines. Two dedicated writers stay, where
-// they are faster still: lines of digits alone in whole 16-byte steps, encoded straight into
-// the output, and bytes of two digits with a one-byte spacer, 16 to a line or a multiple of 16.
-bool UsesTemplate(const DumpPlan& plan, bool allowSsse3) {
-  if (!allowSsse3 || plan.lineLength > kTemplateBytes || !HasSsse3()) return false;
+// Whether the template writer takes the layout's fast lines (`ssse3`: SSSE3 allowed and there).
+// Two dedicated writers stay, where they are faster still: lines of digits alone in whole
+// 16-byte steps, encoded straight into the output, and bytes of two digits with a one-byte
+// spacer, 16 to a line or a multiple of 16.
+bool UsesTemplate(const DumpPlan& plan, bool ssse3) {
+  if (!ssse3 || plan.lineLength > kTemplateBytes) return false;
   const bool shortTexts =
       plan.linestart.length <= kShortTextLimit && plan.lineend.length <= kShortTextLimit;
   const bool dedicated = (plan.spacer.length == 0 && plan.lineDigits % 32 == 0) ||
@@ -604,11 +605,10 @@ bool UsesTemplate(const DumpPlan& plan, bool allowSsse3) {
   return !(shortTexts && dedicated);
 }
 
-}  // namespace
-
-uint32_t FastLineCount(const DumpPlan& plan, bool allowSsse3) {
+// How many lines, from the first, the fast writers may write.
+uint32_t FastLineCount(const DumpPlan& plan, bool usesTemplate) {
   if (plan.room < kLineSlack) return 0;
-  if (!UsesTemplate(plan, allowSsse3) &&
+  if (!usesTemplate &&
       (plan.linestart.length > kShortTextLimit || plan.lineend.length > kShortTextLimit ||
        plan.spacer.length > kShortTextLimit))
     return 0;
@@ -623,19 +623,30 @@ uint32_t FastLineCount(const DumpPlan& plan, bool allowSsse3) {
   return std::min(wholeLines, (plan.room - kLineSlack) / plan.lineLength);
 }
 
-char* WriteFastLines(const DumpPlan& plan, uint32_t lines, char* out, bool allowSsse3) {
-  if (UsesTemplate(plan, allowSsse3)) return WriteTemplateLines(plan, lines, out);
+// Writes the first `lines` lines with the writer for the layout.
+char* WriteLines(const DumpPlan& plan, uint32_t lines, char* out, bool ssse3, bool usesTemplate) {
+  if (usesTemplate) return WriteTemplateLines(plan, lines, out);
   if (plan.spacer.length == 0) {
-    if (allowSsse3 && HasSsse3()) return WriteContiguousLinesSsse3(plan, lines, out);
+    if (ssse3) return WriteContiguousLinesSsse3(plan, lines, out);
     return WriteContiguousLines(plan, lines, out);
   }
   if (plan.hexlen == 2 && plan.spacer.length == 1) {
-    if (allowSsse3 && HasSsse3()) return WriteSpacedPairLinesSsse3(plan, lines, out);
+    if (ssse3) return WriteSpacedPairLinesSsse3(plan, lines, out);
     return WriteSpacedPairLinesSse2(plan, lines, out);
   }
   if (plan.hexlen + plan.spacer.length <= 16) return WriteUnitGroupLines(plan, lines, out);
   if (plan.hexlen <= kShortTextLimit) return WriteWindowedGroupLines(plan, lines, out);
   return WriteLongGroupLines(plan, lines, out);
+}
+
+}  // namespace
+
+uint32_t WriteFastLines(const DumpPlan& plan, char*& out, bool allowSsse3) {
+  const bool ssse3 = allowSsse3 && HasSsse3();
+  const bool usesTemplate = UsesTemplate(plan, ssse3);
+  const uint32_t lines = FastLineCount(plan, usesTemplate);
+  if (lines != 0) out = WriteLines(plan, lines, out, ssse3, usesTemplate);
+  return lines;
 }
 
 }  // namespace korrin::hex

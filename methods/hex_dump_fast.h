@@ -43,11 +43,9 @@ struct DumpPlan {
   const char* end;  // one past the last byte written
 };
 
-// How many lines, from the first, the fast writers may write; `allowSsse3` as WriteFastLines.
-uint32_t FastLineCount(const DumpPlan& plan, bool allowSsse3);
-
-// Writes the first `lines` lines (lines <= FastLineCount(plan)) from `out` on and returns the
-// cursor after them. `allowSsse3` false keeps to SSE2 whatever the processor offers.
-char* WriteFastLines(const DumpPlan& plan, uint32_t lines, char* out, bool allowSsse3);
+// Writes as many lines, from the first, as the fast writers may from `out` on, moves `out`
+// past them and returns their number (0: the lines are all the exact writer's). `allowSsse3`
+// false keeps to SSE2 whatever the processor offers.
+uint32_t WriteFastLines(const DumpPlan& plan, char*& out, bool allowSsse3);
 
 }  // namespace korrin::hex
