@@ -305,6 +305,20 @@ constexpr SpacedPairMasks MakeSpacedPairMasks() {
 
 constexpr SpacedPairMasks kSpacedPairMasks = MakeSpacedPairMasks();
 
+// The digits of 16 bytes' high and of their low nibbles, by pshufb from `digits` (kHexDigits);
+// `lowNibble` holds 0x0F in every byte.
+struct SixteenDigits {
+  __m128i high, low;
+};
+
+__attribute__((target("ssse3"))) inline SixteenDigits DigitsOfSixteen(__m128i digits,
+                                                                      __m128i lowNibble,
+                                                                      const uint8_t* in) {
+  const __m128i bytes = Load(in);
+  return {_mm_shuffle_epi8(digits, _mm_and_si128(_mm_srli_epi16(bytes, 4), lowNibble)),
+          _mm_shuffle_epi8(digits, _mm_and_si128(bytes, lowNibble))};
+}
+
 // The constants of the SSSE3 spaced-pair step, loaded once per call.
 struct SpacedPairConstants {
   __m128i digits;  // kHexDigits, for pshufb
@@ -339,13 +353,10 @@ __attribute__((target("ssse3"))) inline void PutSpacedPairStore(const SpacedPair
 // Writes 16 groups of one byte, each followed by the spacer: 48 bytes.
 __attribute__((target("ssse3"))) inline void PutSixteenSpacedPairs(const SpacedPairConstants& k,
                                                                    const uint8_t* in, char* out) {
-  const __m128i bytes = Load(in);
-  const __m128i high =
-      _mm_shuffle_epi8(k.digits, _mm_and_si128(_mm_srli_epi16(bytes, 4), k.lowNibble));
-  const __m128i low = _mm_shuffle_epi8(k.digits, _mm_and_si128(bytes, k.lowNibble));
-  PutSpacedPairStore(k, high, low, 0, out);
-  PutSpacedPairStore(k, high, low, 1, out);
-  PutSpacedPairStore(k, high, low, 2, out);
+  const SixteenDigits d = DigitsOfSixteen(k.digits, k.lowNibble, in);
+  PutSpacedPairStore(k, d.high, d.low, 0, out);
+  PutSpacedPairStore(k, d.high, d.low, 1, out);
+  PutSpacedPairStore(k, d.high, d.low, 2, out);
 }
 
 // flatten: the step, called from the shared loop, is inlined here, in SSSE3 code.
@@ -468,12 +479,9 @@ __attribute__((noinline)) void LayOutTemplate(const DumpPlan& plan, uint32_t lin
 // Writes the 32 digits of 16 bytes by pshufb from kHexDigits (in `digits`).
 __attribute__((target("ssse3"))) inline void EncodeSixteenSsse3(__m128i digits, const uint8_t* in,
                                                                 char* out) {
-  const __m128i lowNibble = _mm_set1_epi8(0x0F);
-  const __m128i bytes = Load(in);
-  const __m128i high = _mm_shuffle_epi8(digits, _mm_and_si128(_mm_srli_epi16(bytes, 4), lowNibble));
-  const __m128i low = _mm_shuffle_epi8(digits, _mm_and_si128(bytes, lowNibble));
-  Store(out, _mm_unpacklo_epi8(high, low));
-  Store(out + 16, _mm_unpackhi_epi8(high, low));
+  const SixteenDigits d = DigitsOfSixteen(digits, _mm_set1_epi8(0x0F), in);
+  Store(out, _mm_unpacklo_epi8(d.high, d.low));
+  Store(out + 16, _mm_unpackhi_epi8(d.high, d.low));
 }
 
 // Writes the 2 * count digits of `count` bytes, 16 bytes at a time by pshufb from kHexDigits.
