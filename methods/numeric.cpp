@@ -220,12 +220,6 @@ DoubleDouble ExpM1Near0(DoubleDouble r) {
                     sum.low + (halfSquareRest + tail + r.low * (1.0 + h * (1.0 + 0.5 * h))));
 }
 
-// e^x = mantissa * 2^exponent, the mantissa within 2^-76 relative, for |x| < 711.
-struct ScaledExp {
-  DoubleDouble mantissa;  // within about [0.99, 2.02]
-  int exponent;
-};
-
 // The number of steps of ln2/32 nearest x, as a double (an integer, exactly).
 [[gnu::always_inline]] inline double StepsNearest(double x) {
   return (x * kThirtyTwoOverLn2 + kRoundingShift) - kRoundingShift;
@@ -242,16 +236,13 @@ struct StepsPower {
   return {kExp2Table[j], (steps - j) / 32};
 }
 
-[[gnu::always_inline]] inline ScaledExp ExpParts(double x) {
+// e^x, within 2^-76 relative, for |x| < 711: 2^(steps/32), the power from the table scaled
+// apart, times 1 + (e^r - 1).
+DoubleDouble Exp(double x) {
   const double n = StepsNearest(x);
   const DoubleDouble r = TwoSum(x - n * kLn2Over32High, -n * kLn2Over32Low);  // the first exact
   const StepsPower p = PowerOfSteps(static_cast<int>(n));
-  return {Add(p.power, Multiply(p.power, ExpM1Near0(r))), p.exponent};
-}
-
-DoubleDouble Exp(double x) {
-  const ScaledExp e = ExpParts(x);
-  return Scaled(e.mantissa, e.exponent);
+  return Scaled(Add(p.power, Multiply(p.power, ExpM1Near0(r))), p.exponent);
 }
 
 // e^x - 1, within 2^-69 relative for 2^-27 <= |x| < 45.
@@ -652,14 +643,20 @@ double LogOfTwicePlusSeries(double x, double sign) {
   return twice.high + (twice.low - w * series);
 }
 
+// log(x + sqrt(x^2 + sign)) for x >= 4, finite: acosh (sign -1) and asinh (+1). From 2^32 on
+// it rounds as log(2x).
+double LogOfTwiceFar(double x, double sign) {
+  if (x >= kLargeArgument) return RoundedLog({x, 0.0}, 1);  // log(2x)
+  if (x >= kFarther) return LogOfTwicePlusSeries(x, sign);
+  return LogOfTwiceLess(x, sign);
+}
+
 double ACosH(double value) {
   if (HoldsNaN(value)) return value;
   if (value < 1.0) return kNaN;
   if (value == 1.0) return 0.0;
   if (value == kInfinity) return kInfinity;
-  if (value >= kLargeArgument) return RoundedLog({value, 0.0}, 1);  // log(2x)
-  if (value >= kFarther) return LogOfTwicePlusSeries(value, -1.0);
-  if (value >= kFarFromOne) return LogOfTwiceLess(value, -1.0);
+  if (value >= kFarFromOne) return LogOfTwiceFar(value, -1.0);
   const double t = value - 1.0;  // exact
   if (t < kNearOne) {
     // sqrt(2t) (1 - t/12 + 3t^2/160 - ...), the series to t^11 (the next term is below 2^-67),
@@ -703,12 +700,8 @@ double ASinH(double value) {
     const DoubleDouble square = TwoProduct(magnitude, magnitude);
     const DoubleDouble w = TwoSum(square.high, 1.0);
     result = LogOfSumWithRoot(magnitude, w.high, w.low + square.low);
-  } else if (magnitude < kFarther) {
-    result = LogOfTwiceLess(magnitude, 1.0);
-  } else if (magnitude < kLargeArgument) {
-    result = LogOfTwicePlusSeries(magnitude, 1.0);
   } else {
-    result = RoundedLog({magnitude, 0.0}, 1);  // log(2x)
+    result = LogOfTwiceFar(magnitude, 1.0);
   }
   return std::copysign(result, value);
 }
