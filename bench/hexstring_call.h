@@ -48,6 +48,14 @@ constexpr size_t kLeanRecordWords = 5;
 constexpr size_t kLeanCountWord = 0, kLeanStorageWord = 1, kLeanTagWord = 2, kLeanLengthWord = 3,
                  kLeanEncodingWord = 4;
 constexpr uintptr_t kLeanStringTag = 0x4c65616e;
+
+// The length field of a string record, the stand-in host's or a lean one (word 3); 0 for nil.
+inline int32_t RecordLength(const void* string) {
+  int32_t length = 0;
+  if (string != nullptr)
+    std::memcpy(&length, static_cast<const char*>(string) + kLeanLengthWord * sizeof(void*), 4);
+  return length;
+}
 constexpr unsigned char kLeanStorageHeader = 0x7f;  // storage byte 0, the host's own
 
 inline uintptr_t LeanWord(const void* record, size_t word) {
@@ -198,9 +206,7 @@ inline CallTimes CallHexstring(const HexstringCall& c,
                             Raw(c.spacer), Raw(c.filler));
   const double whole = Seconds(Clock::now() - start);
   const double inBuild = detail::gSecondsInBuildString;
-  int32_t length = 0;  // word 3 of the string record
-  if (result != nullptr) std::memcpy(&length, static_cast<char*>(result) + 3 * sizeof(void*), 4);
-  if (static_cast<size_t>(length) != c.resultSize)
+  if (static_cast<size_t>(detail::RecordLength(result)) != c.resultSize)
     throw std::logic_error("Hexstring gave no result of the expected size");
   if (builder == ResultBuilder::kLeanHost) {
     // Read back by the host's layout, as the length above: the record must be the host's, its
@@ -240,15 +246,9 @@ inline void KeepWritten(const void* p) { asm volatile("" : : "g"(p) : "memory");
 // time that no formatting can go below.
 inline void* LeastWorkHexstring(void* input, int32_t hexlen, int32_t linelen, void* linestart,
                                 void* lineend, void* spacer, void* /*filler*/) {
-  const auto text = [](void* s) {  // word 3 of the string record, 0 for nil
-    int32_t length = 0;
-    if (s != nullptr) std::memcpy(&length, static_cast<char*>(s) + 3 * sizeof(void*), 4);
-    return int64_t{length};
-  };
-  using Build = void* (*)(const char*, int32_t);
-  using Stamp = void (*)(void*, int32_t);
-  Build volatile build = &detail::TimedBuildString;
-  Stamp volatile stamp = &detail::LeanOrHostSetStringEncoding;
+  const auto text = [](void* s) { return int64_t{detail::RecordLength(s)}; };
+  detail::BuildString volatile build = &detail::TimedBuildString;
+  detail::SetStringEncoding volatile stamp = &detail::LeanOrHostSetStringEncoding;
   const int64_t lineDigits = int64_t{hexlen} * linelen;
   const int64_t length =
       (2 * text(input) + lineDigits - 1) / lineDigits *
@@ -281,10 +281,8 @@ inline double TimeLeanCalls(const HexstringCall& c, int n) {
 inline double TimeLeanBuilds(size_t size, int n) {
   static std::vector<char> bytes;
   if (bytes.size() < size) bytes.assign(size, 'x');
-  using Build = void* (*)(const char*, int32_t);
-  using Stamp = void (*)(void*, int32_t);
-  Build volatile build = &detail::TimedBuildString;
-  Stamp volatile stamp = &detail::LeanOrHostSetStringEncoding;
+  detail::BuildString volatile build = &detail::TimedBuildString;
+  detail::SetStringEncoding volatile stamp = &detail::LeanOrHostSetStringEncoding;
   detail::gTimeBuilds = false;
   const Clock::time_point start = Clock::now();
   for (int i = 0; i < n; ++i) {
