@@ -1,6 +1,7 @@
 #include "memory_probe.h"
 
 #include <algorithm>
+#include <cstring>
 
 #if defined(_WIN32)
 #include <windows.h>
@@ -44,19 +45,22 @@ bool Protected(Address at, std::size_t size, DWORD wanted) {
 // The kernel copies the range, or says it can't: a read that faults nowhere. A kernel that
 // refuses the call itself (an old one, or a sandbox) leaves the question open: the range is
 // then taken as it comes, as a host without the check would take it.
-bool Copied(Address at, std::size_t size, bool write) {
+bool Copied(Address at, std::size_t size, bool write, char* into = nullptr) {
   if (size == 0) return true;
   if (at == 0 || at + size < at) return false;
   char buffer[4096];
   for (std::size_t done = 0; done < size;) {
     const std::size_t n = std::min(sizeof buffer, size - done);
-    iovec local = {buffer, n};
+    iovec local = {into ? into + done : buffer, n};
     iovec remote = {reinterpret_cast<void*>(at + done), n};
     ssize_t got = process_vm_readv(getpid(), &local, 1, &remote, 1, 0);
     // Writable: the bytes just read go back unchanged, through the same checked path.
     if (got == static_cast<ssize_t>(n) && write)
       got = process_vm_writev(getpid(), &local, 1, &remote, 1, 0);
-    if (got < 0 && (errno == ENOSYS || errno == EPERM)) return true;
+    if (got < 0 && (errno == ENOSYS || errno == EPERM)) {
+      if (into) std::memcpy(into + done, reinterpret_cast<const void*>(at + done), size - done);
+      return true;
+    }
     if (got != static_cast<ssize_t>(n)) return false;
     done += n;
   }
@@ -64,6 +68,17 @@ bool Copied(Address at, std::size_t size, bool write) {
 }
 
 #endif
+
+// The `size` bytes at `at`, when they can be read: the memory itself on Windows, the kernel's
+// copy in `scratch` elsewhere (the probe is the read); null when they can't.
+const char* ReadableBytes(Address at, std::size_t size, char* scratch) {
+#if defined(_WIN32)
+  (void)scratch;
+  return Protected(at, size, kReadable) ? reinterpret_cast<const char*>(at) : nullptr;
+#else
+  return Copied(at, size, false, scratch) ? scratch : nullptr;
+#endif
+}
 
 }  // namespace
 
@@ -82,11 +97,12 @@ std::optional<std::string> ReadText(Address at, std::size_t max, bool* unreadabl
   std::string text;
   for (Address p = at;;) {
     const std::size_t span = kPage - p % kPage;
-    if (!IsReadable(p, span)) {
+    char scratch[kPage];
+    const char* bytes = ReadableBytes(p, span, scratch);
+    if (!bytes) {
       if (unreadable) *unreadable = true;
       return std::nullopt;
     }
-    const char* bytes = reinterpret_cast<const char*>(p);
     for (std::size_t i = 0; i < span; ++i) {
       if (bytes[i] == '\0') return text;
       if (text.size() == max) return std::nullopt;
