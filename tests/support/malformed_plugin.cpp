@@ -253,15 +253,20 @@ T* Nowhere(Word at) {
 
 Resolver resolve = nullptr;
 
+template <class F>
+F Service(const char* name) {
+  void* entry = resolve(name);
+  F f;
+  std::memcpy(&f, &entry, sizeof f);
+  return f;
+}
+
 std::int32_t Answer() { return 42; }
 
 // Hands the host bytes at an address that is no memory.
 void* FromNowhere() {
-  using BuildString = void* (*)(const char*, std::int32_t);
-  void* entry = resolve("REALBuildString");
-  BuildString build;
-  std::memcpy(&build, &entry, sizeof build);
-  return build(Nowhere<const char>(0x10), 4);
+  return Service<void* (*)(const char*, std::int32_t)>("REALBuildString")(Nowhere<const char>(0x10),
+                                                                          4);
 }
 
 #define CODE(f) reinterpret_cast<Word>(&f)
@@ -285,27 +290,17 @@ Word propped[18] = {5, reinterpret_cast<Word>("Propped"), 0, 8, 0, 0, 0, 0 /* pr
 // Read-only: the host can't write the data offset into it.
 const Word kFrozen[18] = {5, 0, 0, 4};
 
-Register Service(const char* name) {
-  void* entry = resolve(name);
-  Register f;
-  std::memcpy(&f, &entry, sizeof f);
-  return f;
-}
-
 }  // namespace
 
 EXPORT void REALPluginMain(Resolver resolver) {
   resolve = resolver;
   propped[7] = reinterpret_cast<Word>(properties);
-  using Announce = void (*)(std::int32_t);
-  void* announce = resolve("RegisterPluginVersion");
-  Announce version;
-  std::memcpy(&version, &announce, sizeof version);
+  const auto version = Service<void (*)(std::int32_t)>("RegisterPluginVersion");
   version(4);
   version(5);
   resolve(Nowhere<const char>(0x10));  // a name that is no memory
-  const Register registerClass = Service("PluginRegisterClass");
-  const Register registerMethod = Service("PluginRegisterMethod");
+  const auto registerClass = Service<Register>("PluginRegisterClass");
+  const auto registerMethod = Service<Register>("PluginRegisterMethod");
   registerClass(Nowhere<void>(0x10));
   registerClass(nameless);
   registerClass(lists);

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "host/loader.h"
 #include "tests/support/utf8_path.h"
 
 #if defined(_WIN32)
@@ -106,17 +107,6 @@ std::string QuoteArgument(const std::string& arg) {
   return out + "\"";
 }
 
-// UTF-8 to UTF-16, for the wide API: arguments and paths reach the program as they were,
-// whatever the ANSI code page.
-std::wstring Wide(const std::string& text) {
-  if (text.empty()) return {};
-  const int n =
-      MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-  std::wstring out(static_cast<std::size_t>(n), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), n);
-  return out;
-}
-
 ProgramRun RunWithTail(const std::string& program, const std::vector<std::string>& args,
                        const std::string& folder, std::size_t tail) {
   std::string line = QuoteArgument(program);
@@ -141,8 +131,9 @@ ProgramRun RunWithTail(const std::string& program, const std::vector<std::string
   start.hStdOutput = out;
   start.hStdError = err;
   PROCESS_INFORMATION process = {};
-  std::wstring mutableLine = Wide(line);
-  const std::wstring wideProgram = Wide(program), wideFolder = Wide(folder);
+  std::wstring mutableLine = host::WideFromUtf8(line);
+  const std::wstring wideProgram = host::WideFromUtf8(program),
+                     wideFolder = host::WideFromUtf8(folder);
   ProgramRun run;
   run.started =
       CreateProcessW(wideProgram.c_str(), mutableLine.data(), nullptr, nullptr, TRUE, 0, nullptr,
