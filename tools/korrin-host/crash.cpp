@@ -137,6 +137,4 @@ void NotePluginImage(const host::AddressRange& plugin) { pluginImage = plugin; }
 
 void SetPhase(const char* what) { std::snprintf(phase, sizeof phase, "%s", what); }
 
-const char* CurrentPhase() { return phase; }
-
 }  // namespace tool

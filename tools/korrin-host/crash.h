@@ -20,7 +20,6 @@ void NotePluginImage(const host::AddressRange& plugin);
 // The phase korrin-host is in, for a crash report (Session::Phase sets it): the plug-in's code
 // may run while one is set; with none, korrin-host is doing its own work. Kept in a static
 // buffer a signal handler may read.
-void SetPhase(const char* what);
-const char* CurrentPhase();  // "" for korrin-host's own work
+void SetPhase(const char* what);  // "" for korrin-host's own work
 
 }  // namespace tool
