@@ -2,7 +2,6 @@
 #include <algorithm>
 
 #include "commands.h"
-#include "host/loader.h"
 #include "host/text.h"
 #include "host/version_info.h"
 #include "output.h"
@@ -60,7 +59,7 @@ std::vector<std::string> RegistrationFaults(host::Host& h) {
 
 int List(Session& s) {
   Out(s.path() + ": " + VersionText(s.h));
-  Out(s.path() + ": " + host::VersionResourceText(host::ExactPath(s.path())));
+  Out(s.path() + ": " + host::VersionResourceText(s.file()));
   ListRegistrations(s.h);
   Out(CountLine(s.h));
   if (ReportFaults(RegistrationFaults(s.h))) {
@@ -72,7 +71,7 @@ int List(Session& s) {
 
 int Check(Session& s) {
   const std::vector<std::string> faults = RegistrationFaults(s.h);
-  Out(s.path() + ": " + host::VersionResourceText(host::ExactPath(s.path())));
+  Out(s.path() + ": " + host::VersionResourceText(s.file()));
   for (const std::string& f : faults) Out("fault: " + f);
   if (faults.empty()) {
     Out(s.path() + ": no faults (" + VersionText(s.h) + "; " + CountLine(s.h) + ")");

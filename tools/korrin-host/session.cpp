@@ -50,10 +50,10 @@ Session::Session(host::Host& host, const CommandLine& commandLine) : h(host), cl
 void Session::Load() {
   if (std::string why; !host::MayBePlugin(path(), &why))
     throw Failure{kExitNoPlugin, "cannot load " + path() + ": " + why};
-  const std::string file = host::ExactPath(path());
+  file_ = host::ExactPath(path());
   Phase("loading " + path());  // the library's own initialisation runs in the system's loader
   std::string error;
-  const std::optional<host::LoadedLibrary> library = host::OpenPlugin(file, &error, path());
+  const std::optional<host::LoadedLibrary> library = host::OpenPlugin(file_, &error, path());
   if (!library) throw Failure{kExitNoPlugin, error};
   // Loaded for the rest of the process: the host reads the plug-in's records until its end.
   NotePluginImage(host::ImageRange(*library));

@@ -17,6 +17,8 @@ class Session {
   host::Host& h;
   const CommandLine& cl;
   const std::string& path() const { return cl.words[1]; }
+  // The path as the system is given it (host::ExactPath), once Load has found the file.
+  const std::string& file() const { return file_; }
 
   // Loads the plug-in file (phase "loading PATH"); throws Failure (exit 3) when it can't be.
   void Load();
@@ -35,6 +37,7 @@ class Session {
  private:
   void PrintLog();
 
+  std::string file_;
   std::size_t traced_ = 0;      // log entries printed so far
   std::size_t unresolved_ = 0;  // unresolved names noted so far
 };
