@@ -109,12 +109,13 @@ std::string Caller::CallUnchecked(const Target& t) {
     Note("on", receiver);
   }
   std::vector<host::Value> args;
-  for (int attempt = 0;; ++attempt) {
+  bool acceptable = false;
+  for (int attempt = 0; !acceptable && attempt <= 20; ++attempt) {
     args.clear();
     for (const auto& param : m.params) args.push_back(Argument(m.name, param.second));
-    if (Acceptable(m.name, args) || attempt == 20) break;
+    acceptable = Acceptable(m.name, args);
   }
-  if (!Acceptable(m.name, args)) return {};  // nothing small enough was drawn: skip
+  if (!acceptable) return {};  // nothing small enough was drawn: skip
   for (std::size_t i = 0; i < args.size(); ++i) Note(m.params[i].first, args[i]);
   const auto start = Clock::now();
   host_.CallDynamic(m, args, receiver);
