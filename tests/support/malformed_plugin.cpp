@@ -20,11 +20,28 @@
 #define EXPORT extern "C" __attribute__((visibility("default")))
 #endif
 
-#if defined(KORRIN_MALFORMED)
+#if defined(KORRIN_MALFORMED) || defined(KORRIN_UNREADABLE)
 namespace {
 
 using Word = std::uintptr_t;
 using Resolver = void* (*)(const char*);
+
+// The host's resolver, and a service it gives, as the function type `F`.
+Resolver resolve = nullptr;
+
+template <class F>
+F Service(const char* name) {
+  void* entry = resolve(name);
+  F f;
+  std::memcpy(&f, &entry, sizeof f);
+  return f;
+}
+
+}  // namespace
+#endif
+
+#if defined(KORRIN_MALFORMED)
+namespace {
 
 struct Method {
   const void* function;
@@ -59,16 +76,6 @@ struct Class {
 };
 
 constexpr Word kDirect = ~Word{0};
-
-Resolver resolve = nullptr;
-
-template <class F>
-F Service(const char* name) {
-  void* entry = resolve(name);
-  F f;
-  std::memcpy(&f, &entry, sizeof f);
-  return f;
-}
 
 // A function's address as a record word, laid down at compile time.
 #define CODE(f) reinterpret_cast<const void*>(&f)
@@ -241,24 +248,12 @@ EXPORT void REALPluginMain(Resolver resolver) {
 #elif defined(KORRIN_UNREADABLE)
 namespace {
 
-using Word = std::uintptr_t;
-using Resolver = void* (*)(const char*);
 using Register = void (*)(void*);
 
 // Addresses in the first page, which no process maps.
 template <class T>
 T* Nowhere(Word at) {
   return reinterpret_cast<T*>(at);
-}
-
-Resolver resolve = nullptr;
-
-template <class F>
-F Service(const char* name) {
-  void* entry = resolve(name);
-  F f;
-  std::memcpy(&f, &entry, sizeof f);
-  return f;
 }
 
 std::int32_t Answer() { return 42; }
