@@ -211,6 +211,7 @@ void* newMemoryBlock(std::int32_t size) {
 void* memoryBlockGetPtr(void* m) {
   return Serve("memoryBlockGetPtr", static_cast<void*>(nullptr), [&](Impl& h) -> void* {
     const std::size_t entry = LogCall(h, "memoryBlockGetPtr", {RawPtr(m)});
+    if (ShouldFail(h, "memoryBlockGetPtr")) return nullptr;  // that block's data, this once
     HostObj* o = h.store.Expect("memoryBlockGetPtr", AddressOf(m), ObjectKind::MemoryBlock, false);
     if (!o) return nullptr;
     h.resolver.log[entry].result = RawPtr(o->block.data());
@@ -254,7 +255,7 @@ constexpr Service kServiceTable[] = {
     {{"REALUnlockString", 0, kNothing}, &EntryOf<&REALUnlockString>, false},
     {{"REALpathFromFolderItem", 0, kAddress}, &EntryOf<&REALpathFromFolderItem>, true},
     {{"newMemoryBlock", kFirst, kAddress}, &EntryOf<&newMemoryBlock>, true},
-    {{"memoryBlockGetPtr", 0, kAddress}, &EntryOf<&memoryBlockGetPtr>, false},
+    {{"memoryBlockGetPtr", 0, kAddress}, &EntryOf<&memoryBlockGetPtr>, true},
     {{"memoryBlockGetSize", 0, kInteger}, &EntryOf<&memoryBlockGetSize>, false},
     {{"REALGetStringEncoding", 0, kInteger}, &EntryOf<&REALGetStringEncoding>, false},
     {{"REALSetStringEncoding", kSecond, kNothing}, &EntryOf<&REALSetStringEncoding>, false},

@@ -95,7 +95,8 @@ class Host {
   void ClearLog();
   std::vector<LogEntry> Calls(const std::string& service) const;  // Call entries of one service
   // The k-th call (1-based, counted from now) of "REALBuildString", "newMemoryBlock",
-  // "REALpathFromFolderItem" or "StringGetCString" answers nil and creates nothing; 0 disarms.
+  // "REALpathFromFolderItem", "StringGetCString" or "memoryBlockGetPtr" answers nil and
+  // creates nothing; 0 disarms.
   void FailNth(const std::string& service, int k);
   // Whether a name no service has is a fault (it is, unless switched off: a plug-in that
   // binds a service of a newer host is then only noted in UnresolvedNames).
