@@ -36,7 +36,7 @@ common=(--root . --object-directory "$build" "${filters[@]}" --exclude-throw-bra
         --exclude-unreachable-branches --gcov-ignore-parse-errors)
 
 mkdir -p "$build/html"
-gcovr "${common[@]}" --txt "$build/coverage.txt" --txt-metric branch \
+gcovr "${common[@]}" --branches --txt "$build/coverage.txt" \
   --json-summary "$build/coverage.json" --json-summary-pretty \
   --html-details "$build/html/index.html" >/dev/null
 gcovr "${common[@]}" --txt "$build/coverage-lines.txt" >/dev/null
