@@ -13,6 +13,7 @@
 #include <regex>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "host/testing.h"
@@ -199,8 +200,8 @@ std::string Resolve(const std::string& page, const std::string& file) {
   std::string folder = page.substr(0, page.rfind('/') + 1);
   std::string rest = file;
   while (rest.starts_with("../") && !folder.empty()) {
-    folder.erase(folder.rfind('/', folder.size() - 2) + 1);
-    if (folder.size() == 1) folder.clear();
+    const std::size_t parent = folder.rfind('/', folder.size() - 2);  // npos: the tree's top
+    folder.erase(parent == std::string::npos ? 0 : parent + 1);
     rest.erase(0, 3);
   }
   return folder + rest;
@@ -230,9 +231,10 @@ TEST(Documents, EveryLinkFindsItsFileAndHeading) {
   EXPECT_GT(checked, 0u) << "no link found: has the form changed?";
 }
 
-// The README's list: for every global method and every method of a class extension, a line
-// "- [`DECLARATION`](docs/methods.md#ANCHOR)" whose anchor is the method's reference entry.
-TEST(Documents, TheReadmeListsEveryRegisteredMethod) {
+// The README's list: for every global method, every method of a class or extension and every
+// property, a line "- [`DECLARATION`](docs/methods.md#ANCHOR)" whose anchor is its reference
+// entry.
+TEST(Documents, TheReadmeListsEverythingRegistered) {
   host::Host h;
   host::LoadPluginFile(h);
   std::map<std::string, std::string> listed;  // anchor -> declaration shown
@@ -241,20 +243,25 @@ TEST(Documents, TheReadmeListsEveryRegisteredMethod) {
       listed[link.target.substr(16)] = link.text;
     }
   }
-  std::vector<std::pair<std::string, std::string>> methods;  // the entry's heading, declaration
+  std::vector<std::pair<std::string, std::string>> items;  // the entry's heading, declaration
   for (const host::DecodedMethod& m : h.GlobalMethods()) {
-    methods.emplace_back("`" + m.declaration + "`", m.declaration);
+    items.emplace_back("`" + m.declaration + "`", m.declaration);
   }
   for (const host::DecodedClass& c : h.Classes()) {
     for (const host::DecodedMethod& m : c.methods) {
-      methods.emplace_back(c.name + " method `" + m.declaration + "`", m.declaration);
+      items.emplace_back(c.name + " method `" + m.declaration + "`", m.declaration);
+    }
+    for (const host::DecodedProperty& p : c.properties) {
+      const std::string declaration = p.name + " as " + p.type;
+      items.emplace_back(c.name + " property `" + declaration + "`", declaration);
     }
   }
-  ASSERT_FALSE(methods.empty()) << "the plug-in registered nothing";
-  for (const auto& [heading, declaration] : methods) {
+  ASSERT_FALSE(items.empty()) << "the plug-in registered nothing";
+  for (const auto& [heading, declaration] : items) {
     const auto line = listed.find(Anchor(heading));
     if (line == listed.end()) {
-      ADD_FAILURE() << "README.md: no line for the registered method " << heading
+      ADD_FAILURE() << "README.md: no line for the registered "
+                    << (heading.starts_with("`") ? "global method " : "") << heading
                     << " (a line \"- [`" << declaration << "`](docs/methods.md#" << Anchor(heading)
                     << "): ...\" under its family)";
     } else {
@@ -279,6 +286,7 @@ TEST(Documents, ReadsAnchorsAndLinksAsARendererDoes) {
   EXPECT_EQ(Resolve("docs/methods.md", "../README.md"), "README.md");
   EXPECT_EQ(Resolve("docs/methods.md", "korrin-host.md"), "docs/korrin-host.md");
   EXPECT_EQ(Resolve("README.md", "docs/methods.md"), "docs/methods.md");
+  EXPECT_EQ(Resolve("a/b/c.md", "../../d.md"), "d.md");
 }
 
 }  // namespace
