@@ -111,10 +111,13 @@ std::optional<ModelOutcome> ModelGlobalCall(std::string_view declaration,
                                   " is no " + types[i]);
     }
   }
-  std::vector<ModelValue> after(arguments.begin(), arguments.end());
-  std::optional<models::Expected> expected = row->model(after);
+  std::optional<ModelOutcome> outcome(std::in_place);
+  outcome->arguments.assign(arguments.begin(), arguments.end());
+  std::optional<models::Expected> expected = row->model(outcome->arguments);
   if (!expected) return std::nullopt;
-  return ModelOutcome{std::move(expected->result), std::move(after), expected->match};
+  outcome->result.swap(expected->result);
+  outcome->match = expected->match;
+  return outcome;
 }
 
 bool HasModel(std::string_view declaration) { return FindRow(declaration) != nullptr; }
@@ -145,13 +148,15 @@ std::string ShowModelValue(const ModelValue& value) {
     std::snprintf(text, sizeof text, "%.17g (bits 0x%016" PRIX64 ")", *d, BitsOf(*d));
     return text;
   }
+  std::string shown;
   if (const auto* s = std::get_if<ModelString>(&value)) {
-    return "\"" + Escaped(s->bytes) + "\" (" + std::to_string(s->bytes.size()) +
-           " bytes, encoding " + std::to_string(s->encoding) + ")";
+    shown.append("\"").append(Escaped(s->bytes)).append("\" (");
+    shown.append(std::to_string(s->bytes.size())).append(" bytes, encoding ");
+    return shown.append(std::to_string(s->encoding)).append(")");
   }
   if (const auto* m = std::get_if<ModelBlock>(&value)) {
-    return "memoryblock \"" + Escaped(m->bytes) + "\" (" + std::to_string(m->bytes.size()) +
-           " bytes)";
+    shown.append("memoryblock \"").append(Escaped(m->bytes)).append("\" (");
+    return shown.append(std::to_string(m->bytes.size())).append(" bytes)");
   }
   return "an object";
 }

@@ -32,8 +32,13 @@ folders=(plugin core methods classes platform)
 filters=()
 for folder in "${folders[@]}"; do filters+=(--filter "$folder/"); done
 filters+=(--filter tests/support/fake_platform.cpp)
-common=(--root . --object-directory "$build" "${filters[@]}" --exclude-throw-branches
-        --exclude-unreachable-branches --gcov-ignore-parse-errors)
+# Only the objects of the plug-in's code and of the fake platform are read: gcov then meets no
+# object whose source it can't find (CMake's compiler checks), for which it would leave a .gcov
+# file behind in the source tree.
+objects=("$build/CMakeFiles/korrin_plugin_objects.dir" "$build/CMakeFiles/korrin_fake_platform.dir"
+         "$build/CMakeFiles/korrin_fake_platform_pic.dir")
+common=(--root . "${filters[@]}" --exclude-throw-branches --exclude-unreachable-branches
+        "${objects[@]}")
 
 mkdir -p "$build/html"
 gcovr "${common[@]}" --branches --txt "$build/coverage.txt" \
