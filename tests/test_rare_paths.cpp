@@ -65,7 +65,7 @@ TEST(RarePaths, PairsWithOneByteSpacersOnEveryLineLength) {
   std::string input;
   for (int i = 0; i < 3000; ++i) input.push_back(static_cast<char>(i * 7 + 3));
   const std::string longText(40, '|');  // past the short texts the fast writers take
-  for (const int32_t linelen : {1, 5, 15, 16, 17, 31, 32, 48, 352, 400}) {
+  for (const int32_t linelen : {1, 5, 15, 16, 17, 31, 32, 48, 345, 350, 352, 400}) {
     for (const std::string_view ends : {"", "\n", "|"}) {
       SCOPED_TRACE("linelen " + std::to_string(linelen) + ", ends \"" + std::string(ends) + "\"");
       ExpectEveryWriterMatches({input, 2, linelen, "", ends, " ", ""});

@@ -29,11 +29,7 @@ int stockSystemFont;  // the handle the fake hands out for SYSTEM_FONT
 // vector's storage stops growing at that size.
 template <class T, class V>
 void Record(std::vector<T>& recording, V&& value) {
-  if (recording.size() >= fake::kMostRecorded) {
-    recording.erase(recording.begin(),
-                    recording.begin() +
-                        static_cast<std::ptrdiff_t>(recording.size() - fake::kMostRecorded + 1));
-  }
+  if (recording.size() >= fake::kMostRecorded) recording.erase(recording.begin());
   recording.emplace_back(std::forward<V>(value));
 }
 
