@@ -6,7 +6,6 @@
 #include <cinttypes>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 #include <stdexcept>
 
 #include "reference/model_families.h"
@@ -15,6 +14,7 @@ namespace korrin::reference {
 
 namespace {
 
+using models::BitsOf;
 using models::ModelRow;
 
 const ModelRow* FindRow(std::string_view declaration) {
@@ -65,12 +65,6 @@ bool Fits(const ModelValue& v, const std::string& type) {
   if (type == "string") return nil || std::holds_alternative<ModelString>(v);
   if (type == "memoryblock") return nil || std::holds_alternative<ModelBlock>(v);
   return nil || std::holds_alternative<ModelHandle>(v);
-}
-
-uint64_t BitsOf(double d) {
-  uint64_t bits;
-  std::memcpy(&bits, &d, sizeof bits);
-  return bits;
 }
 
 constexpr uint64_t kQuietBit = uint64_t{1} << 51;

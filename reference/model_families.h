@@ -3,6 +3,8 @@
 // declared types) and may change them to the state the call leaves them in.
 #pragma once
 
+#include <cstdint>
+#include <cstring>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -28,6 +30,18 @@ std::span<const ModelRow> BitModels();
 std::span<const ModelRow> CopyModels();     // strings, memory blocks and the hex dump
 std::span<const ModelRow> NumericModels();  // the numeric methods' fixed results
 std::span<const ModelRow> SystemModels();   // the system methods that do nothing
+
+// A double's bit pattern, and the double of a pattern.
+inline uint64_t BitsOf(double d) {
+  uint64_t bits;
+  std::memcpy(&bits, &d, sizeof bits);
+  return bits;
+}
+inline double FromBits(uint64_t bits) {
+  double d;
+  std::memcpy(&d, &bits, sizeof d);
+  return d;
+}
 
 // Arguments read by a model, by position; the kinds are checked before the model runs.
 inline int32_t IntegerAt(const std::vector<ModelValue>& a, std::size_t i) {

@@ -4,7 +4,6 @@
 // Between the edges the contract promises 1 ulp of the exact value, which is no model here.
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <limits>
 
 #include "reference/model_families.h"
@@ -17,25 +16,15 @@ using Limits = std::numeric_limits<double>;
 constexpr double kInf = Limits::infinity();
 
 // The fields of a double, read from its bits: exponent bits 52 to 62, fraction bits 0 to 51.
-uint64_t Bits(double d) {
-  uint64_t bits;
-  std::memcpy(&bits, &d, sizeof bits);
-  return bits;
-}
-double FromBits(uint64_t bits) {
-  double d;
-  std::memcpy(&d, &bits, sizeof d);
-  return d;
-}
-uint64_t Exponent(double d) { return (Bits(d) >> 52) & 0x7FF; }
-uint64_t Fraction(double d) { return Bits(d) & ((uint64_t{1} << 52) - 1); }
-bool Negative(double d) { return (Bits(d) >> 63) != 0; }
+uint64_t Exponent(double d) { return (BitsOf(d) >> 52) & 0x7FF; }
+uint64_t Fraction(double d) { return BitsOf(d) & ((uint64_t{1} << 52) - 1); }
+bool Negative(double d) { return (BitsOf(d) >> 63) != 0; }
 bool IsNaNBits(double d) { return Exponent(d) == 0x7FF && Fraction(d) != 0; }
 bool IsInfBits(double d) { return Exponent(d) == 0x7FF && Fraction(d) == 0; }
 bool IsZeroBits(double d) { return Exponent(d) == 0 && Fraction(d) == 0; }
 
 // |d| by clearing the sign: no arithmetic on a NaN.
-double Magnitude(double d) { return FromBits(Bits(d) & ~(uint64_t{1} << 63)); }
+double Magnitude(double d) { return FromBits(BitsOf(d) & ~(uint64_t{1} << 63)); }
 
 std::optional<Expected> Exactly(double d) { return Expected{d, DoubleMatch::Bits}; }
 std::optional<Expected> TheArgumentsNaN(double d) { return Expected{d, DoubleMatch::SameNaN}; }
