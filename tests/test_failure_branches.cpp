@@ -25,7 +25,7 @@ using host::MemoryBlock;
 using host::String;
 using namespace std::string_literals;
 
-// A dump whose result is `length` bytes of digits (filled with '0'), one group a line.
+// A Hexstring layout with no line start, spacer or filler of its own.
 struct Dump {
   std::string input;
   int32_t hexlen;
@@ -48,7 +48,7 @@ class FailureBranchesTest : public host::HostTest {
 
 // Every dump here is larger than a call's own frame holds, so each takes a heap scratch.
 const Dump kHeapDumps[] = {
-    {std::string(2100, 'a'), 2, 1, ""},         // 4200 bytes: just past the frame's 4096
+    {std::string(2033, 'a'), 2, 1, ""},         // 4066 bytes and the writer's slack: past 4096
     {std::string(5000, '\x7F'), 2, 8, "\r\n"},  // 12500 bytes in lines
     {std::string(1 << 20, 'z'), 64, 16, "\n"},  // 2 MiB and a little
     {std::string(3, 'A'), 1 << 24, 1, ""},      // 16 MiB: 6 digits, then filler
@@ -116,8 +116,8 @@ TEST_F(FailureBranchesTest, AFrameSizedDumpTakesNoScratch) {
   Platform().scratchSizes.clear();
   EXPECT_EQ(Hexstring({"Hello", 2, 4, "<"}), "48656C6C<6F000000<");
   std::string digits;
-  for (int i = 0; i < 2000; ++i) digits += "61";
-  EXPECT_EQ(Hexstring({std::string(2000, 'a'), 2, 1, ""}), digits);  // 4000 bytes
+  for (int i = 0; i < 2032; ++i) digits += "61";
+  EXPECT_EQ(Hexstring({std::string(2032, 'a'), 2, 1, ""}), digits);  // 4064 and the slack: 4096
   EXPECT_TRUE(Platform().scratchSizes.empty());
 }
 
