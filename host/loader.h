@@ -24,6 +24,9 @@ std::optional<LoadedLibrary> OpenPlugin(const std::string& path, std::string* wh
                                         const std::string& shown = "");
 void ClosePlugin(const LoadedLibrary& library);
 
+// A path as messages show it: the empty path as "", so that it is seen.
+std::string ShownPath(const std::string& path);
+
 // The words for a Windows error code of LoadLibrary: "a DLL it needs is missing (Windows error
 // 126)" and the like; any other code as "Windows error N".
 std::string LoadErrorText(unsigned long code);

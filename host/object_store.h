@@ -120,7 +120,4 @@ class ObjectStore {
   } scope_;
 };
 
-// An address in hex, for messages.
-std::string Hex(std::uint64_t a);
-
 }  // namespace host

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "host_impl.h"
+#include "text.h"
 
 namespace host {
 

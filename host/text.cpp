@@ -1,5 +1,7 @@
 #include "host/text.h"
 
+#include <cstdio>
+
 namespace host {
 
 namespace {
@@ -70,6 +72,12 @@ std::string Concat(std::initializer_list<std::string_view> parts) {
   out.reserve(size);
   for (const std::string_view part : parts) out.append(part);
   return out;
+}
+
+std::string Hex(std::uint64_t a) {
+  char buf[24];
+  std::snprintf(buf, sizeof buf, "0x%llx", static_cast<unsigned long long>(a));
+  return buf;
 }
 
 }  // namespace host

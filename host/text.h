@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -25,6 +26,9 @@ std::string Plural(std::size_t n, const char* one, const char* many);
 
 // The escaped name, or "(no name)" for an empty one.
 std::string NameOrPlaceholder(std::string_view name);
+
+// An address in hex, for messages: "0x" and its digits.
+std::string Hex(std::uint64_t a);
 
 // The parts one after another, built by appending. Where GCC 12 misjudges "literal" +
 // std::string at -O3 (a false -Wrestrict warning; whether it does depends on what it inlines),

@@ -49,7 +49,7 @@ Session::Session(host::Host& host, const CommandLine& commandLine) : h(host), cl
 
 void Session::Load() {
   if (std::string why; !host::MayBePlugin(path(), &why))
-    throw Failure{kExitNoPlugin, "cannot load " + path() + ": " + why};
+    throw Failure{kExitNoPlugin, "cannot load " + host::ShownPath(path()) + ": " + why};
   file_ = host::ExactPath(path());
   Phase("loading " + path());  // the library's own initialisation runs in the system's loader
   std::string error;
@@ -85,8 +85,18 @@ void Session::PrintLog() {
   traced_ = log.size();
 }
 
+const std::vector<std::string>& Session::RegistrationFaults() {
+  if (!registrationFaults_) {
+    std::vector<std::string> faults = h.CheckAccounting();
+    const std::vector<std::string> more = h.Validate();
+    faults.insert(faults.end(), more.begin(), more.end());
+    registrationFaults_ = std::move(faults);
+  }
+  return *registrationFaults_;
+}
+
 void Session::NoteRegistrationFaults() {
-  const std::vector<std::string> faults = h.CheckAccounting();
+  const std::vector<std::string>& faults = RegistrationFaults();
   if (faults.empty()) return;
   Err("note: " + path() + " has " +
       host::Plural(faults.size(), "registration fault", "registration faults") +

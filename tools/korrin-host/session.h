@@ -3,7 +3,9 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "host/standin_host.h"
 #include "options.h"
@@ -31,13 +33,17 @@ class Session {
   // service name asked for that the host doesn't offer, and flushes.
   void EndPhase();
 
-  // "note: PLUGIN has N registration faults" when the accounting after loading found any.
+  // What the host saw while loading, then the rules of the registration as a whole: the
+  // faults `check` lists. Found once (the accounting after loading), then kept.
+  const std::vector<std::string>& RegistrationFaults();
+  // "note: PLUGIN has N registration faults (...)" when there are any, N as `check` counts.
   void NoteRegistrationFaults();
 
  private:
   void PrintLog();
 
   std::string file_;
+  std::optional<std::vector<std::string>> registrationFaults_;
   std::size_t traced_ = 0;      // log entries printed so far
   std::size_t unresolved_ = 0;  // unresolved names noted so far
 };

@@ -140,7 +140,20 @@ void ShowValue(TextSink& out, const host::Host& h, const host::Value& value) {
         value);
   } catch (const std::exception& e) {
     // Every lookup comes before the first byte is written: this is all that is written.
-    out.Write(std::string("unreadable (") + e.what() + ")");
+    out.Write(std::visit(
+        [&](const auto& x) -> std::string {
+          using T = std::decay_t<decltype(x)>;
+          if constexpr (std::is_same_v<T, std::monostate>) {
+            return std::string("unreadable (") + e.what() + ")";
+          } else if constexpr (host::detail::kIsHandle<T>) {
+            const char* kind = host::KindName(host::detail::Marshal<T>::kKind);
+            return host::Hex(x.addr) + ", which is not a live " + kind + " (no " + kind +
+                   " the host made, or one already freed)";
+          } else {
+            return std::string("unreadable (") + e.what() + ")";
+          }
+        },
+        value));
   }
 }
 
