@@ -1,7 +1,10 @@
 #include "loader.h"
 
+#include <cxxabi.h>
+
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -16,6 +19,26 @@
 #endif
 
 namespace host {
+
+namespace {
+
+// A symbol's name as its source reads; a C++ one demangled.
+std::string Demangled(const std::string& name) {
+  int status = 0;
+  char* plain = abi::__cxa_demangle(name.c_str(), nullptr, nullptr, &status);
+  if (!plain) return name;
+  std::string out = plain;
+  std::free(plain);
+  return out;
+}
+
+std::string SymbolText(const std::string& name, Address offset, const char* source) {
+  char plus[24];
+  std::snprintf(plus, sizeof plus, "+0x%llX", static_cast<unsigned long long>(offset));
+  return Demangled(name) + plus + " (the nearest symbol in its " + source + ")";
+}
+
+}  // namespace
 
 std::string ShownPath(const std::string& path) { return path.empty() ? "\"\"" : path; }
 
@@ -426,6 +449,76 @@ AddressRange ImageRange(const LoadedLibrary& library) {
 
 AddressRange ProgramImageRange() { return ModuleRange(GetModuleHandleW(nullptr)); }
 
+std::string NearestSymbol(const std::string& file, const AddressRange& image, Address at) {
+  if (!image.Contains(at)) return {};
+  const std::uint64_t offset = at - image.begin;
+  std::string best;
+  std::uint64_t bestAt = 0;
+  // The COFF symbol table, when the file keeps one (a build that was not stripped).
+  const std::wstring path = WideFromUtf8(file);
+  const std::uint64_t size = FileSize(path);
+  ImageHeaders headers;
+  std::string why;
+  const std::string bytes =
+      size < (std::uint64_t{1} << 28) ? FileHead(path, static_cast<std::size_t>(size)) : "";
+  if (ReadHeaders(bytes, &headers, &why) && headers.file.PointerToSymbolTable != 0) {
+    const std::uint64_t table = headers.file.PointerToSymbolTable;
+    const std::uint64_t strings =
+        table + std::uint64_t{headers.file.NumberOfSymbols} * IMAGE_SIZEOF_SYMBOL;
+    for (std::uint32_t i = 0; i < headers.file.NumberOfSymbols; ++i) {
+      IMAGE_SYMBOL symbol;
+      if (!ReadAt(bytes, table + std::uint64_t{i} * IMAGE_SIZEOF_SYMBOL, &symbol)) break;
+      const int section = symbol.SectionNumber;
+      const bool function = (symbol.Type & 0x30) == 0x20;  // the derived type "function"
+      if (function && section > 0 && static_cast<std::size_t>(section) <= headers.sections.size()) {
+        const std::uint64_t rva =
+            std::uint64_t{headers.sections[static_cast<std::size_t>(section - 1)].VirtualAddress} +
+            symbol.Value;
+        if (rva <= offset && (best.empty() || rva > bestAt)) {
+          std::string name;
+          if (symbol.N.Name.Short != 0) {
+            name.assign(reinterpret_cast<const char*>(symbol.N.ShortName),
+                        strnlen(reinterpret_cast<const char*>(symbol.N.ShortName), 8));
+          } else {
+            const std::uint64_t nameAt = strings + symbol.N.Name.Long;
+            const std::size_t end =
+                nameAt < bytes.size() ? bytes.find('\0', nameAt) : std::string::npos;
+            if (end != std::string::npos)
+              name = bytes.substr(static_cast<std::size_t>(nameAt),
+                                  end - static_cast<std::size_t>(nameAt));
+          }
+          // 32-bit Windows names carry a leading underscore.
+          if (name.size() > 1 && name[0] == '_') name.erase(0, 1);
+          if (!name.empty()) {
+            best = name;
+            bestAt = rva;
+          }
+        }
+      }
+      i += symbol.NumberOfAuxSymbols;
+    }
+    if (!best.empty()) return SymbolText(best, offset - bestAt, "symbol table");
+  }
+  // Else the export table, from the image in memory.
+  const IMAGE_NT_HEADERS* nt = NtHeaders(image.begin);
+  const IMAGE_DATA_DIRECTORY& dir = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_EXPORT];
+  if (dir.VirtualAddress == 0) return {};
+  const auto* exports =
+      reinterpret_cast<const IMAGE_EXPORT_DIRECTORY*>(image.begin + dir.VirtualAddress);
+  const auto* functions = reinterpret_cast<const DWORD*>(image.begin + exports->AddressOfFunctions);
+  const auto* names = reinterpret_cast<const DWORD*>(image.begin + exports->AddressOfNames);
+  const auto* ordinals =
+      reinterpret_cast<const WORD*>(image.begin + exports->AddressOfNameOrdinals);
+  for (DWORD i = 0; i < exports->NumberOfNames; ++i) {
+    const DWORD rva = functions[ordinals[i]];
+    if (rva <= offset && (best.empty() || rva > bestAt)) {
+      best = reinterpret_cast<const char*>(image.begin + names[i]);
+      bestAt = rva;
+    }
+  }
+  return best.empty() ? std::string() : SymbolText(best, offset - bestAt, "export table");
+}
+
 #else
 
 namespace {
@@ -517,6 +610,13 @@ AddressRange ProgramImageRange() {
   RangeSearch search{true, 0, {}};
   dl_iterate_phdr(&FindSegments, &search);
   return search.range;
+}
+
+std::string NearestSymbol(const std::string&, const AddressRange& image, Address at) {
+  if (!image.Contains(at)) return {};
+  Dl_info info = {};
+  if (!dladdr(reinterpret_cast<void*>(at), &info) || !info.dli_sname || !info.dli_saddr) return {};
+  return SymbolText(info.dli_sname, at - AddressOf(info.dli_saddr), "dynamic symbol table");
 }
 
 #endif

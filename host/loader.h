@@ -49,6 +49,11 @@ struct AddressRange {
   bool Contains(Address a) const { return a >= begin && a < end; }
 };
 AddressRange ImageRange(const LoadedLibrary& library);
+
+// The symbol the loaded module `file` (at `image`) carries nearest below `at`, as "NAME+0x1A"
+// and where it was read, demangled: on Windows the DLL's COFF symbol table if it keeps one, else
+// its export table; elsewhere the module's dynamic symbols (dladdr). Empty when none lies below.
+std::string NearestSymbol(const std::string& file, const AddressRange& image, Address at);
 AddressRange ProgramImageRange();  // the running program's own
 
 #if defined(_WIN32)

@@ -96,6 +96,11 @@ class ObjectStore {
   void CheckRecord(HostObj& o);
 
   std::string Describe(const HostObj& o) const;
+  // Every object filed, live or freed and still remembered.
+  template <class F>
+  void ForEachObject(F&& f) const {
+    for (const auto& entry : objects_) f(*entry.second);
+  }
   int LiveCount() const;
 
   // The accounting at the end of a test: checks every record (then files `recordFaults`), drops the

@@ -45,6 +45,13 @@ std::string TraceLine(const host::LogEntry& e) {
 Session::Session(host::Host& host, const CommandLine& commandLine) : h(host), cl(commandLine) {
   // A service of a newer host is no fault: the plug-in's binding stays nil (see EndPhase).
   h.SetUnknownNamesAreFaults(false);
+  // Each line as it happens, flushed: a call that crashes or never returns keeps the calls it
+  // made before.
+  if (cl.trace)
+    h.WatchLog([](const host::LogEntry& e) {
+      Out(TraceLine(e));
+      std::fflush(stdout);
+    });
 }
 
 void Session::Load() {
@@ -56,13 +63,12 @@ void Session::Load() {
   const std::optional<host::LoadedLibrary> library = host::OpenPlugin(file_, &error, path());
   if (!library) throw Failure{kExitNoPlugin, error};
   // Loaded for the rest of the process: the host reads the plug-in's records until its end.
-  NotePluginImage(host::ImageRange(*library));
+  NotePluginImage(host::ImageRange(*library), file_);
   h.Load(host::FunctionAt<host::PluginEntry>(library->entry));
   EndPhase();
 }
 
 void Session::Phase(const std::string& what) {
-  PrintLog();
   if (cl.trace) Out("host: phase: " + what);
   SetPhase(what.c_str());
   Flush();
@@ -70,19 +76,11 @@ void Session::Phase(const std::string& what) {
 
 void Session::EndPhase() {
   SetPhase("");
-  PrintLog();
   const std::vector<std::string>& unresolved = h.UnresolvedNames();
   for (; unresolved_ < unresolved.size(); ++unresolved_)
     Err("note: the plug-in asked for " + host::Quoted(unresolved[unresolved_]) +
         ", which this host does not offer (its binding stays nil)");
   Flush();
-}
-
-void Session::PrintLog() {
-  const std::vector<host::LogEntry>& log = h.Log();
-  if (cl.trace)
-    for (; traced_ < log.size(); ++traced_) Out(TraceLine(log[traced_]));
-  traced_ = log.size();
 }
 
 const std::vector<std::string>& Session::RegistrationFaults() {
