@@ -205,6 +205,9 @@ std::string ImageProblem(const std::wstring& path) {
   std::string why;
   const bool whole = ReadHeaders(bytes, &image, &why);
   if (image.peAt == 0) return {};  // not a PE image at all: the system's words say it
+  if (!whole && image.file.Machine == 0)
+    return "the file is truncated or damaged: it begins as a Windows DLL, but " + why + " (" +
+           std::to_string(size) + " bytes)";
   if (image.file.Machine == IMAGE_FILE_MACHINE_AMD64)
     return "it is a 64-bit Windows DLL, not a 32-bit one";
   if (image.file.Machine != IMAGE_FILE_MACHINE_I386) {
@@ -451,9 +454,9 @@ AddressRange ProgramImageRange() { return ModuleRange(GetModuleHandleW(nullptr))
 
 std::string NearestSymbol(const std::string& file, const AddressRange& image, Address at) {
   if (!image.Contains(at)) return {};
-  const std::uint64_t offset = at - image.begin;
+  const Address offset = at - image.begin;
   std::string best;
-  std::uint64_t bestAt = 0;
+  Address bestAt = 0;
   // The COFF symbol table, when the file keeps one (a build that was not stripped).
   const std::wstring path = WideFromUtf8(file);
   const std::uint64_t size = FileSize(path);
@@ -471,16 +474,15 @@ std::string NearestSymbol(const std::string& file, const AddressRange& image, Ad
       const int section = symbol.SectionNumber;
       const bool function = (symbol.Type & 0x30) == 0x20;  // the derived type "function"
       if (function && section > 0 && static_cast<std::size_t>(section) <= headers.sections.size()) {
-        const std::uint64_t rva =
-            std::uint64_t{headers.sections[static_cast<std::size_t>(section - 1)].VirtualAddress} +
-            symbol.Value;
+        const Address rva = static_cast<Address>(
+            headers.sections[static_cast<std::size_t>(section - 1)].VirtualAddress + symbol.Value);
         if (rva <= offset && (best.empty() || rva > bestAt)) {
           std::string name;
           if (symbol.N.Name.Short != 0) {
             name.assign(reinterpret_cast<const char*>(symbol.N.ShortName),
                         strnlen(reinterpret_cast<const char*>(symbol.N.ShortName), 8));
           } else {
-            const std::uint64_t nameAt = strings + symbol.N.Name.Long;
+            const auto nameAt = static_cast<std::size_t>(strings + symbol.N.Name.Long);
             const std::size_t end =
                 nameAt < bytes.size() ? bytes.find('\0', nameAt) : std::string::npos;
             if (end != std::string::npos)

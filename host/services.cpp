@@ -322,12 +322,22 @@ bool IsFailable(std::string_view name) {
   return s && s->failable;
 }
 
+namespace {
+std::vector<std::string> NamesOf(bool failableOnly) {
+  std::vector<std::string> names;
+  for (const Service& s : kServiceTable)
+    if (s.failable || !failableOnly) names.emplace_back(s.shape.name);
+  return names;
+}
+}  // namespace
+
 const std::vector<std::string>& Host::ServiceNames() {
-  static const std::vector<std::string> kNames = [] {
-    std::vector<std::string> names;
-    for (const Service& s : kServiceTable) names.emplace_back(s.shape.name);
-    return names;
-  }();
+  static const std::vector<std::string> kNames = NamesOf(false);
+  return kNames;
+}
+
+const std::vector<std::string>& Host::FailableServiceNames() {
+  static const std::vector<std::string> kNames = NamesOf(true);
   return kNames;
 }
 

@@ -85,6 +85,8 @@ class Host {
   static void* Resolve(const char* name);
   // Names of every service this host offers.
   static const std::vector<std::string>& ServiceNames();
+  // The services FailNth can make fail, as the services' table marks them.
+  static const std::vector<std::string>& FailableServiceNames();
 
   // --- resolver ---
   void Withdraw(const std::string& service);  // resolves to null from now on
@@ -98,8 +100,8 @@ class Host {
   void WatchLog(std::function<void(const LogEntry&)> watcher);
   void ClearLog();
   std::vector<LogEntry> Calls(const std::string& service) const;  // Call entries of one service
-  // The k-th call (1-based, counted from now) of "REALBuildString", "newMemoryBlock",
-  // "REALpathFromFolderItem" or "StringGetCString" answers nil and creates nothing; 0 disarms.
+  // The k-th call (1-based, counted from now) of a service FailableServiceNames lists answers
+  // nil and creates nothing; 0 disarms.
   void FailNth(const std::string& service, int k);
   // Whether a name no service has is a fault (it is, unless switched off: a plug-in that
   // binds a service of a newer host is then only noted in UnresolvedNames).

@@ -235,8 +235,8 @@ TEST(KorrinHostLoader, NamesTheRealCause) {
   } cases[] = {
       {host::Utf8(truncated), ": the file is truncated: its sections need "},
       {host::Utf8(cut),
-       ": the file is truncated or damaged: it begins as a 32-bit Windows DLL, but its PE header "
-       "is cut short"},
+       ": the file is truncated or damaged: it begins as a Windows DLL, but its PE header is cut "
+       "short"},
       {host::Utf8(sixtyFour), ": it is a 64-bit Windows DLL, not a 32-bit one (Windows error "},
       {"\\\\korrin-no-such-server\\share\\plugin.dll", "the network path can't be reached"},
   };

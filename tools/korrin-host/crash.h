@@ -20,7 +20,7 @@ CrashSite SiteOf(host::Address at, const host::AddressRange& plugin,
 // Installs the handlers (none under AddressSanitizer, which reports a crash better).
 void SetUpCrashReports();
 // The plug-in's image and its file, once it is loaded.
-void NotePluginImage(const host::AddressRange& plugin, const std::string& file);
+void NotePluginImage(const host::AddressRange& plugin, const std::string& file = "");
 
 // The phase korrin-host is in, for a crash report (Session::Phase sets it): the plug-in's code
 // may run while one is set; with none, korrin-host is doing its own work. Kept in a static
