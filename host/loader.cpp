@@ -3,10 +3,11 @@
 #include <cxxabi.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
+
+#include "text.h"
 
 #ifdef _WIN32
 #include <windows.h>
@@ -33,9 +34,7 @@ std::string Demangled(const std::string& name) {
 }
 
 std::string SymbolText(const std::string& name, Address offset, const char* source) {
-  char plus[24];
-  std::snprintf(plus, sizeof plus, "+0x%llX", static_cast<unsigned long long>(offset));
-  return Demangled(name) + plus + " (the nearest symbol in its " + source + ")";
+  return Demangled(name) + "+" + Hex(offset) + " (the nearest symbol in its " + source + ")";
 }
 
 }  // namespace
@@ -211,9 +210,7 @@ std::string ImageProblem(const std::wstring& path) {
   if (image.file.Machine == IMAGE_FILE_MACHINE_AMD64)
     return "it is a 64-bit Windows DLL, not a 32-bit one";
   if (image.file.Machine != IMAGE_FILE_MACHINE_I386) {
-    char machine[16];
-    std::snprintf(machine, sizeof machine, "0x%04X", static_cast<unsigned>(image.file.Machine));
-    return std::string("it is a DLL for another processor (machine ") + machine +
+    return "it is a DLL for another processor (machine " + Hex(image.file.Machine, 4) +
            "), not a 32-bit Windows DLL";
   }
   if (!whole)

@@ -1,14 +1,8 @@
 #include "host/text.h"
 
-#include <cstdio>
-
 namespace host {
 
-namespace {
-
-constexpr char kUpperHexDigits[] = "0123456789ABCDEF";
-
-}  // namespace
+namespace {}  // namespace
 
 void AppendEscaped(std::string& out, std::string_view bytes) {
   for (const char ch : bytes) {
@@ -37,8 +31,8 @@ void AppendEscaped(std::string& out, std::string_view bytes) {
           out += ch;
         } else {
           out += "\\x";
-          out += kUpperHexDigits[c >> 4];
-          out += kUpperHexDigits[c & 15];
+          out += kHexDigits[c >> 4];
+          out += kHexDigits[c & 15];
         }
     }
   }
@@ -74,10 +68,16 @@ std::string Concat(std::initializer_list<std::string_view> parts) {
   return out;
 }
 
-std::string Hex(std::uint64_t a) {
-  char buf[24];
-  std::snprintf(buf, sizeof buf, "0x%llx", static_cast<unsigned long long>(a));
-  return buf;
+std::string Hex(std::uint64_t value, int width) {
+  char digits[16];
+  int n = 0;
+  do {
+    digits[n++] = kHexDigits[value & 15];
+    value >>= 4;
+  } while ((value != 0 || n < width) && n < 16);
+  std::string out = "0x";
+  while (n > 0) out += digits[--n];
+  return out;
 }
 
 }  // namespace host

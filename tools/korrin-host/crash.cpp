@@ -5,6 +5,7 @@
 #include <string>
 
 #include "host/fault_sites.h"
+#include "host/text.h"
 #include "output.h"
 
 #if defined(_WIN32)
@@ -46,7 +47,7 @@ struct Message {
     char buffer[24];
     int n = 0;
     do {
-      buffer[n++] = "0123456789ABCDEF"[value & 15];
+      buffer[n++] = host::kHexDigits[value & 15];
       value >>= 4;
     } while ((value != 0 || n < digits) && n < 16);
     char out[24] = "0x";

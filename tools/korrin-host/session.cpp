@@ -11,12 +11,7 @@
 namespace tool {
 namespace {
 
-std::string HexAddress(std::uint64_t a) {
-  if (a == 0) return "nil";
-  char buf[24];
-  std::snprintf(buf, sizeof buf, "0x%llX", static_cast<unsigned long long>(a));
-  return buf;
-}
+std::string HexAddress(std::uint64_t a) { return a == 0 ? std::string("nil") : host::Hex(a); }
 
 std::string TraceLine(const host::LogEntry& e) {
   if (e.kind == host::LogEntry::Resolve) {

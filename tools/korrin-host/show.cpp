@@ -12,19 +12,10 @@
 namespace tool {
 namespace {
 
-constexpr char kHexDigits[] = "0123456789ABCDEF";
+using host::kHexDigits;
 
-std::string Hex32(std::uint32_t v) {
-  char buf[16];
-  std::snprintf(buf, sizeof buf, "0x%08X", v);
-  return buf;
-}
-
-std::string Hex64(std::uint64_t v) {
-  char buf[24];
-  std::snprintf(buf, sizeof buf, "0x%016llX", static_cast<unsigned long long>(v));
-  return buf;
-}
+std::string Hex32(std::uint32_t v) { return host::Hex(v, 8); }
+std::string Hex64(std::uint64_t v) { return host::Hex(v, 16); }
 
 // Bytes shown at a time: a string or block of any size is written chunk by chunk, each chunk's
 // text about three times its size at most.
