@@ -123,59 +123,76 @@ TEST(FaultSites, ACallThroughNullNamesTheServicesAnsweredNull) {
             "(not offered by this host): the plug-in called one of them through null");
 }
 
-// --- threads and lifetime ---------------------------------------------------------------------
+// --- through korrin-host ----------------------------------------------------------------------
 
-TEST(KorrinHostThreads, AnotherThreadsServiceCallsAreFaultsOfTheirOwn) {
-  const std::vector<std::string> args = {"call", kThreaded, "Idle", "2000"};
-  const Result r = RunTool(args);
-  EXPECT_EQ(r.code, 1) << Show(args, r);
-  for (const char* part :
+struct ToolCase {
+  const char* what;
+  std::vector<std::string> args;
+  int code;
+  std::vector<std::string> out, err;  // parts each stream must hold
+  std::vector<std::string> notInErr;  // parts stderr must not hold
+};
+
+TEST(KorrinHostFaults, EachNamedAtItsCause) {
+  const ToolCase cases[] = {
+      {"a thread's service calls are faults of their own, never the running entry's",
+       {"call", kThreaded, "Idle", "2000"},
+       1,
+       {},
        {"korrin-host: fault: thread ",
         " called REALBuildString, but the host serves only the thread that loaded the plug-in "
         "(thread ",
         " called PluginRegisterMethod, but the host serves only the thread that loaded the "
-        "plug-in (thread "})
-    EXPECT_TRUE(Contains(r.err, part)) << part << "\n" << Show(args, r);
-  // Never the running entry's: Idle leaked nothing and made no call of its own.
-  EXPECT_FALSE(Contains(r.err, "during Idle")) << Show(args, r);
-  EXPECT_FALSE(Contains(r.err, "left string")) << Show(args, r);
-}
-
-TEST(KorrinHostThreads, ARegistrationAfterREALPluginMainReturnedIsRefused) {
-  const std::vector<std::string> args = {"call", kThreaded, "Enroll"};
-  const Result r = RunTool(args);
-  EXPECT_EQ(r.code, 1) << Show(args, r);
-  EXPECT_TRUE(Contains(r.err,
-                       "korrin-host: fault: during Enroll: PluginRegisterMethod was called after "
-                       "REALPluginMain returned (thread "))
-      << Show(args, r);
-  EXPECT_TRUE(Contains(r.err, "not registered")) << Show(args, r);
-  // A plug-in that keeps the rules while loading passes check.
-  const std::vector<std::string> check = {"check", kThreaded};
-  const Result c = RunTool(check);
-  EXPECT_EQ(c.code, 0) << Show(check, c);
-}
-
-// --- crashes ----------------------------------------------------------------------------------
-
-// The service calls made before a crash are traced all the same, each as it happens.
-TEST(KorrinHostTrace, LinesBeforeACrashSurviveIt) {
-  const std::vector<std::string> args = {"call", "--trace", kCrashing, "Overrun"};
-  const Result r = RunTool(args);
-  EXPECT_NE(r.code, 0) << Show(args, r);
-  for (const char* part : {"host: phase: the call of Overrun\n", "host: newMemoryBlock(8) -> 0x",
-                           "host: memoryBlockGetPtr(0x"})
-    EXPECT_TRUE(Contains(r.out, part)) << part << "\n" << Show(args, r);
-}
-
-TEST(KorrinHostCall, AResultThatIsNoLiveStringIsSaidPlainly) {
-  const std::vector<std::string> args = {"call", kCrashing, "Bogus"};
-  const Result r = RunTool(args);
-  EXPECT_EQ(r.code, 1) << Show(args, r);
-  EXPECT_TRUE(Contains(r.out,
-                       "= 0x10, which is not a live string (no string the host made, or "
-                       "one already freed)\n"))
-      << Show(args, r);
+        "plug-in (thread "},
+       {"during Idle", "left string"}},
+      {"a registration after REALPluginMain returned is refused",
+       {"call", kThreaded, "Enroll"},
+       1,
+       {},
+       {"korrin-host: fault: during Enroll: PluginRegisterMethod was called after "
+        "REALPluginMain returned (thread ",
+        "REALPluginMain runs; not registered\n"},
+       {}},
+      {"a plug-in that keeps the rules while loading passes check",
+       {"check", kThreaded},
+       0,
+       {},
+       {},
+       {}},
+      {"the service calls made before a crash are traced all the same, each as it happens",
+       {"call", "--trace", kCrashing, "Overrun"},
+#if defined(_WIN32)
+       4,
+#else
+       1,  // AddressSanitizer's report
+#endif
+       {"host: phase: the call of Overrun\n", "host: newMemoryBlock(8) -> 0x",
+        "host: memoryBlockGetPtr(0x"},
+       {},
+       {}},
+      {"a result that is no live string is said plainly",
+       {"call", kCrashing, "Bogus"},
+       1,
+       {"= 0x10, which is not a live string (no string the host made, or one already freed)\n"},
+       {"fault: during Bogus: returned 0x10, which is not a live object of this host"},
+       {}},
+      {"the empty path is quoted",
+       {"call", "", "Fac", "1"},
+       3,
+       {},
+       {"korrin-host: cannot load \"\": there is no such file"},
+       {}},
+  };
+  for (const ToolCase& c : cases) {
+    const Result r = RunTool(c.args);
+    EXPECT_EQ(r.code, c.code) << c.what << "\n" << Show(c.args, r);
+    for (const std::string& part : c.out)
+      EXPECT_TRUE(Contains(r.out, part)) << c.what << ": " << part << "\n" << Show(c.args, r);
+    for (const std::string& part : c.err)
+      EXPECT_TRUE(Contains(r.err, part)) << c.what << ": " << part << "\n" << Show(c.args, r);
+    for (const std::string& part : c.notInErr)
+      EXPECT_FALSE(Contains(r.err, part)) << c.what << ": " << part << "\n" << Show(c.args, r);
+  }
 }
 
 #if defined(_WIN32)
@@ -251,13 +268,5 @@ TEST(KorrinHostLoader, NamesTheRealCause) {
   fs::remove(sixtyFour);
 }
 #endif
-
-TEST(KorrinHostLoader, TheEmptyPathIsQuoted) {
-  const std::vector<std::string> args = {"call", "", "Fac", "1"};
-  const Result r = RunTool(args);
-  EXPECT_EQ(r.code, 3) << Show(args, r);
-  EXPECT_TRUE(Contains(r.err, "korrin-host: cannot load \"\": there is no such file"))
-      << Show(args, r);
-}
 
 }  // namespace

@@ -6,29 +6,17 @@
 #include <cstdint>
 #include <cstring>
 
-#if defined(_WIN32)
-#define EXPORT extern "C" __declspec(dllexport)
-#else
-#define EXPORT extern "C" __attribute__((visibility("default")))
-#endif
+#include "plugin_side.h"
 
 namespace {
 
-using Resolver = void* (*)(const char*);
-using RegisterVersion = void (*)(std::int32_t);
-using RegisterMethod = void (*)(void*);
+using plugin_side::Method;
+using plugin_side::Resolver;
+using plugin_side::Service;
 using NewBlock = void* (*)(std::int32_t);
 using BlockPtr = void* (*)(void*);
 using CString = const char* (*)(void*);
 using Missing = std::int32_t (*)();
-
-template <class F>
-F Service(Resolver resolve, const char* name) {
-  void* entry = resolve(name);
-  F f;
-  std::memcpy(&f, &entry, sizeof f);
-  return f;
-}
 
 NewBlock newBlock = nullptr;
 BlockPtr blockPtr = nullptr;
@@ -66,12 +54,6 @@ std::int32_t ReadNull() {
 
 void* Bogus() { return reinterpret_cast<void*>(std::uintptr_t{0x10}); }
 
-struct Method {
-  const void* function;
-  std::uintptr_t unused;
-  const char* declaration;
-};
-
 Method methods[] = {
     {reinterpret_cast<const void*>(&Overrun), 0, "Overrun as memoryblock"},
     {reinterpret_cast<const void*>(&Scribble), 0, "Scribble(s as string)"},
@@ -84,11 +66,9 @@ Method methods[] = {
 }  // namespace
 
 EXPORT void REALPluginMain(Resolver resolve) {
-  Service<RegisterVersion>(resolve, "RegisterPluginVersion")(5);
   newBlock = Service<NewBlock>(resolve, "newMemoryBlock");
   blockPtr = Service<BlockPtr>(resolve, "memoryBlockGetPtr");
   cstring = Service<CString>(resolve, "StringGetCString");
   missing = Service<Missing>(resolve, "KorrinNoSuchService");
-  const RegisterMethod add = Service<RegisterMethod>(resolve, "PluginRegisterMethod");
-  for (Method& m : methods) add(&m);
+  plugin_side::AnnounceAndRegister(resolve, methods);
 }

@@ -2,44 +2,30 @@
 // thread that, once the first call of Idle lets it go, builds a string and registers a method
 // (on a thread other than the one that loaded the plug-in, after REALPluginMain returned);
 // Enroll registers a method during its own call. For korrin-host's tests.
-// Records are raw words, laid out as the host reads them (word i at byte i * word size).
 #include <atomic>
 #include <cstdint>
 #include <cstring>
 
 #if defined(_WIN32)
 #include <windows.h>
-#define EXPORT extern "C" __declspec(dllexport)
 #else
 #include <pthread.h>
 #include <time.h>
-#define EXPORT extern "C" __attribute__((visibility("default")))
 #endif
+
+#include "plugin_side.h"
 
 namespace {
 
-using Resolver = void* (*)(const char*);
-using RegisterVersion = void (*)(std::int32_t);
-using RegisterMethod = void (*)(void*);
+using plugin_side::Method;
+using plugin_side::RegisterMethod;
+using plugin_side::Resolver;
+using plugin_side::Service;
 using BuildString = void* (*)(const char*, std::int32_t);
-
-template <class F>
-F Service(Resolver resolve, const char* name) {
-  void* entry = resolve(name);
-  F f;
-  std::memcpy(&f, &entry, sizeof f);
-  return f;
-}
 
 RegisterMethod addMethod = nullptr;
 BuildString buildString = nullptr;
 std::atomic<bool> go{false}, done{false};
-
-struct Method {
-  const void* function;
-  std::uintptr_t unused;
-  const char* declaration;
-};
 
 std::int32_t Late() { return 1; }
 Method lateRow = {reinterpret_cast<const void*>(&Late), 0, "Late as integer"};
@@ -89,10 +75,8 @@ Method methods[] = {
 }  // namespace
 
 EXPORT void REALPluginMain(Resolver resolve) {
-  Service<RegisterVersion>(resolve, "RegisterPluginVersion")(5);
-  addMethod = Service<RegisterMethod>(resolve, "PluginRegisterMethod");
   buildString = Service<BuildString>(resolve, "REALBuildString");
-  for (Method& m : methods) addMethod(&m);
+  addMethod = plugin_side::AnnounceAndRegister(resolve, methods);
 #if defined(_WIN32)
   if (HANDLE thread = CreateThread(nullptr, 0, &Worker, nullptr, 0, nullptr)) CloseHandle(thread);
 #else
