@@ -54,11 +54,17 @@ std::uint64_t Logged(T answer) {
     return RawInt(static_cast<std::int32_t>(answer));
 }
 
-// One serving step for every service: on the loading thread only; logged with its arguments
-// and answer, and shown to the log's watcher once it is answered; failing as FailNth asked for
-// a service that can fail; never throwing. The body gets the host and the service's name.
-template <class T, class F>
-T Serve(const char* service, std::vector<std::uint64_t> args, T fallback, F&& body) noexcept {
+// One serving step for every service, known by its entry point: on the loading thread only; logged
+// with its arguments and answer, and shown to the log's watcher once it is answered; failing as
+// FailNth asked for a service that can fail; never throwing. The body gets the host and the
+// service's name. The name the services' table gives the service whose entry point is F (defined
+// after it).
+template <auto F>
+const char* ServiceName();
+
+template <auto Service, class T, class F>
+T Serve(std::vector<std::uint64_t> args, T fallback, F&& body) noexcept {
+  const char* service = ServiceName<Service>();
   Impl* current = Impl::Current();
   if (!current) return fallback;
   Impl& h = *current;
@@ -103,14 +109,14 @@ FaultSink Faults(Impl& h) {
 // --- registration ---
 
 void RegisterPluginVersion(std::int32_t version) {
-  Serve("RegisterPluginVersion", {RawInt(version)}, 0, [&](Impl& h, const char* service) {
+  Serve<&RegisterPluginVersion>({RawInt(version)}, 0, [&](Impl& h, const char* service) {
     if (RegistrationOpen(h, service)) h.registry.versions.push_back(version);
     return 0;
   });
 }
 
 void PluginRegisterClass(void* record) {
-  Serve("PluginRegisterClass", {RawPtr(record)}, 0, [&](Impl& h, const char* service) {
+  Serve<&PluginRegisterClass>({RawPtr(record)}, 0, [&](Impl& h, const char* service) {
     if (RegistrationOpen(h, service))
       h.registry.AddClass(AddressOf(record), false, Host::kDefaultDataOffset, Faults(h));
     return 0;
@@ -118,14 +124,14 @@ void PluginRegisterClass(void* record) {
 }
 
 void PluginRegisterClassExtension(void* record) {
-  Serve("PluginRegisterClassExtension", {RawPtr(record)}, 0, [&](Impl& h, const char* service) {
+  Serve<&PluginRegisterClassExtension>({RawPtr(record)}, 0, [&](Impl& h, const char* service) {
     if (RegistrationOpen(h, service)) h.registry.AddClass(AddressOf(record), true, 0, Faults(h));
     return 0;
   });
 }
 
 void PluginRegisterMethod(void* record) {
-  Serve("PluginRegisterMethod", {RawPtr(record)}, 0, [&](Impl& h, const char* service) {
+  Serve<&PluginRegisterMethod>({RawPtr(record)}, 0, [&](Impl& h, const char* service) {
     if (!record) {
       h.AddFault(std::string(service) + ": given a null record");
       return 0;
@@ -138,25 +144,26 @@ void PluginRegisterMethod(void* record) {
 // --- strings ---
 
 const char* StringGetCString(void* s) {
-  return Serve("StringGetCString", {RawPtr(s)}, static_cast<const char*>(nullptr),
-               [&](Impl& h, const char* service) -> const char* {
-                 HostObj* o = h.store.Expect(service, AddressOf(s), ObjectKind::String, true);
-                 if (!o) return nullptr;
-                 if (!o->cstring.valid()) {
-                   const std::string_view text = o->Text();
-                   detail::GuardedRegion copy = detail::GuardedRegion::Allocate(text.size() + 1);
-                   if (!copy.valid()) return nullptr;
-                   if (!text.empty()) std::memcpy(copy.data(), text.data(), text.size());
-                   copy.MakeReadOnly();
-                   o->cstring = std::move(copy);
-                 }
-                 return reinterpret_cast<const char*>(o->cstring.data());
-               });
+  return Serve<&StringGetCString>(
+      {RawPtr(s)}, static_cast<const char*>(nullptr),
+      [&](Impl& h, const char* service) -> const char* {
+        HostObj* o = h.store.Expect(service, AddressOf(s), ObjectKind::String, true);
+        if (!o) return nullptr;
+        if (!o->cstring.valid()) {
+          const std::string_view text = o->Text();
+          detail::GuardedRegion copy = detail::GuardedRegion::Allocate(text.size() + 1);
+          if (!copy.valid()) return nullptr;
+          if (!text.empty()) std::memcpy(copy.data(), text.data(), text.size());
+          copy.MakeReadOnly();
+          o->cstring = std::move(copy);
+        }
+        return reinterpret_cast<const char*>(o->cstring.data());
+      });
 }
 
 void* REALBuildString(const char* bytes, std::int32_t length) {
-  return Serve(
-      "REALBuildString", {RawPtr(bytes), RawInt(length)}, static_cast<void*>(nullptr),
+  return Serve<&REALBuildString>(
+      {RawPtr(bytes), RawInt(length)}, static_cast<void*>(nullptr),
       [&](Impl& h, const char* service) -> void* {
         if (length < 0) {
           h.AddFault(std::string(service) + ": negative length " + std::to_string(length));
@@ -180,7 +187,7 @@ void* REALBuildString(const char* bytes, std::int32_t length) {
 }
 
 void REALUnlockString(void* s) {
-  Serve("REALUnlockString", {RawPtr(s)}, 0, [&](Impl& h, const char* service) {
+  Serve<&REALUnlockString>({RawPtr(s)}, 0, [&](Impl& h, const char* service) {
     HostObj* o = h.store.Find(AddressOf(s));
     if (o && !o->live) {
       h.store.Release(*o, service);  // records the double release
@@ -193,9 +200,8 @@ void REALUnlockString(void* s) {
 }
 
 void* REALpathFromFolderItem(void* f) {
-  return Serve(
-      "REALpathFromFolderItem", {RawPtr(f)}, static_cast<void*>(nullptr),
-      [&](Impl& h, const char* service) -> void* {
+  return Serve<&REALpathFromFolderItem>(
+      {RawPtr(f)}, static_cast<void*>(nullptr), [&](Impl& h, const char* service) -> void* {
         HostObj* item = h.store.Expect(service, AddressOf(f), ObjectKind::FolderItem, true);
         if (!item || !item->path) return nullptr;
         const std::string path = *item->path;
@@ -206,31 +212,30 @@ void* REALpathFromFolderItem(void* f) {
 }
 
 std::int32_t REALGetStringEncoding(void* s) {
-  return Serve("REALGetStringEncoding", {RawPtr(s)}, std::int32_t{0},
-               [&](Impl& h, const char* service) -> std::int32_t {
-                 HostObj* o = h.store.Expect(service, AddressOf(s), ObjectKind::String, true);
-                 if (!o) return 0;
-                 return o->encoding;
-               });
+  return Serve<&REALGetStringEncoding>(
+      {RawPtr(s)}, std::int32_t{0}, [&](Impl& h, const char* service) -> std::int32_t {
+        HostObj* o = h.store.Expect(service, AddressOf(s), ObjectKind::String, true);
+        if (!o) return 0;
+        return o->encoding;
+      });
 }
 
 void REALSetStringEncoding(void* s, std::int32_t encoding) {
-  Serve("REALSetStringEncoding", {RawPtr(s), RawInt(encoding)}, 0,
-        [&](Impl& h, const char* service) {
-          if (HostObj* o = h.store.Expect(service, AddressOf(s), ObjectKind::String, true)) {
-            o->encoding = encoding;
-            h.store.SetWord(*o, kStringEncodingWord, WordOf(encoding));
-          }
-          return 0;
-        });
+  Serve<&REALSetStringEncoding>(
+      {RawPtr(s), RawInt(encoding)}, 0, [&](Impl& h, const char* service) {
+        if (HostObj* o = h.store.Expect(service, AddressOf(s), ObjectKind::String, true)) {
+          o->encoding = encoding;
+          h.store.SetWord(*o, kStringEncodingWord, WordOf(encoding));
+        }
+        return 0;
+      });
 }
 
 // --- memory blocks ---
 
 void* newMemoryBlock(std::int32_t size) {
-  return Serve(
-      "newMemoryBlock", {RawInt(size)}, static_cast<void*>(nullptr),
-      [&](Impl& h, const char* service) -> void* {
+  return Serve<&newMemoryBlock>(
+      {RawInt(size)}, static_cast<void*>(nullptr), [&](Impl& h, const char* service) -> void* {
         if (size < 0) return nullptr;
         HostObj* o =
             h.store.MakeBlock({}, static_cast<std::size_t>(size), h.store.Origin(service), 1);
@@ -242,21 +247,21 @@ void* newMemoryBlock(std::int32_t size) {
 }
 
 void* memoryBlockGetPtr(void* m) {
-  return Serve("memoryBlockGetPtr", {RawPtr(m)}, static_cast<void*>(nullptr),
-               [&](Impl& h, const char* service) -> void* {
-                 HostObj* o = h.store.Expect(service, AddressOf(m), ObjectKind::MemoryBlock, false);
-                 if (!o) return nullptr;
-                 return o->block.data();
-               });
+  return Serve<&memoryBlockGetPtr>(
+      {RawPtr(m)}, static_cast<void*>(nullptr), [&](Impl& h, const char* service) -> void* {
+        HostObj* o = h.store.Expect(service, AddressOf(m), ObjectKind::MemoryBlock, false);
+        if (!o) return nullptr;
+        return o->block.data();
+      });
 }
 
 std::int32_t memoryBlockGetSize(void* m) {
-  return Serve("memoryBlockGetSize", {RawPtr(m)}, std::int32_t{0},
-               [&](Impl& h, const char* service) -> std::int32_t {
-                 HostObj* o = h.store.Expect(service, AddressOf(m), ObjectKind::MemoryBlock, false);
-                 if (!o) return 0;
-                 return o->size;
-               });
+  return Serve<&memoryBlockGetSize>(
+      {RawPtr(m)}, std::int32_t{0}, [&](Impl& h, const char* service) -> std::int32_t {
+        HostObj* o = h.store.Expect(service, AddressOf(m), ObjectKind::MemoryBlock, false);
+        if (!o) return 0;
+        return o->size;
+      });
 }
 
 // Every service: its name and shape, its entry point, and whether FailNth can make it fail.
@@ -275,21 +280,37 @@ constexpr std::uint32_t kFirst = 1u << 0, kSecond = 1u << 1;  // integer argumen
 constexpr ServiceAnswer kNothing = ServiceAnswer::Nothing, kAddress = ServiceAnswer::Pointer,
                         kInteger = ServiceAnswer::Integer;
 
+// A row: the service's name is its entry point's.
+#define KORRIN_SERVICE(entry, integerArguments, answer, failable) \
+  { {#entry, integerArguments, answer}, &EntryOf<&entry>, failable }
+
 constexpr Service kServiceTable[] = {
-    {{"RegisterPluginVersion", kFirst, kNothing}, &EntryOf<&RegisterPluginVersion>, false},
-    {{"PluginRegisterClass", 0, kNothing}, &EntryOf<&PluginRegisterClass>, false},
-    {{"PluginRegisterClassExtension", 0, kNothing}, &EntryOf<&PluginRegisterClassExtension>, false},
-    {{"PluginRegisterMethod", 0, kNothing}, &EntryOf<&PluginRegisterMethod>, false},
-    {{"StringGetCString", 0, kAddress}, &EntryOf<&StringGetCString>, true},
-    {{"REALBuildString", kSecond, kAddress}, &EntryOf<&REALBuildString>, true},
-    {{"REALUnlockString", 0, kNothing}, &EntryOf<&REALUnlockString>, false},
-    {{"REALpathFromFolderItem", 0, kAddress}, &EntryOf<&REALpathFromFolderItem>, true},
-    {{"newMemoryBlock", kFirst, kAddress}, &EntryOf<&newMemoryBlock>, true},
-    {{"memoryBlockGetPtr", 0, kAddress}, &EntryOf<&memoryBlockGetPtr>, false},
-    {{"memoryBlockGetSize", 0, kInteger}, &EntryOf<&memoryBlockGetSize>, false},
-    {{"REALGetStringEncoding", 0, kInteger}, &EntryOf<&REALGetStringEncoding>, false},
-    {{"REALSetStringEncoding", kSecond, kNothing}, &EntryOf<&REALSetStringEncoding>, false},
+    KORRIN_SERVICE(RegisterPluginVersion, kFirst, kNothing, false),
+    KORRIN_SERVICE(PluginRegisterClass, 0, kNothing, false),
+    KORRIN_SERVICE(PluginRegisterClassExtension, 0, kNothing, false),
+    KORRIN_SERVICE(PluginRegisterMethod, 0, kNothing, false),
+    KORRIN_SERVICE(StringGetCString, 0, kAddress, true),
+    KORRIN_SERVICE(REALBuildString, kSecond, kAddress, true),
+    KORRIN_SERVICE(REALUnlockString, 0, kNothing, false),
+    KORRIN_SERVICE(REALpathFromFolderItem, 0, kAddress, true),
+    KORRIN_SERVICE(newMemoryBlock, kFirst, kAddress, true),
+    KORRIN_SERVICE(memoryBlockGetPtr, 0, kAddress, false),
+    KORRIN_SERVICE(memoryBlockGetSize, 0, kInteger, false),
+    KORRIN_SERVICE(REALGetStringEncoding, 0, kInteger, false),
+    KORRIN_SERVICE(REALSetStringEncoding, kSecond, kNothing, false),
 };
+
+#undef KORRIN_SERVICE
+
+template <auto F>
+const char* ServiceName() {
+  static const char* const name = [] {
+    for (const Service& s : kServiceTable)
+      if (s.entry() == CodeAddress(F)) return s.shape.name.data();
+    return "an unknown service";
+  }();
+  return name;
+}
 
 const Service* FindService(std::string_view name) {
   for (const Service& s : kServiceTable)
