@@ -324,7 +324,9 @@ unsigned long long ThreadNumber() {
 #ifdef _WIN32
   return GetCurrentThreadId();
 #else
-  return static_cast<unsigned long long>(syscall(SYS_gettid));
+  // Asked of the system once per thread: every service call asks.
+  static thread_local const auto number = static_cast<unsigned long long>(syscall(SYS_gettid));
+  return number;
 #endif
 }
 
