@@ -54,14 +54,14 @@ std::uint64_t Logged(T answer) {
     return RawInt(static_cast<std::int32_t>(answer));
 }
 
-// One serving step for every service, known by its entry point: on the loading thread only; logged
-// with its arguments and answer, and shown to the log's watcher once it is answered; failing as
-// FailNth asked for a service that can fail; never throwing. The body gets the host and the
-// service's name. The name the services' table gives the service whose entry point is F (defined
-// after it).
+// The name the services' table gives the service whose entry point is F (defined after it).
 template <auto F>
 const char* ServiceName();
 
+// One serving step for every service, known by its entry point: on the loading thread only;
+// logged with its arguments and answer, and shown to the log's watcher once it is answered;
+// failing as FailNth asked for a service that can fail; never throwing. The body gets the host
+// and the service's name.
 template <auto Service, class T, class F>
 T Serve(std::vector<std::uint64_t> args, T fallback, F&& body) noexcept {
   const char* service = ServiceName<Service>();
