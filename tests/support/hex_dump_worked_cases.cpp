@@ -44,9 +44,10 @@ std::span<const HexDumpWorkedCase> HexDumpWorkedCases() { return kWorkedCases; }
 
 std::string Describe(const reference::ReferenceHexDumpArgs& layout) {
   const auto text = [](std::string_view bytes) { return host::Quoted(bytes, kShownBytes); };
-  return "(" + text(layout.input) + ", " + std::to_string(layout.hexlen) + ", " +
-         std::to_string(layout.linelen) + ", " + text(layout.linestart) + ", " +
-         text(layout.lineend) + ", " + text(layout.spacer) + ", " + text(layout.filler) + ")";
+  return host::Concat({"(", text(layout.input), ", ", std::to_string(layout.hexlen), ", ",
+                       std::to_string(layout.linelen), ", ", text(layout.linestart), ", ",
+                       text(layout.lineend), ", ", text(layout.spacer), ", ", text(layout.filler),
+                       ")"});
 }
 
 }  // namespace korrin
