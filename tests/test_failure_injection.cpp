@@ -21,9 +21,14 @@ using host::DecodedMethod;
 using host::Host;
 using host::Value;
 
-// The services whose k-th call the host can make fail.
-const char* const kFallibleServices[] = {"REALBuildString", "newMemoryBlock",
-                                         "REALpathFromFolderItem", "StringGetCString"};
+// The services whose k-th call the host can make fail, as its service table marks them, but
+// memoryBlockGetPtr: without a block's data a copying method hands back the new block as the
+// host made it, which is no failure value (tests/test_failure_branches.cpp checks each one).
+const std::vector<std::string> kFallibleServices = [] {
+  std::vector<std::string> names = Host::FailableServiceNames();
+  std::erase(names, "memoryBlockGetPtr");
+  return names;
+}();
 
 struct Target {
   std::string className;  // "" for a global method
@@ -108,12 +113,12 @@ TEST(FailureInjection, EveryFallibleCallOfEveryMethod) {
       host::LoadPluginUnderTest(h);
       h.ClearLog();
       Call(h, target);
-      for (const char* service : kFallibleServices) {
+      for (const std::string& service : kFallibleServices) {
         counts.push_back(static_cast<int>(h.Calls(service).size()));
       }
       ExpectClean(h, Describe(target));
     }
-    for (size_t s = 0; s < std::size(kFallibleServices); ++s) {
+    for (size_t s = 0; s < kFallibleServices.size(); ++s) {
       for (int k = 1; k <= counts[s]; ++k) {
         Host h;
         host::LoadPluginUnderTest(h);
@@ -155,7 +160,7 @@ TEST(FailureInjection, EveryServiceWithdrawn) {
       const Value result = Call(h, target);
       ++withdrawn;
       const std::string what = Describe(target) + " without " + service;
-      for (const char* fallible : kFallibleServices) {
+      for (const std::string& fallible : kFallibleServices) {
         if (service == fallible) {
           EXPECT_TRUE(IsFailureValue(result)) << what;
         }
