@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <map>
@@ -263,7 +264,11 @@ class MethodModelsTest : public host::HostTest {
 TEST_F(MethodModelsTest, EveryModelledMethodOnEdgeAndRandomArguments) {
   constexpr int kEdgeCalls = 160;    // per method, cycling through each type's edge values
   constexpr int kRandomCalls = 400;  // per method
-  Draws draws(20261230);
+  // A fixed seed, so that a failure comes back; KORRIN_MODELS_SEED draws other arguments.
+  const char* seedText = std::getenv("KORRIN_MODELS_SEED");
+  const uint64_t seed = seedText != nullptr ? std::strtoull(seedText, nullptr, 10) : 20261230u;
+  SCOPED_TRACE("seed " + std::to_string(seed));
+  Draws draws(seed);
   std::map<std::string, int> modelled;
   std::size_t methods = 0;
   for (const host::DecodedMethod& method : host.GlobalMethods()) {
