@@ -34,7 +34,7 @@ set(kFamilies
     "bits|^methods/bits\\."
     "hex dump|^methods/hex"
     "strings and memory blocks|^methods/strings\\."
-    "numeric|^methods/numeric\\."
+    "numeric|^methods/numeric[._]"
     "system services|^methods/(system|truncate)\\."
     "class extensions|^classes/extensions\\."
     "TimeZone|^classes/timezone\\.")

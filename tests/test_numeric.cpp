@@ -183,8 +183,8 @@ struct Worst {
 // row within 1 ulp of the correctly rounded result, and the exact rows ("=": the zeros, the
 // infinities, NaN with its payload, the domain errors, overflow) bit for bit.
 TEST_F(NumericTest, HyperbolicFunctionsWithinOneUlpOfTheCorrectlyRoundedTable) {
-  std::ifstream file(host::Utf8Path(KORRIN_HYPERBOLIC_TABLE));
-  ASSERT_TRUE(file) << "cannot read " << KORRIN_HYPERBOLIC_TABLE;
+  std::ifstream file(host::Utf8Path(KORRIN_NUMERIC_TABLE));
+  ASSERT_TRUE(file) << "cannot read " << KORRIN_NUMERIC_TABLE;
   std::map<std::string, Worst> worst;
   int reported = 0;
   std::string line;

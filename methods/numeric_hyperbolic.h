@@ -1,0 +1,244 @@
+// The hyperbolic kernels, for magnitudes past the edges the methods settle (numeric.cpp): a fast
+// path per function, inline, that gives its double-double result and its error bound to the
+// rounding test, and an accurate path (numeric_hyperbolic.cpp) for the arguments the test cannot
+// decide. Each bound is written beside its code with the argument for it; each adds 2^-100
+// relative to spare for the test itself (RoundedIfClear).
+#pragma once
+
+#include <cmath>
+
+#include "methods/numeric_double_double.h"
+#include "methods/numeric_exp_log.h"
+
+namespace korrin::numeric {
+
+// Below this magnitude cosh rounds to 1, sinh and asinh to x: x^2/6 + x^4/120 < 2^-54.5, less
+// than half an ulp of x relative (2^-54 at the least), and cosh - 1 < 2^-53 - 2^-105.
+constexpr double kSmallArgument = 0x1p-26;
+// Below this magnitude tanh and atanh round to x: x^2/3 < 2^-600.
+constexpr double kTinyCubeArgument = 0x1p-300;
+// Below this magnitude cosh, sinh, tanh and atanh are their Taylor series.
+constexpr double kSeriesArgument = 0x1p-3;
+// Below this magnitude asinh is its series.
+constexpr double kInverseSeriesArgument = 0x1p-4;
+// Below this magnitude e^-x counts beside e^x in cosh and sinh: from it on it is below 2^-115
+// of it, within the bound.
+constexpr double kNegligibleReciprocal = 40.0;
+// Below this distance from 1, acosh(1 + t) is sqrt(2t) times a series in t.
+constexpr double kNearOne = 0x1p-4;
+// From this argument on acosh(x) and asinh(x) are log(2x) plus a series in 1/x^2.
+constexpr double kFarther = 16.0;
+// From this argument on acosh(x) and asinh(x) are log(2x) to within 2^-66, absolutely.
+constexpr double kLargeArgument = 0x1p32;
+
+// ---- Series in x^2 -----------------------------------------------------------------------
+
+// x + c x^3 + x^5 (higher) as a double-double, for |c| of 1/6 or 1/3, written c1 + c2 with c1
+// of 2 or 3 bits and |c2| = 1/48: x^3 = P + Q with P the cube of x's 16-bit head (48 bits, and
+// P c1 of 51: both exact) and |Q| <= 2^-14 x^3. What is rounded is P c2 + Q c + higher, about
+// x^3 / 48, in three steps of 2^-53 of it, and the final sum's low part, so the error is within
+// 2^-50 of that rest (the higher terms, below 2^-6 of the rest, carry 2^-52 of their own).
+struct CubeSeries {
+  DoubleDouble value;
+  double error;
+};
+
+template <double kLead, double kRest, double kCube>
+CubeSeries OddSeries(double x, double higher) {
+  const DoubleDouble parts = Split<37>(x);  // 16 bits and the rest
+  const double xh = parts.high, xl = parts.low;
+  const double square = xh * xh;  // exact
+  const double p = square * xh;   // exact
+  const double q = xl * (3.0 * square + xl * (3.0 * xh + xl));
+  const double rest = p * kRest + (q * kCube + higher);
+  const DoubleDouble sum = FastTwoSum(x, p * kLead);
+  return {{sum.high, sum.low + rest}, std::fabs(rest) * 0x1p-49 + x * 0x1p-100};
+}
+
+// ---- The fast paths: magnitudes from kSmallArgument on -----------------------------------
+
+// x up to 711 (rounds to +infinity past about 710.476).
+inline Rounding FastCosH(double x) {
+  if (x < kSeriesArgument) {
+    // 1 + x^2/2 + x^4 (1/4! + ... + x^8/12!): x^2/2 exact, the rest (<= 2^-16.5) within 2^-50
+    // of it, the term left out (x^14/14!) below 2^-61 of it.
+    const DoubleDouble half = TwoProduct(x, 0.5 * x);
+    const double s = x * x;
+    const double rest =
+        s * s *
+        (1.0 / 24 + s * (1.0 / 720 + s * (1.0 / 40320 + s * (1.0 / 3628800 + s / 479001600))));
+    const DoubleDouble one = FastTwoSum(1.0, half.high);
+    return RoundedIfClear({one.high, one.low + (half.low + rest)}, rest * 0x1p-49 + 0x1p-100);
+  }
+  if (x < kNegligibleReciprocal) {
+    // (e^x + e^-x) / 2, both within 2^-72, no cancellation.
+    const ExpPair e = ExpAndReciprocal(x);
+    const DoubleDouble sum = Add(e.plus, e.minus);
+    return RoundedIfClear({0.5 * sum.high, 0.5 * sum.low}, sum.high * 0x1p-72);
+  }
+  // e^x / 2 (e^-x is below 2^-115 of it), tested before scaling: the infinity past the largest.
+  const ScaledDoubleDouble e = Exp(x);
+  const Rounding r = RoundedIfClear(e.value, e.value.high * 0x1p-71);
+  return {Scaled(r.value, e.exponent - 1), r.decided};
+}
+
+// x up to 711.
+inline Rounding FastSinH(double x) {
+  if (x < kSeriesArgument) {
+    // x + x^3/6 + x^5 (1/5! + ... + x^6/11!): x^5/120 is below 2^-6.4 of x^3/48.
+    const double y = x * x;
+    const double higher =
+        x * y * y * (1.0 / 120 + y * (1.0 / 5040 + y * (1.0 / 362880 + y * (1.0 / 39916800))));
+    const CubeSeries s = OddSeries<3.0 / 16, -1.0 / 48, 1.0 / 6>(x, higher);
+    return RoundedIfClear(s.value, s.error);
+  }
+  if (x < kNegligibleReciprocal) {
+    // (e^x - e^-x) / 2: from 1/8 on the difference is above 1/8 of the sum, so within 2^-69.
+    const ExpPair e = ExpAndReciprocal(x);
+    const DoubleDouble difference = Add(e.plus, DoubleDouble{-e.minus.high, -e.minus.low});
+    return RoundedIfClear({0.5 * difference.high, 0.5 * difference.low}, difference.high * 0x1p-68);
+  }
+  const ScaledDoubleDouble e = Exp(x);
+  const Rounding r = RoundedIfClear(e.value, e.value.high * 0x1p-71);
+  return {Scaled(r.value, e.exponent - 1), r.decided};
+}
+
+// x from kTinyCubeArgument up to 22.
+inline Rounding FastTanH(double x) {
+  if (x < kSeriesArgument) {
+    // x - x^3/3 + 2x^5/15 - ... - 443861162x^19/1856156927625: the first term left out is
+    // below 2^-73 of x, and 2x^5/15 below 2^-3 of x^3/48.
+    const double y = x * x, y2 = y * y, y4 = y2 * y2;
+    const double higher =
+        x * y2 *
+        (((2.0 / 15 + y * (-17.0 / 315)) + y2 * (62.0 / 2835 + y * (-1382.0 / 155925))) +
+         y4 * ((21844.0 / 6081075 + y * (-929569.0 / 638512875)) +
+               y2 * (6404582.0 / 10854718875 + y * (-443861162.0 / 1856156927625))));
+    const CubeSeries s = OddSeries<-5.0 / 16, -1.0 / 48, -1.0 / 3>(x, higher);
+    return RoundedIfClear(s.value, s.error + x * 0x1p-72);
+  }
+  // t / (t + 2) with t = e^2x - 1: t within 2^-69.8 relative (e^2x's 2^-72 times e^2x / t,
+  // at most 4.6), the quotient to 2^-104, and the tanh within t's relative error.
+  const DoubleDouble t = Add(Unscaled(Exp(2.0 * x)), -1.0);
+  const DoubleDouble q = Divide(t, Add(t, 2.0));
+  return RoundedIfClear(q, q.high * 0x1p-69);
+}
+
+// log(x + sqrt(w)) for w within 2^-104 of x^2 -+ 1 (1/256 < w, the low part within an ulp or
+// two of w): the root to about 2^-104 by one Newton step, so the log's argument within 2^-103.
+inline DoubleDouble LogOfSumWithRoot(double x, double w, double wLow) {
+  const double root = std::sqrt(w);
+  const DoubleDouble square = TwoProduct(root, root);
+  const double rootLow = (((w - square.high) - square.low) + wLow) * (0.5 / root);
+  const DoubleDouble sum = TwoSum(x, root);
+  return Log({sum.high, sum.low + rootLow});
+}
+
+// log(2x) - (w/4 + 3w^2/32 + 5w^3/96 + ...) with w = -sign / x^2, for 16 <= x < 2^32: acosh
+// (sign -1, w = 1/x^2) and asinh (sign +1, the signs alternating). |w| <= 2^-8, the series to
+// w^8 (the next term is below 2^-78); w/4 and the rest within 2^-50.5 of w/4.
+inline Rounding LogOfTwicePlusSeries(double x, double sign) {
+  const DoubleDouble twice = Log({x, 0.0}, 1);
+  const double w = -sign / (x * x);
+  const double w2 = w * w;
+  const double series =
+      (0.25 + w * (3.0 / 32)) +
+      w2 * ((5.0 / 96 + w * (35.0 / 1024)) + w2 * ((63.0 / 2560 + w * (77.0 / 4096)) +
+                                                   w2 * (429.0 / 28672 + w * (6435.0 / 524288))));
+  return RoundedIfClear({twice.high, twice.low - w * series},
+                        0x1.6a09e667f3bcdp-66 + std::fabs(w) * 0x1p-49 + twice.high * 0x1p-100);
+}
+
+// log(2x), for x >= 2^32: the log's 2^-66 and the 1/(4x^2) <= 2^-66 left out.
+inline Rounding LogOfTwice(double x) {
+  const DoubleDouble twice = Log({x, 0.0}, 1);
+  return RoundedIfClear(twice, 0x1p-65 + twice.high * 0x1p-100);
+}
+
+// x > 1, finite.
+inline Rounding FastACosH(double x) {
+  if (x >= kLargeArgument) return LogOfTwice(x);
+  if (x >= kFarther) return LogOfTwicePlusSeries(x, -1.0);
+  const double t = x - 1.0;  // exact
+  if (t < kNearOne) {
+    // sqrt(2t) (1 - t/12 + 3t^2/160 - ...), the series to t^11 (the next term is below 2^-67
+    // t^2), the root to 106 bits, t/12 and its product with the root to 2^-104; the rest (t^2
+    // terms, below 2^-5.7 t^2) within 2^-50 of it, and the low sum's roundings: within 2^-54
+    // t^2 of the root.
+    const double root = std::sqrt(2.0 * t);
+    const DoubleDouble square = TwoProduct(root, root);
+    const double rootLow = ((2.0 * t - square.high) - square.low) * (0.5 / root);
+    const DoubleDouble twelfth = TwoProduct(t, -0x1.5555555555555p-4);  // -1/12 rounded
+    const double twelfthLow = twelfth.low - t * 0x1.5555555555555p-58;  // and its rest
+    const double t2 = t * t, t4 = t2 * t2;
+    const double rest =
+        t2 * (((3.0 / 160 + t * (-5.0 / 896)) + t2 * (35.0 / 18432 + t * (-63.0 / 90112))) +
+              t4 * ((231.0 / 851968 + t * (-143.0 / 1310720)) +
+                    t2 * (6435.0 / 142606336 + t * (-12155.0 / 637534208))) +
+              t4 * t4 * (46189.0 / 5637144576 + t * (-88179.0 / 24696061952)));
+    const DoubleDouble lead = TwoProduct(root, twelfth.high);
+    const DoubleDouble sum = FastTwoSum(root, lead.high);
+    const double low =
+        sum.low + (lead.low + (root * (twelfthLow + rest) + rootLow * (1.0 + twelfth.high)));
+    return RoundedIfClear({sum.high, low}, root * (t2 * 0x1p-54 + 0x1p-100));
+  }
+  // log(x + sqrt((x + 1) t)): the bits of x - 1 are kept. The result is above 0.35: the log's
+  // 2^-66 and its argument's 2^-103.
+  const DoubleDouble xPlusOne = TwoSum(x, 1.0);
+  const DoubleDouble product = TwoProduct(xPlusOne.high, t);
+  const DoubleDouble r = LogOfSumWithRoot(x, product.high, product.low + xPlusOne.low * t);
+  return RoundedIfClear(r, 0x1p-66 + r.high * 0x1p-100);
+}
+
+// x from kSmallArgument on, finite.
+inline Rounding FastASinH(double x) {
+  if (x < kInverseSeriesArgument) {
+    // x - x^3/6 + 3x^5/40 - ... - 143x^15/10240: 3x^5/40 is below 2^-5.5 of x^3/48; the
+    // first term left out below 2^-70 of x.
+    const double y = x * x, y2 = y * y;
+    const double higher = x * y2 *
+                          ((3.0 / 40 + y * (-5.0 / 112)) + y2 * (35.0 / 1152 + y * (-63.0 / 2816)) +
+                           y2 * y2 * (231.0 / 13312 + y * (-143.0 / 10240)));
+    const CubeSeries s = OddSeries<-3.0 / 16, 1.0 / 48, -1.0 / 6>(x, higher);
+    return RoundedIfClear(s.value, s.error);
+  }
+  if (x >= kLargeArgument) return LogOfTwice(x);
+  if (x >= kFarther) return LogOfTwicePlusSeries(x, 1.0);
+  // log(x + sqrt(x^2 + 1)): the log's 2^-66 and its argument's 2^-103.
+  const DoubleDouble square = TwoProduct(x, x);
+  const DoubleDouble w = TwoSum(square.high, 1.0);
+  const DoubleDouble r = LogOfSumWithRoot(x, w.high, w.low + square.low);
+  return RoundedIfClear(r, 0x1p-66 + r.high * 0x1p-100);
+}
+
+// x from kTinyCubeArgument to below 1.
+inline Rounding FastATanH(double x) {
+  if (x < kSeriesArgument) {
+    // x + x^3/3 + x^5/5 + ... + x^23/23: x^5/5 is below 2^-3 of x^3/48; the first term left
+    // out below 2^-76 of x.
+    const double y = x * x, y2 = y * y, y4 = y2 * y2;
+    const double higher = x * y2 *
+                          (((1.0 / 5 + y * (1.0 / 7)) + y2 * (1.0 / 9 + y * (1.0 / 11))) +
+                           y4 * (((1.0 / 13 + y * (1.0 / 15)) + y2 * (1.0 / 17 + y * (1.0 / 19))) +
+                                 y4 * (1.0 / 21 + y * (1.0 / 23))));
+    const CubeSeries s = OddSeries<5.0 / 16, 1.0 / 48, 1.0 / 3>(x, higher);
+    return RoundedIfClear(s.value, s.error + x * 0x1p-75);
+  }
+  // log((1 + x) / (1 - x)) / 2, both sums kept whole: each log within 2^-66.
+  const DoubleDouble plus = Log(TwoSum(1.0, x));
+  const DoubleDouble minus = Log(TwoSum(1.0, -x));
+  const DoubleDouble difference = TwoSum(plus.high, -minus.high);
+  const DoubleDouble r = {0.5 * difference.high, 0.5 * (difference.low + (plus.low - minus.low))};
+  return RoundedIfClear(r, 0x1p-66 + r.high * 0x1p-100);
+}
+
+// ---- The accurate paths (numeric_hyperbolic.cpp): the same domains -----------------------
+
+double AccurateCosH(double x);
+double AccurateSinH(double x);
+double AccurateTanH(double x);
+double AccurateACosH(double x);
+double AccurateASinH(double x);
+double AccurateATanH(double x);
+
+}  // namespace korrin::numeric
