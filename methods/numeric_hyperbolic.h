@@ -19,6 +19,11 @@ constexpr double kSmallArgument = 0x1p-26;
 constexpr double kTinyCubeArgument = 0x1p-300;
 // Below this magnitude cosh, sinh, tanh and atanh are their Taylor series.
 constexpr double kSeriesArgument = 0x1p-3;
+// Below this magnitude the series past the leading term (x or 1) is evaluated in plain double:
+// it is below 2^-12.5 of the result, so its rounding errors, a few times 2^-53 of it, come to
+// less than 2^-63 of the result, and the rounding test rarely fails (about once in 2^11
+// arguments at worst, next to 2^-6; four times less with every binade below).
+constexpr double kPlainSeriesArgument = 0x1p-6;
 // Below this magnitude asinh is its series.
 constexpr double kInverseSeriesArgument = 0x1p-4;
 // Below this magnitude e^-x counts beside e^x in cosh and sinh: from it on it is below 2^-115
@@ -33,11 +38,23 @@ constexpr double kLargeArgument = 0x1p32;
 
 // ---- Series in x^2 -----------------------------------------------------------------------
 
-// x + c x^3 + x^5 (higher) as a double-double, for |c| of 1/6 or 1/3, written c1 + c2 with c1
-// of 2 or 3 bits and |c2| = 1/48: x^3 = P + Q with P the cube of x's 16-bit head (48 bits, and
-// P c1 of 51: both exact) and |Q| <= 2^-14 x^3. What is rounded is P c2 + Q c + higher, about
-// x^3 / 48, in three steps of 2^-53 of it, and the final sum's low part, so the error is within
-// 2^-50 of that rest (the higher terms, below 2^-6 of the rest, carry 2^-52 of their own).
+// x + t rounded, for |t| < 2^-12 x with t = x * y * p(y) evaluated in plain double (y = x^2
+// rounded, p's evaluation within 1.6 * 2^-53 of it, the two products rounded): t is within 4.7
+// * 2^-53 < 2^-50.7 of its exact value relative (the bound takes 1.44 * 2^-51 > 2^-50.5), and
+// `truncation` bounds the terms left out.
+[[gnu::always_inline]] inline Rounding PlainOddSeries(double x, double t, double truncation) {
+  return RoundedIfClear({x, t}, std::fabs(t) * 0x1.7p-51 + truncation + x * 0x1p-100);
+}
+
+// x + c x^3 + x^5 (higher) as a double-double, for x below 2^-3 and |c| of 1/6 or 1/3, written
+// c1 + c2 with c1 of 4 or 5 bits (21/128, 21/64, -11/32) and c2 small (c/64, or 1/96 for -1/3,
+// of the sign of the next term): x^3 = P + Q with P the cube of x's 16-bit head (48 bits, and
+// P c1 of at most 53: both exact) and |Q| <= 2^-14 x^3. What is rounded is the rest P c2 + Q c
+// + higher: P c2 within 1.5 * 2^-53 of its value; Q c, below 2^-10 of P c2, within 5 * 2^-53 of
+// its own; higher within 6.5 * 2^-53 of its own (x^2, its square, three products and the
+// polynomial's sum); then the rest's two sums and the final sum's low part, each within 2^-53
+// of a value below |P c2| + |higher| (1.001 times). In all, within 4.6 * 2^-53 |P c2| + 9.6 *
+// 2^-53 |higher|, below the bound's 5 * 2^-53 (|P c2| + 2 |higher|).
 struct CubeSeries {
   DoubleDouble value;
   double error;
@@ -52,13 +69,22 @@ CubeSeries OddSeries(double x, double higher) {
   const double q = xl * (3.0 * square + xl * (3.0 * xh + xl));
   const double rest = p * kRest + (q * kCube + higher);
   const DoubleDouble sum = FastTwoSum(x, p * kLead);
-  return {{sum.high, sum.low + rest}, std::fabs(rest) * 0x1p-49 + x * 0x1p-100};
+  return {{sum.high, sum.low + rest},
+          (std::fabs(p * kRest) + 2.0 * std::fabs(higher)) * 0x1.4p-51 + x * 0x1p-100};
 }
 
 // ---- The fast paths: magnitudes from kSmallArgument on -----------------------------------
 
 // x up to 711 (rounds to +infinity past about 710.476).
-inline Rounding FastCosH(double x) {
+[[gnu::always_inline]] inline Rounding FastCosH(double x) {
+  if (x < kPlainSeriesArgument) {
+    // 1 + y (1/2 + y/24 + y^2/720 + y^3/8!) in plain double, y = x^2: the sum past 1 within
+    // 3.2 * 2^-53 of it (y's rounding, the sum's and the product's); the term left out,
+    // x^10/10!, below 2^-81.
+    const double y = x * x;
+    const double rest = y * ((0.5 + y * (1.0 / 24)) + y * y * (1.0 / 720 + y * (1.0 / 40320)));
+    return RoundedIfClear({1.0, rest}, rest * 0x1p-51 + 0x1p-80);
+  }
   if (x < kSeriesArgument) {
     // 1 + x^2/2 + x^4 (1/4! + ... + x^8/12!): x^2/2 exact, the rest (<= 2^-16.5) within 2^-50
     // of it, the term left out (x^14/14!) below 2^-61 of it.
@@ -83,13 +109,21 @@ inline Rounding FastCosH(double x) {
 }
 
 // x up to 711.
-inline Rounding FastSinH(double x) {
+[[gnu::always_inline]] inline Rounding FastSinH(double x) {
+  if (x < kPlainSeriesArgument) {
+    // x + x y (1/3! + y/5! + y^2/7! + y^3/9!): the first term left out, x^11/11!, is below 2^-85
+    // of x.
+    const double y = x * x;
+    const double t =
+        x * y * ((1.0 / 6 + y * (1.0 / 120)) + y * y * (1.0 / 5040 + y * (1.0 / 362880)));
+    return PlainOddSeries(x, t, x * 0x1p-85);
+  }
   if (x < kSeriesArgument) {
-    // x + x^3/6 + x^5 (1/5! + ... + x^6/11!): x^5/120 is below 2^-6.4 of x^3/48.
+    // x + x^3/6 + x^5 (1/5! + ... + x^6/11!): x^5/120 is below 2^-4.3 of x^3/384.
     const double y = x * x;
     const double higher =
         x * y * y * (1.0 / 120 + y * (1.0 / 5040 + y * (1.0 / 362880 + y * (1.0 / 39916800))));
-    const CubeSeries s = OddSeries<3.0 / 16, -1.0 / 48, 1.0 / 6>(x, higher);
+    const CubeSeries s = OddSeries<21.0 / 128, 1.0 / 384, 1.0 / 6>(x, higher);
     return RoundedIfClear(s.value, s.error);
   }
   if (x < kNegligibleReciprocal) {
@@ -104,17 +138,26 @@ inline Rounding FastSinH(double x) {
 }
 
 // x from kTinyCubeArgument up to 22.
-inline Rounding FastTanH(double x) {
+[[gnu::always_inline]] inline Rounding FastTanH(double x) {
+  if (x < kPlainSeriesArgument) {
+    // x - x^3/3 + 2x^5/15 - 17x^7/315 + 62x^9/2835 - 1382x^11/155925: the first term left out
+    // is below 2^-80 of x.
+    const double y = x * x, y2 = y * y;
+    const double t = x * y *
+                     ((-1.0 / 3 + y * (2.0 / 15)) +
+                      y2 * ((-17.0 / 315 + y * (62.0 / 2835)) + y2 * (-1382.0 / 155925)));
+    return PlainOddSeries(x, t, x * 0x1p-80);
+  }
   if (x < kSeriesArgument) {
     // x - x^3/3 + 2x^5/15 - ... - 443861162x^19/1856156927625: the first term left out is
-    // below 2^-73 of x, and 2x^5/15 below 2^-3 of x^3/48.
+    // below 2^-73 of x.
     const double y = x * x, y2 = y * y, y4 = y2 * y2;
     const double higher =
         x * y2 *
         (((2.0 / 15 + y * (-17.0 / 315)) + y2 * (62.0 / 2835 + y * (-1382.0 / 155925))) +
          y4 * ((21844.0 / 6081075 + y * (-929569.0 / 638512875)) +
                y2 * (6404582.0 / 10854718875 + y * (-443861162.0 / 1856156927625))));
-    const CubeSeries s = OddSeries<-5.0 / 16, -1.0 / 48, -1.0 / 3>(x, higher);
+    const CubeSeries s = OddSeries<-11.0 / 32, 1.0 / 96, -1.0 / 3>(x, higher);
     return RoundedIfClear(s.value, s.error + x * 0x1p-72);
   }
   // t / (t + 2) with t = e^2x - 1: t within 2^-69.8 relative (e^2x's 2^-72 times e^2x / t,
@@ -156,7 +199,7 @@ inline Rounding LogOfTwice(double x) {
 }
 
 // x > 1, finite.
-inline Rounding FastACosH(double x) {
+[[gnu::always_inline]] inline Rounding FastACosH(double x) {
   if (x >= kLargeArgument) return LogOfTwice(x);
   if (x >= kFarther) return LogOfTwicePlusSeries(x, -1.0);
   const double t = x - 1.0;  // exact
@@ -191,15 +234,24 @@ inline Rounding FastACosH(double x) {
 }
 
 // x from kSmallArgument on, finite.
-inline Rounding FastASinH(double x) {
+[[gnu::always_inline]] inline Rounding FastASinH(double x) {
+  if (x < kPlainSeriesArgument) {
+    // x - x^3/6 + 3x^5/40 - 5x^7/112 + 35x^9/1152 - 63x^11/2816: the first term left out is
+    // below 2^-77 of x.
+    const double y = x * x, y2 = y * y;
+    const double t = x * y *
+                     ((-1.0 / 6 + y * (3.0 / 40)) +
+                      y2 * ((-5.0 / 112 + y * (35.0 / 1152)) + y2 * (-63.0 / 2816)));
+    return PlainOddSeries(x, t, x * 0x1p-77);
+  }
   if (x < kInverseSeriesArgument) {
-    // x - x^3/6 + 3x^5/40 - ... - 143x^15/10240: 3x^5/40 is below 2^-5.5 of x^3/48; the
+    // x - x^3/6 + 3x^5/40 - ... - 143x^15/10240: the
     // first term left out below 2^-70 of x.
     const double y = x * x, y2 = y * y;
     const double higher = x * y2 *
                           ((3.0 / 40 + y * (-5.0 / 112)) + y2 * (35.0 / 1152 + y * (-63.0 / 2816)) +
                            y2 * y2 * (231.0 / 13312 + y * (-143.0 / 10240)));
-    const CubeSeries s = OddSeries<-3.0 / 16, 1.0 / 48, -1.0 / 6>(x, higher);
+    const CubeSeries s = OddSeries<-21.0 / 128, -1.0 / 384, -1.0 / 6>(x, higher);
     return RoundedIfClear(s.value, s.error);
   }
   if (x >= kLargeArgument) return LogOfTwice(x);
@@ -212,16 +264,24 @@ inline Rounding FastASinH(double x) {
 }
 
 // x from kTinyCubeArgument to below 1.
-inline Rounding FastATanH(double x) {
+[[gnu::always_inline]] inline Rounding FastATanH(double x) {
+  if (x < kPlainSeriesArgument) {
+    // x + x^3/3 + x^5/5 + ... + x^13/13: the first term left out is below 2^-87 of x.
+    const double y = x * x, y2 = y * y;
+    const double t = x * y *
+                     ((1.0 / 3 + y * (1.0 / 5)) +
+                      y2 * ((1.0 / 7 + y * (1.0 / 9)) + y2 * (1.0 / 11 + y * (1.0 / 13))));
+    return PlainOddSeries(x, t, x * 0x1p-87);
+  }
   if (x < kSeriesArgument) {
-    // x + x^3/3 + x^5/5 + ... + x^23/23: x^5/5 is below 2^-3 of x^3/48; the first term left
+    // x + x^3/3 + x^5/5 + ... + x^23/23: the first term left
     // out below 2^-76 of x.
     const double y = x * x, y2 = y * y, y4 = y2 * y2;
     const double higher = x * y2 *
                           (((1.0 / 5 + y * (1.0 / 7)) + y2 * (1.0 / 9 + y * (1.0 / 11))) +
                            y4 * (((1.0 / 13 + y * (1.0 / 15)) + y2 * (1.0 / 17 + y * (1.0 / 19))) +
                                  y4 * (1.0 / 21 + y * (1.0 / 23))));
-    const CubeSeries s = OddSeries<5.0 / 16, 1.0 / 48, 1.0 / 3>(x, higher);
+    const CubeSeries s = OddSeries<21.0 / 64, 1.0 / 192, 1.0 / 3>(x, higher);
     return RoundedIfClear(s.value, s.error + x * 0x1p-75);
   }
   // log((1 + x) / (1 - x)) / 2, both sums kept whole: each log within 2^-66.
