@@ -1,5 +1,6 @@
 // The exponential and logarithm kernels of the hyperbolic functions, each in two precisions:
-// a fast one in double-double, inline here, whose error bound the callers' rounding tests use,
+// a fast one, inline here (e^x: the leading product exact, the rest in plain double; log: a
+// double-double), whose error bound the callers' rounding tests use,
 // and an accurate one in triple-double (numeric_exp_log.cpp) for the rare argument whose fast
 // result lies too near a rounding boundary. The tables are numeric_exp_log.cpp's, printed by
 // reference/numeric_table.cpp (`numeric_table --kernel-constants`).
@@ -39,16 +40,10 @@ constexpr TripleDouble kLn2 = {0x1.62e42fefa38p-1, 0x1.ef35793c7673p-45, 0x1.f97
 constexpr double kRoundingShift = 0x1.8p52;
 
 // value * 2^exponent.
-struct ScaledDoubleDouble {
-  DoubleDouble value;
-  int exponent;
-};
 struct ScaledTripleDouble {
   TripleDouble value;
   int exponent;
 };
-
-inline DoubleDouble Leading(TripleDouble t) { return {t.high, t.mid}; }
 
 // ---- e^x, fast ---------------------------------------------------------------------------
 
@@ -64,73 +59,56 @@ inline DoubleDouble Leading(TripleDouble t) { return {t.high, t.mid}; }
   return TwoSum(x - n * kLn2Over32.high, -n * kLn2Over32.mid);
 }
 
-// The table's power and 2^k for `steps` = 32 k + j.
-[[gnu::always_inline]] inline ScaledDoubleDouble PowerOfSteps(int steps) {
-  const int j = steps & 31;
-  return {Leading(kExp2Table[j]), (steps - j) / 32};
-}
-
-// e^r - 1 for |r| <= ln2/64 plus 2^-60, within 2^-73 absolutely: h = r.high, h + h^2/2 as an
-// exact sum (h^2/2 from the halves of h), the Taylor terms from h^3 to h^8 in double (the first,
-// below 2^-22, within 2^-74; the next left out is below 2^-77), and the low word of r times the
-// derivative e^r.
-[[gnu::always_inline]] inline DoubleDouble ExpM1Near0(DoubleDouble r) {
-  const double h = r.high;
-  const DoubleDouble halves = Split<27>(h);
-  const double halfSquareHigh = 0.5 * halves.high * halves.high;  // 53 bits: exact
-  const double halfSquareRest = halves.high * halves.low + 0.5 * halves.low * halves.low;
-  const double h2 = h * h;
-  const double tail = h * h2 *
-                      ((1.0 / 6 + h * (1.0 / 24)) + h2 * (1.0 / 120 + h * (1.0 / 720)) +
-                       h2 * h2 * (1.0 / 5040 + h * (1.0 / 40320)));
-  const DoubleDouble sum = TwoSum(h, halfSquareHigh);
-  return FastTwoSum(sum.high,
-                    sum.low + (halfSquareRest + tail + r.low * (1.0 + h * (1.0 + 0.5 * h))));
-}
-
-// e^x = 2^exponent * value, within 2^-72 relative, for |x| < 745 (value in [0.98, 2.03)):
-// the reduction's 2^-82 and e^r - 1's 2^-73, the table's power to 106 bits, and the product
-// and sum (2^-104).
-[[gnu::always_inline]] inline ScaledDoubleDouble Exp(double x) {
-  const double n = StepsNearest(x);
-  const ScaledDoubleDouble p = PowerOfSteps(static_cast<int>(n));
-  const DoubleDouble expM1 = ExpM1Near0(ReducedArgument(x, n));
-  return {Add(p.value, Multiply(p.value, expM1)), p.exponent};
-}
-
-// value * 2^exponent as a double-double, for a normal result.
-[[gnu::always_inline]] inline DoubleDouble Unscaled(const ScaledDoubleDouble& e) {
-  const double scale = PowerOfTwo(e.exponent);
-  return {scale * e.value.high, scale * e.value.low};
-}
-
-// e^x and e^-x, each within 2^-72 relative, for 0 <= x < 708: one reduction and one polynomial
-// shared, e^r - 1 and e^-r - 1 being the sum and the difference of its even and odd parts
-// (bounds as in ExpM1Near0 and Exp).
-struct ExpPair {
-  DoubleDouble plus, minus;  // e^x, e^-x
+// e^x = 2^exponent * value, value = T (1 + p) with T = 2^(j/32) and p = e^r - 1, within `error`
+// of it (absolutely, on the same scale).
+struct ScaledExp {
+  DoubleDouble value;
+  double error;
+  int exponent;
 };
 
-[[gnu::always_inline]] inline ExpPair ExpAndReciprocal(double x) {
+// The shared pieces of e^x and e^-x: x = steps ln2/32 + r (within 2^-82), h = r.high split into
+// 26-bit halves, and e^r - 1 - r as its even and odd parts past h (to h^8: the first term left
+// out, h^9/9!, below 2^-77 for |h| <= 2^-6.5).
+struct ExpReduction {
+  DoubleDouble r, halves;
+  double even, odd;
+  int steps;
+};
+
+[[gnu::always_inline]] inline ExpReduction ReducedForExp(double x) {
   const double n = StepsNearest(x);
   const DoubleDouble r = ReducedArgument(x, n);
-  const double h = r.high;
-  const DoubleDouble halves = Split<27>(h);
-  const double halfSquareHigh = 0.5 * halves.high * halves.high;  // exact
-  const double h2 = h * h;
-  // The even part past halfSquareHigh, and the odd part past h.
-  const double even = (halves.high * halves.low + 0.5 * halves.low * halves.low) + r.low * h +
-                      h2 * h2 * ((1.0 / 24 + h2 * (1.0 / 720)) + h2 * h2 * (1.0 / 40320));
-  const double odd =
-      r.low * (1.0 + 0.5 * h2) + h * h2 * ((1.0 / 6 + h2 * (1.0 / 120)) + h2 * h2 * (1.0 / 5040));
-  const DoubleDouble plusSum = TwoSum(h, halfSquareHigh);
-  const DoubleDouble minusSum = TwoSum(-h, halfSquareHigh);
-  const DoubleDouble plusM1 = FastTwoSum(plusSum.high, plusSum.low + (even + odd));
-  const DoubleDouble minusM1 = FastTwoSum(minusSum.high, minusSum.low + (even - odd));
-  const int steps = static_cast<int>(n);
-  const ScaledDoubleDouble p = PowerOfSteps(steps), q = PowerOfSteps(-steps);
-  return {Unscaled({Add(p.value, Multiply(p.value, plusM1)), p.exponent}),
-          Unscaled({Add(q.value, Multiply(q.value, minusM1)), q.exponent})};
+  const double h = r.high, h2 = h * h, h4 = h2 * h2;
+  const double even = 0.5 * h2 + h4 * ((1.0 / 24 + h2 * (1.0 / 720)) + h4 * (1.0 / 40320));
+  const double odd = h * h2 * ((1.0 / 6 + h2 * (1.0 / 120)) + h4 * (1.0 / 5040));
+  return {r, Split<27>(h), even, odd, static_cast<int>(n)};
+}
+
+// 2^(steps/32) (1 + p) for p = e^(sign r) - 1 = sign (h + r.low) + q + r.low h, q the even part
+// plus sign times the odd one (|q| <= 2^-14): T times the head of h exact (T's head split into
+// 26-bit halves, T1 rh exact and T2 rh, below 2^-33 T, to 2^-86), its sum with T's head exact,
+// and the rest in plain double. The error is within 1.19 * 2^-50 T |q| + 2^-73 T: q within
+// 3 * 2^-53 of it (h^2, the even sum, and the sum of the two parts rounded), its sum with
+// r.low h within 2^-53 |q|, and five roundings of sums and a product, each within 2^-53 of a
+// value below T (|q| + 2^-32): 9 * 2^-53 T |q| in all; the terms left out (h^9/9!, r.low h^2/2)
+// below 2^-74 T, the reduction's 2^-82, the table's 2^-106. The value is within 1.011 of T, its
+// head and rest summed exactly (the last rounding within 2^-104).
+[[gnu::always_inline]] inline ScaledExp ExpFromReduction(const ExpReduction& e, double sign) {
+  const int steps = static_cast<int>(sign) * e.steps;
+  const int j = steps & 31;
+  const TripleDouble& t = kExp2Table[j];
+  const DoubleDouble tHalves = Split<27>(t.high);
+  const double rh = sign * e.halves.high, rl = sign * e.halves.low;
+  const double rLow = sign * e.r.low;
+  const double q = e.even + sign * e.odd;
+  const DoubleDouble head = FastTwoSum(t.high, tHalves.high * rh);  // the product exact
+  const double p = (rl + rLow) + (q + e.r.low * e.r.high);
+  const double rest = (tHalves.low * rh + t.high * p) + t.mid * (1.0 + ((rh + rl) + q));
+  const DoubleDouble sum = FastTwoSum(head.high, rest);
+  return {{sum.high, sum.low + head.low},
+          t.high * (std::fabs(q) * 0x1.3p-50 + 0x1p-73),
+          (steps - j) / 32};
 }
 
 // ---- log(v), fast ------------------------------------------------------------------------

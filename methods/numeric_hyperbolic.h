@@ -73,6 +73,30 @@ CubeSeries OddSeries(double x, double higher) {
           (std::fabs(p * kRest) + 2.0 * std::fabs(higher)) * 0x1.4p-51 + x * 0x1p-100};
 }
 
+// ---- Sums of exponentials ----------------------------------------------------------------
+
+// (e^x + sign e^-x) / 2 for 1/8 <= x < 40: both from one reduction, each within its error
+// (numeric_exp_log.h), on their own scales; the heads' sum exact (e^-x the smaller), the lows'
+// sums within 2^-104 of the result (they are below its ulp), and the errors summed, so the
+// bound holds through the cancellation of sinh (the sum is above 1/8 of the heads).
+[[gnu::always_inline]] inline Rounding HalfSumOfExps(double x, double sign) {
+  const ExpReduction e = ReducedForExp(x);
+  const ScaledExp plus = ExpFromReduction(e, 1.0), minus = ExpFromReduction(e, -1.0);
+  const double up = PowerOfTwo(plus.exponent - 1), down = sign * PowerOfTwo(minus.exponent - 1);
+  const DoubleDouble heads = FastTwoSum(up * plus.value.high, down * minus.value.high);
+  const double lows = up * plus.value.low + down * minus.value.low;
+  return RoundedIfClear({heads.high, heads.low + lows},
+                        up * plus.error + std::fabs(down) * minus.error + heads.high * 0x1p-100);
+}
+
+// e^x / 2 for x from 40 on (e^-x is below 2^-115 of it), tested before scaling: the infinity
+// past the largest.
+[[gnu::always_inline]] inline Rounding HalfExp(double x) {
+  const ScaledExp e = ExpFromReduction(ReducedForExp(x), 1.0);
+  const Rounding r = RoundedIfClear(e.value, e.error);
+  return {Scaled(r.value, e.exponent - 1), r.decided};
+}
+
 // ---- The fast paths: magnitudes from kSmallArgument on -----------------------------------
 
 // x up to 711 (rounds to +infinity past about 710.476).
@@ -96,16 +120,8 @@ CubeSeries OddSeries(double x, double higher) {
     const DoubleDouble one = FastTwoSum(1.0, half.high);
     return RoundedIfClear({one.high, one.low + (half.low + rest)}, rest * 0x1p-49 + 0x1p-100);
   }
-  if (x < kNegligibleReciprocal) {
-    // (e^x + e^-x) / 2, both within 2^-72, no cancellation.
-    const ExpPair e = ExpAndReciprocal(x);
-    const DoubleDouble sum = Add(e.plus, e.minus);
-    return RoundedIfClear({0.5 * sum.high, 0.5 * sum.low}, sum.high * 0x1p-72);
-  }
-  // e^x / 2 (e^-x is below 2^-115 of it), tested before scaling: the infinity past the largest.
-  const ScaledDoubleDouble e = Exp(x);
-  const Rounding r = RoundedIfClear(e.value, e.value.high * 0x1p-71);
-  return {Scaled(r.value, e.exponent - 1), r.decided};
+  if (x < kNegligibleReciprocal) return HalfSumOfExps(x, 1.0);
+  return HalfExp(x);
 }
 
 // x up to 711.
@@ -126,15 +142,8 @@ CubeSeries OddSeries(double x, double higher) {
     const CubeSeries s = OddSeries<21.0 / 128, 1.0 / 384, 1.0 / 6>(x, higher);
     return RoundedIfClear(s.value, s.error);
   }
-  if (x < kNegligibleReciprocal) {
-    // (e^x - e^-x) / 2: from 1/8 on the difference is above 1/8 of the sum, so within 2^-69.
-    const ExpPair e = ExpAndReciprocal(x);
-    const DoubleDouble difference = Add(e.plus, DoubleDouble{-e.minus.high, -e.minus.low});
-    return RoundedIfClear({0.5 * difference.high, 0.5 * difference.low}, difference.high * 0x1p-68);
-  }
-  const ScaledDoubleDouble e = Exp(x);
-  const Rounding r = RoundedIfClear(e.value, e.value.high * 0x1p-71);
-  return {Scaled(r.value, e.exponent - 1), r.decided};
+  if (x < kNegligibleReciprocal) return HalfSumOfExps(x, -1.0);
+  return HalfExp(x);
 }
 
 // x from kTinyCubeArgument up to 22.
@@ -160,11 +169,21 @@ CubeSeries OddSeries(double x, double higher) {
     const CubeSeries s = OddSeries<-11.0 / 32, 1.0 / 96, -1.0 / 3>(x, higher);
     return RoundedIfClear(s.value, s.error + x * 0x1p-72);
   }
-  // t / (t + 2) with t = e^2x - 1: t within 2^-69.8 relative (e^2x's 2^-72 times e^2x / t,
-  // at most 4.6), the quotient to 2^-104, and the tanh within t's relative error.
-  const DoubleDouble t = Add(Unscaled(Exp(2.0 * x)), -1.0);
-  const DoubleDouble q = Divide(t, Add(t, 2.0));
-  return RoundedIfClear(q, q.high * 0x1p-69);
+  // 1 - q with q = 2 / (E + 1), E = e^2x = 2^k v: D = E + 1 as a sum (E's head above 1), q's
+  // head a rounded quotient and its rest the remainder 2 - q D (q D.high exact as a product, its
+  // difference from 2 exact) times about 1/D (q/2, to 2^-52), so q within 2^-103 of 2/D; 1 - q's
+  // head exact (q <= 0.88). E's error e (absolute, on v's scale) moves q by q e / (E + 1), below
+  // q e / 0.98 as v >= 0.98; the rest, with the sums' roundings, below 2^-101 of the result
+  // (at least 0.12).
+  const ScaledExp e = ExpFromReduction(ReducedForExp(2.0 * x), 1.0);
+  const double scale = PowerOfTwo(e.exponent);
+  const DoubleDouble d = FastTwoSum(scale * e.value.high, 1.0);
+  const double dLow = d.low + scale * e.value.low;
+  const double q = 2.0 / d.high;
+  const DoubleDouble product = TwoProduct(q, d.high);
+  const double qLow = (((2.0 - product.high) - product.low) - q * dLow) * (0.5 * q);
+  const DoubleDouble t = FastTwoSum(1.0, -q);
+  return RoundedIfClear({t.high, t.low - qLow}, q * e.error * 1.03 + 0x1p-101);
 }
 
 // log(x + sqrt(w)) for w within 2^-104 of x^2 -+ 1 (1/256 < w, the low part within an ulp or
