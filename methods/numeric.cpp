@@ -140,7 +140,6 @@ double ATanH(double value) {
   if (magnitude < kTinyArgument) return value;
   if (magnitude > 1.0) return kNaN;
   if (magnitude == 1.0) return std::copysign(kInfinity, value);
-  if (magnitude < numeric::kTinyCubeArgument) return value;
   return std::copysign(CorrectlyRounded<numeric::FastATanH, numeric::AccurateATanH>(magnitude),
                        value);
 }

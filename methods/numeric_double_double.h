@@ -83,7 +83,7 @@ inline DoubleDouble Divide(DoubleDouble a, DoubleDouble b) {
 }
 
 // 2^e for e in [-1022, 1023], from its bits.
-inline double PowerOfTwo(int e) {
+constexpr double PowerOfTwo(int e) {
   return std::bit_cast<double>(static_cast<uint64_t>(e + 1023) << 52);
 }
 
@@ -103,15 +103,17 @@ struct Rounding {
   bool decided;
 };
 
-// v = high + low rounded to nearest, decided when v - error and v + error round alike: the
-// exact value, within `error` of v, then rounds to it too (rounding is monotonic). `error`
-// must also cover the rounding of low -+ error (2^-53 of it): callers pass a bound with 2^-100
-// relative to spare, which covers it once v is normalised (|low| <= 2^-53 |high|).
-inline Rounding RoundedIfClear(DoubleDouble v, double error) {
+// v = high + low rounded to nearest (|high| >= |low|), decided when v - error and v + error
+// round alike: the exact value, within `error` of v, then rounds to it too (rounding is
+// monotonic), and so does v itself, the sum's head. `error` must also cover the rounding of
+// low -+ error (2^-53 of it): callers pass a bound with 2^-100 relative to spare, which covers
+// it once v is normalised (|low| <= 2^-53 |high|). The value is ready before the test, which
+// only decides whether it stands.
+[[gnu::always_inline]] inline Rounding RoundedIfClear(DoubleDouble v, double error) {
   const DoubleDouble n = FastTwoSum(v.high, v.low);
   const double below = n.high + (n.low - error);
   const double above = n.high + (n.low + error);
-  return {above, below == above};
+  return {n.high, below == above};
 }
 
 // ---- Triple-double -----------------------------------------------------------------------

@@ -31,6 +31,9 @@ constexpr double kInverseSeriesArgument = 0x1p-4;
 constexpr double kNegligibleReciprocal = 40.0;
 // Below this distance from 1, acosh(1 + t) is sqrt(2t) times a series in t.
 constexpr double kNearOne = 0x1p-4;
+// Below this distance from 1 that series past its 1 is evaluated in plain double: below 2^-15.5
+// of the result, its few roundings of 2^-53 come to less than 2^-65 of it.
+constexpr double kPlainNearOne = 0x1p-12;
 // From this argument on acosh(x) and asinh(x) are log(2x) plus a series in 1/x^2.
 constexpr double kFarther = 16.0;
 // From this argument on acosh(x) and asinh(x) are log(2x) to within 2^-66, absolutely.
@@ -41,9 +44,11 @@ constexpr double kLargeArgument = 0x1p32;
 // x + t rounded, for |t| < 2^-12 x with t = x * y * p(y) evaluated in plain double (y = x^2
 // rounded, p's evaluation within 1.6 * 2^-53 of it, the two products rounded): t is within 4.7
 // * 2^-53 < 2^-50.7 of its exact value relative (the bound takes 1.44 * 2^-51 > 2^-50.5), and
-// `truncation` bounds the terms left out.
-[[gnu::always_inline]] inline Rounding PlainOddSeries(double x, double t, double truncation) {
-  return RoundedIfClear({x, t}, std::fabs(t) * 0x1.7p-51 + truncation + x * 0x1p-100);
+// the terms left out are below 2^-kLeftOut x (with the rounding test's 2^-100 x to spare).
+template <int kLeftOut>
+[[gnu::always_inline]] inline Rounding PlainOddSeries(double x, double t) {
+  constexpr double kRelative = PowerOfTwo(-kLeftOut) + 0x1p-100;
+  return RoundedIfClear({x, t}, std::fabs(t) * 0x1.7p-51 + x * kRelative);
 }
 
 // x + c x^3 + x^5 (higher) as a double-double, for x below 2^-3 and |c| of 1/6 or 1/3, written
@@ -110,15 +115,19 @@ CubeSeries OddSeries(double x, double higher) {
     return RoundedIfClear({1.0, rest}, rest * 0x1p-51 + 0x1p-80);
   }
   if (x < kSeriesArgument) {
-    // 1 + x^2/2 + x^4 (1/4! + ... + x^8/12!): x^2/2 exact, the rest (<= 2^-16.5) within 2^-50
-    // of it, the term left out (x^14/14!) below 2^-61 of it.
-    const DoubleDouble half = TwoProduct(x, 0.5 * x);
-    const double s = x * x;
-    const double rest =
-        s * s *
-        (1.0 / 24 + s * (1.0 / 720 + s * (1.0 / 40320 + s * (1.0 / 3628800 + s / 479001600))));
-    const DoubleDouble one = FastTwoSum(1.0, half.high);
-    return RoundedIfClear({one.high, one.low + (half.low + rest)}, rest * 0x1p-49 + 0x1p-100);
+    // 1 + x^2/2 + x^4 (1/4! + ... + x^8/12!): x^2/2 = xh^2/2 + xl (x + xh)/2 for x's 26-bit
+    // halves, the first exact and its sum with 1 too, the second (below 2^-26 x^2) within 2^-77
+    // x^2; the rest (<= 2^-16.5) within 5 * 2^-53 of it, and the two sums of the low parts
+    // within 2^-53 of it each: within 2^-49 of it in all. The term left out (x^14/14!) is
+    // below 2^-61 of the rest.
+    const DoubleDouble halves = Split<27>(x);
+    const double half = 0.5 * halves.high * halves.high;  // exact
+    const double halfRest = 0.5 * halves.low * (x + halves.high);
+    const double s = x * x, s2 = s * s;
+    const double rest = s2 * ((1.0 / 24 + s * (1.0 / 720)) +
+                              s2 * ((1.0 / 40320 + s * (1.0 / 3628800)) + s2 * (1.0 / 479001600)));
+    const DoubleDouble one = FastTwoSum(1.0, half);
+    return RoundedIfClear({one.high, one.low + (halfRest + rest)}, rest * 0x1p-49 + 0x1p-76);
   }
   if (x < kNegligibleReciprocal) return HalfSumOfExps(x, 1.0);
   return HalfExp(x);
@@ -132,7 +141,7 @@ CubeSeries OddSeries(double x, double higher) {
     const double y = x * x;
     const double t =
         x * y * ((1.0 / 6 + y * (1.0 / 120)) + y * y * (1.0 / 5040 + y * (1.0 / 362880)));
-    return PlainOddSeries(x, t, x * 0x1p-85);
+    return PlainOddSeries<85>(x, t);
   }
   if (x < kSeriesArgument) {
     // x + x^3/6 + x^5 (1/5! + ... + x^6/11!): x^5/120 is below 2^-4.3 of x^3/384.
@@ -155,7 +164,7 @@ CubeSeries OddSeries(double x, double higher) {
     const double t = x * y *
                      ((-1.0 / 3 + y * (2.0 / 15)) +
                       y2 * ((-17.0 / 315 + y * (62.0 / 2835)) + y2 * (-1382.0 / 155925)));
-    return PlainOddSeries(x, t, x * 0x1p-80);
+    return PlainOddSeries<80>(x, t);
   }
   if (x < kSeriesArgument) {
     // x - x^3/3 + 2x^5/15 - ... - 443861162x^19/1856156927625: the first term left out is
@@ -186,6 +195,17 @@ CubeSeries OddSeries(double x, double higher) {
   return RoundedIfClear({t.high, t.low - qLow}, q * e.error * 1.03 + 0x1p-101);
 }
 
+// sqrt(v) for a normal v as the rounded root s and its rest (v - s^2) / 2s: s split into 26-bit
+// halves, v - sh^2 exact (Sterbenz), the cross terms sl (s + sh), below 2^-26 v, within 2^-52
+// of their value, and the product by 1/(2s) within 2^-52 of the rest (below 2^-53 s): in all
+// within 2^-78 s of the root.
+[[gnu::always_inline]] inline DoubleDouble RootWithRest(double v) {
+  const double root = std::sqrt(v);
+  const DoubleDouble halves = Split<27>(root);
+  const double residual = (v - halves.high * halves.high) - halves.low * (root + halves.high);
+  return {root, residual * (0.5 / root)};
+}
+
 // log(x + sqrt(w)) for w within 2^-104 of x^2 -+ 1 (1/256 < w, the low part within an ulp or
 // two of w): the root to about 2^-104 by one Newton step, so the log's argument within 2^-103.
 inline DoubleDouble LogOfSumWithRoot(double x, double w, double wLow) {
@@ -198,7 +218,11 @@ inline DoubleDouble LogOfSumWithRoot(double x, double w, double wLow) {
 
 // log(2x) - (w/4 + 3w^2/32 + 5w^3/96 + ...) with w = -sign / x^2, for 16 <= x < 2^32: acosh
 // (sign -1, w = 1/x^2) and asinh (sign +1, the signs alternating). |w| <= 2^-8, the series to
-// w^8 (the next term is below 2^-78); w/4 and the rest within 2^-50.5 of w/4.
+// w^8 (the next term is below 2^-78). w within 2 * 2^-53 of its value (the square and the
+// quotient), the series (in [0.24, 0.26]) within 1.1 * 2^-53, their product within 2^-53:
+// w times the series within 4.1 * 2^-53 * 0.26 |w| < 2^-52.9 |w|. Its sum with the log's head
+// is exact (the log is above 3.4), and the lows' sum within 2^-53 of a value below 2^-16: the
+// log's 2^-66, 2^-69 for that sum and the series left out, and 2^-52.5 |w|.
 inline Rounding LogOfTwicePlusSeries(double x, double sign) {
   const DoubleDouble twice = Log({x, 0.0}, 1);
   const double w = -sign / (x * x);
@@ -207,8 +231,8 @@ inline Rounding LogOfTwicePlusSeries(double x, double sign) {
       (0.25 + w * (3.0 / 32)) +
       w2 * ((5.0 / 96 + w * (35.0 / 1024)) + w2 * ((63.0 / 2560 + w * (77.0 / 4096)) +
                                                    w2 * (429.0 / 28672 + w * (6435.0 / 524288))));
-  return RoundedIfClear({twice.high, twice.low - w * series},
-                        0x1.6a09e667f3bcdp-66 + std::fabs(w) * 0x1p-49 + twice.high * 0x1p-100);
+  const DoubleDouble sum = FastTwoSum(twice.high, -w * series);
+  return RoundedIfClear({sum.high, sum.low + twice.low}, 0x1.3p-66 + std::fabs(w) * 0x1.7p-53);
 }
 
 // log(2x), for x >= 2^32: the log's 2^-66 and the 1/(4x^2) <= 2^-66 left out.
@@ -222,6 +246,19 @@ inline Rounding LogOfTwice(double x) {
   if (x >= kLargeArgument) return LogOfTwice(x);
   if (x >= kFarther) return LogOfTwicePlusSeries(x, -1.0);
   const double t = x - 1.0;  // exact
+  if (t < kPlainNearOne) {
+    // sqrt(2t) (1 - t/12 + 3t^2/160 - 5t^3/896 + 35t^4/18432 - 63t^5/90112), the next term
+    // below 2^-83 of the result: the root within 2^-78 (RootWithRest), and the series past 1
+    // times it, about root t/12, within 4.5 * 2^-53 of it (-1/12 rounded, the sum, the products
+    // by t and the root, and its sum with the root's rest).
+    const DoubleDouble root = RootWithRest(2.0 * t);
+    const double t2 = t * t;
+    const double tail = root.high * t *
+                        ((-1.0 / 12 + t * (3.0 / 160)) +
+                         t2 * ((-5.0 / 896 + t * (35.0 / 18432)) + t2 * (-63.0 / 90112)));
+    return RoundedIfClear({root.high, root.low + tail},
+                          std::fabs(tail) * 0x1.7p-51 + root.high * 0x1.1p-78);
+  }
   if (t < kNearOne) {
     // sqrt(2t) (1 - t/12 + 3t^2/160 - ...), the series to t^11 (the next term is below 2^-67
     // t^2), the root to 106 bits, t/12 and its product with the root to 2^-104; the rest (t^2
@@ -261,7 +298,7 @@ inline Rounding LogOfTwice(double x) {
     const double t = x * y *
                      ((-1.0 / 6 + y * (3.0 / 40)) +
                       y2 * ((-5.0 / 112 + y * (35.0 / 1152)) + y2 * (-63.0 / 2816)));
-    return PlainOddSeries(x, t, x * 0x1p-77);
+    return PlainOddSeries<77>(x, t);
   }
   if (x < kInverseSeriesArgument) {
     // x - x^3/6 + 3x^5/40 - ... - 143x^15/10240: the
@@ -290,7 +327,7 @@ inline Rounding LogOfTwice(double x) {
     const double t = x * y *
                      ((1.0 / 3 + y * (1.0 / 5)) +
                       y2 * ((1.0 / 7 + y * (1.0 / 9)) + y2 * (1.0 / 11 + y * (1.0 / 13))));
-    return PlainOddSeries(x, t, x * 0x1p-87);
+    return PlainOddSeries<87>(x, t);
   }
   if (x < kSeriesArgument) {
     // x + x^3/3 + x^5/5 + ... + x^23/23: the first term left
