@@ -37,7 +37,7 @@ inline DoubleDouble FastTwoSum(double a, double b) {
 // with kSplitter = 2^s + 1, for |a| < 2^(1023 - s)): floating-point operations only, no bit
 // masks, which cost a trip through memory in 32-bit code.
 template <int s>
-DoubleDouble Split(double a) {
+constexpr DoubleDouble Split(double a) {
   constexpr double kSplitter = static_cast<double>((uint64_t{1} << s) + 1);
   const double scaled = kSplitter * a;
   const double high = scaled - (scaled - a);

@@ -38,6 +38,12 @@ constexpr TripleDouble kExp2Table[32] = {
     {0x1.ea4afa2a490dap+0, -0x1.e9c23179c2893p-54, -0x1.fc0f242bbf3dep-109},
     {0x1.f50765b6e454p+0, 0x1.9d3e12dd8a18bp-54, -0x1.4019bffc80ef3p-110}};
 
+constexpr Exp2Halves kExp2Halves = [] {
+  Exp2Halves halves{};
+  for (int j = 0; j < 32; ++j) halves.row[j] = Split<27>(kExp2Table[j].high);
+  return halves;
+}();
+
 constexpr LogRow kLogTable[129] = {
     {0x1p+0, {0x0p+0, 0x0p+0, 0x0p+0}},
     {0x1.fc07fp-1, {0x1.fe02b6b1p-8, 0x1.9e43f0dda563ap-46, -0x1.9cfcfafed9896p-101}},

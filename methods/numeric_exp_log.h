@@ -22,6 +22,11 @@ namespace korrin::numeric {
 
 // 2^(j/32) for j = 0 to 31, to 159 bits.
 extern const TripleDouble kExp2Table[32];
+// Their heads split into halves of 26 bits (Split<27>), for products that are exact.
+struct Exp2Halves {
+  DoubleDouble row[32];
+};
+extern const Exp2Halves kExp2Halves;
 
 struct LogRow {
   double reciprocal;      // r, to 21 bits
@@ -98,7 +103,7 @@ struct ExpReduction {
   const int steps = static_cast<int>(sign) * e.steps;
   const int j = steps & 31;
   const TripleDouble& t = kExp2Table[j];
-  const DoubleDouble tHalves = Split<27>(t.high);
+  const DoubleDouble tHalves = kExp2Halves.row[j];
   const double rh = sign * e.halves.high, rl = sign * e.halves.low;
   const double rLow = sign * e.r.low;
   const double q = e.even + sign * e.odd;

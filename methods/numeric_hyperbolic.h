@@ -36,8 +36,14 @@ constexpr double kNearOne = 0x1p-4;
 constexpr double kPlainNearOne = 0x1p-12;
 // From this argument on acosh(x) and asinh(x) are log(2x) plus a series in 1/x^2.
 constexpr double kFarther = 16.0;
+// From this argument on that series is short and its sum with the log's low part in plain double.
+constexpr double kFartherStill = 256.0;
 // From this argument on acosh(x) and asinh(x) are log(2x) to within 2^-66, absolutely.
 constexpr double kLargeArgument = 0x1p32;
+
+// The fast log's 2^-66 (numeric_exp_log.h), with room for its argument's 2^-103 relative and
+// the rounding test's 2^-100 of a result below 2^5 (the three logs that take it stay below 19).
+constexpr double kLogErrorWithSpare = 0x1.01p-66;
 
 // ---- Series in x^2 -----------------------------------------------------------------------
 
@@ -217,22 +223,29 @@ inline DoubleDouble LogOfSumWithRoot(double x, double w, double wLow) {
 }
 
 // log(2x) - (w/4 + 3w^2/32 + 5w^3/96 + ...) with w = -sign / x^2, for 16 <= x < 2^32: acosh
-// (sign -1, w = 1/x^2) and asinh (sign +1, the signs alternating). |w| <= 2^-8, the series to
-// w^8 (the next term is below 2^-78). w within 2 * 2^-53 of its value (the square and the
-// quotient), the series (in [0.24, 0.26]) within 1.1 * 2^-53, their product within 2^-53:
-// w times the series within 4.1 * 2^-53 * 0.26 |w| < 2^-52.9 |w|. Its sum with the log's head
-// is exact (the log is above 3.4), and the lows' sum within 2^-53 of a value below 2^-16: the
-// log's 2^-66, 2^-69 for that sum and the series left out, and 2^-52.5 |w|.
-inline Rounding LogOfTwicePlusSeries(double x, double sign) {
+// (sign -1, w = 1/x^2) and asinh (sign +1, the signs alternating). w within 2 * 2^-53 of its
+// value (the square and the quotient), the series (in [0.24, 0.26]) within 1.1 * 2^-53, their
+// product within 2^-53: w times the series within 4.1 * 2^-53 * 0.26 |w| < 2^-52.9 |w|.
+// Below 2^8 (|w| <= 2^-8): the series to w^8 (the next term below 2^-78), its sum with the
+// log's head exact (the log is above 3.4), the lows' sum within 2^-53 of a value below 2^-16:
+// the log's 2^-66, 2^-69 for that sum and the series left out, and 2^-52.5 |w|. From 2^8 on
+// (|w| <= 2^-16): the series to w^3 (the next term below 2^-85), its difference with the log's
+// low part (below 2^-16) within 2^-69: the same bound.
+[[gnu::always_inline]] inline Rounding LogOfTwicePlusSeries(double x, double sign) {
   const DoubleDouble twice = Log({x, 0.0}, 1);
   const double w = -sign / (x * x);
   const double w2 = w * w;
+  const double error = 0x1.3p-66 + std::fabs(w) * 0x1.7p-53;
+  if (x >= kFartherStill) {
+    const double series = (0.25 + w * (3.0 / 32)) + w2 * (5.0 / 96 + w * (35.0 / 1024));
+    return RoundedIfClear({twice.high, twice.low - w * series}, error);
+  }
   const double series =
       (0.25 + w * (3.0 / 32)) +
       w2 * ((5.0 / 96 + w * (35.0 / 1024)) + w2 * ((63.0 / 2560 + w * (77.0 / 4096)) +
                                                    w2 * (429.0 / 28672 + w * (6435.0 / 524288))));
   const DoubleDouble sum = FastTwoSum(twice.high, -w * series);
-  return RoundedIfClear({sum.high, sum.low + twice.low}, 0x1.3p-66 + std::fabs(w) * 0x1.7p-53);
+  return RoundedIfClear({sum.high, sum.low + twice.low}, error);
 }
 
 // log(2x), for x >= 2^32: the log's 2^-66 and the 1/(4x^2) <= 2^-66 left out.
@@ -286,7 +299,7 @@ inline Rounding LogOfTwice(double x) {
   const DoubleDouble xPlusOne = TwoSum(x, 1.0);
   const DoubleDouble product = TwoProduct(xPlusOne.high, t);
   const DoubleDouble r = LogOfSumWithRoot(x, product.high, product.low + xPlusOne.low * t);
-  return RoundedIfClear(r, 0x1p-66 + r.high * 0x1p-100);
+  return RoundedIfClear(r, kLogErrorWithSpare);
 }
 
 // x from kSmallArgument on, finite.
@@ -316,7 +329,7 @@ inline Rounding LogOfTwice(double x) {
   const DoubleDouble square = TwoProduct(x, x);
   const DoubleDouble w = TwoSum(square.high, 1.0);
   const DoubleDouble r = LogOfSumWithRoot(x, w.high, w.low + square.low);
-  return RoundedIfClear(r, 0x1p-66 + r.high * 0x1p-100);
+  return RoundedIfClear(r, kLogErrorWithSpare);
 }
 
 // x from kTinyCubeArgument to below 1.
@@ -345,7 +358,7 @@ inline Rounding LogOfTwice(double x) {
   const DoubleDouble minus = Log(TwoSum(1.0, -x));
   const DoubleDouble difference = TwoSum(plus.high, -minus.high);
   const DoubleDouble r = {0.5 * difference.high, 0.5 * (difference.low + (plus.low - minus.low))};
-  return RoundedIfClear(r, 0x1p-66 + r.high * 0x1p-100);
+  return RoundedIfClear(r, kLogErrorWithSpare);
 }
 
 // ---- The accurate paths (numeric_hyperbolic.cpp): the same domains -----------------------
