@@ -72,6 +72,28 @@ struct ScaledExp {
   int exponent;
 };
 
+// For a first attempt in plain double: x = steps ln2/32 + r, r rounded (x - steps times ln2/32's
+// head exact, steps times the rest within 2^-86, their difference within 2^-53 |r|, ln2/32
+// past 106 bits 2^-84), and p = e^(-+r) - 1 from Taylor's series to r^8 (the next term below
+// 2^-77) as its odd and even parts, even + odd or even - odd within 3 * 2^-53 |p| (the odd sum,
+// the even part's 2 * 2^-53 of a value 2^-7 of it, and their sum). Then T (1 + p) = T.high +
+// low, low = T.mid + T.high p, is within 5.1 * 2^-53 T |p| < 5.2 * 2^-53 |low| + 2^-103 T of
+// its value (r's rounding, p's, the product and the sum with T.mid, each 2^-53 of a value below
+// 1.01 T |p|), and of e^x's within 2^-76 T.
+struct QuickReduction {
+  double even, odd;
+  int steps;
+};
+
+[[gnu::always_inline]] inline QuickReduction QuickReducedForExp(double x) {
+  const double n = StepsNearest(x);
+  const double r = (x - n * kLn2Over32.high) - n * kLn2Over32.mid;
+  const double r2 = r * r, r4 = r2 * r2;
+  const double odd = r + r * r2 * ((1.0 / 6 + r2 * (1.0 / 120)) + r4 * (1.0 / 5040));
+  const double even = r2 * ((0.5 + r2 * (1.0 / 24)) + r4 * (1.0 / 720 + r2 * (1.0 / 40320)));
+  return {even, odd, static_cast<int>(n)};
+}
+
 // The shared pieces of e^x and e^-x: x = steps ln2/32 + r (within 2^-82), h = r.high split into
 // 26-bit halves, and e^r - 1 - r as its even and odd parts past h (to h^8: the first term left
 // out, h^9/9!, below 2^-77 for |h| <= 2^-6.5).

@@ -86,6 +86,37 @@ CubeSeries OddSeries(double x, double higher) {
 
 // ---- Sums of exponentials ----------------------------------------------------------------
 
+// A first attempt at (e^x + sign e^-x) / 2 for 1/8 <= x < 40, in plain double as the kernels
+// had it before their results were correctly rounded: most arguments end here, the rest go on
+// to HalfSumOfExps. Each exponential is 2^k (T.high + low), low within 5.2 * 2^-53 |low| +
+// 2^-76 T (QuickReducedForExp); the heads' sum exact (e^-x the smaller), the lows' two sums
+// within 2 * 2^-53 of |low+| + |low-| and 2^-106 of the result: below the bound's 8.5 * 2^-53
+// (|low+| + |low-|) and 2^-70 of the result.
+[[gnu::always_inline]] inline Rounding QuickHalfSumOfExps(double x, double sign) {
+  const QuickReduction e = QuickReducedForExp(x);
+  const int j = e.steps & 31, jMinus = -e.steps & 31;
+  const TripleDouble &plus = kExp2Table[j], &minus = kExp2Table[jMinus];
+  const double up = PowerOfTwo((e.steps - j) / 32 - 1);
+  const double down = sign * PowerOfTwo((-e.steps - jMinus) / 32 - 1);
+  const double lowPlus = up * (plus.mid + plus.high * (e.even + e.odd));
+  const double lowMinus = down * (minus.mid + minus.high * (e.even - e.odd));
+  const DoubleDouble heads = FastTwoSum(up * plus.high, down * minus.high);
+  return RoundedIfClear(
+      {heads.high, heads.low + (lowPlus + lowMinus)},
+      (std::fabs(lowPlus) + std::fabs(lowMinus)) * 0x1.1p-50 + heads.high * 0x1p-70);
+}
+
+// Likewise e^x / 2 for x from 40 on, tested before scaling (the infinity past the largest): low
+// within 5.2 * 2^-53 |low| + 2^-76 T, and its sum with the head exact in the test.
+[[gnu::always_inline]] inline Rounding QuickHalfExp(double x) {
+  const QuickReduction e = QuickReducedForExp(x);
+  const int j = e.steps & 31;
+  const TripleDouble& t = kExp2Table[j];
+  const double low = t.mid + t.high * (e.even + e.odd);
+  const Rounding r = RoundedIfClear({t.high, low}, std::fabs(low) * 0x1.5p-51 + 0x1p-75);
+  return {Scaled(r.value, (e.steps - j) / 32 - 1), r.decided};
+}
+
 // (e^x + sign e^-x) / 2 for 1/8 <= x < 40: both from one reduction, each within its error
 // (numeric_exp_log.h), on their own scales; the heads' sum exact (e^-x the smaller), the lows'
 // sums within 2^-104 of the result (they are below its ulp), and the errors summed, so the
@@ -135,8 +166,12 @@ CubeSeries OddSeries(double x, double higher) {
     const DoubleDouble one = FastTwoSum(1.0, half);
     return RoundedIfClear({one.high, one.low + (halfRest + rest)}, rest * 0x1p-49 + 0x1p-76);
   }
-  if (x < kNegligibleReciprocal) return HalfSumOfExps(x, 1.0);
-  return HalfExp(x);
+  if (x < kNegligibleReciprocal) {
+    const Rounding quick = QuickHalfSumOfExps(x, 1.0);
+    return quick.decided ? quick : HalfSumOfExps(x, 1.0);
+  }
+  const Rounding quick = QuickHalfExp(x);
+  return quick.decided ? quick : HalfExp(x);
 }
 
 // x up to 711.
@@ -157,8 +192,12 @@ CubeSeries OddSeries(double x, double higher) {
     const CubeSeries s = OddSeries<21.0 / 128, 1.0 / 384, 1.0 / 6>(x, higher);
     return RoundedIfClear(s.value, s.error);
   }
-  if (x < kNegligibleReciprocal) return HalfSumOfExps(x, -1.0);
-  return HalfExp(x);
+  if (x < kNegligibleReciprocal) {
+    const Rounding quick = QuickHalfSumOfExps(x, -1.0);
+    return quick.decided ? quick : HalfSumOfExps(x, -1.0);
+  }
+  const Rounding quick = QuickHalfExp(x);
+  return quick.decided ? quick : HalfExp(x);
 }
 
 // x from kTinyCubeArgument up to 22.
