@@ -313,25 +313,31 @@ inline Rounding LogOfTwice(double x) {
   }
   if (t < kNearOne) {
     // sqrt(2t) (1 - t/12 + 3t^2/160 - ...), the series to t^11 (the next term is below 2^-67
-    // t^2), the root to 106 bits, t/12 and its product with the root to 2^-104; the rest (t^2
-    // terms, below 2^-5.7 t^2) within 2^-50 of it, and the low sum's roundings: within 2^-54
-    // t^2 of the root.
-    const double root = std::sqrt(2.0 * t);
-    const DoubleDouble square = TwoProduct(root, root);
-    const double rootLow = ((2.0 * t - square.high) - square.low) * (0.5 / root);
-    const DoubleDouble twelfth = TwoProduct(t, -0x1.5555555555555p-4);  // -1/12 rounded
-    const double twelfthLow = twelfth.low - t * 0x1.5555555555555p-58;  // and its rest
+    // t^2), the root within 2^-78 (RootWithRest). First in plain double, as below 2^-12: the
+    // series past 1 times the root within 4.6 * 2^-53 of it (the t^2 terms, below 2^-5.7 of it,
+    // within 3 * 2^-53 of their own). Where the test fails: t/12 and its product with the root
+    // to 2^-104; the rest (t^2 terms) within 2^-50 of it, and the low sum's roundings: within
+    // 2^-54 t^2 of the root.
+    const DoubleDouble rootParts = RootWithRest(2.0 * t);
+    const double root = rootParts.high, rootLow = rootParts.low;
     const double t2 = t * t, t4 = t2 * t2;
     const double rest =
         t2 * (((3.0 / 160 + t * (-5.0 / 896)) + t2 * (35.0 / 18432 + t * (-63.0 / 90112))) +
               t4 * ((231.0 / 851968 + t * (-143.0 / 1310720)) +
                     t2 * (6435.0 / 142606336 + t * (-12155.0 / 637534208))) +
               t4 * t4 * (46189.0 / 5637144576 + t * (-88179.0 / 24696061952)));
+    const double leftOut = root * (t2 * 0x1p-67 + 0x1.1p-78);
+    const double tail = root * (t * (-1.0 / 12) + rest);
+    const Rounding quick =
+        RoundedIfClear({root, rootLow + tail}, std::fabs(tail) * 0x1.7p-51 + leftOut);
+    if (quick.decided) return quick;
+    const DoubleDouble twelfth = TwoProduct(t, -0x1.5555555555555p-4);  // -1/12 rounded
+    const double twelfthLow = twelfth.low - t * 0x1.5555555555555p-58;  // and its rest
     const DoubleDouble lead = TwoProduct(root, twelfth.high);
     const DoubleDouble sum = FastTwoSum(root, lead.high);
     const double low =
         sum.low + (lead.low + (root * (twelfthLow + rest) + rootLow * (1.0 + twelfth.high)));
-    return RoundedIfClear({sum.high, low}, root * (t2 * 0x1p-54 + 0x1p-100));
+    return RoundedIfClear({sum.high, low}, root * t2 * 0x1p-54 + leftOut);
   }
   // log(x + sqrt((x + 1) t)): the bits of x - 1 are kept. The result is above 0.35: the log's
   // 2^-66 and its argument's 2^-103.
