@@ -41,8 +41,9 @@ constexpr double kFartherStill = 256.0;
 // From this argument on acosh(x) and asinh(x) are log(2x) to within 2^-66, absolutely.
 constexpr double kLargeArgument = 0x1p32;
 
-// The fast log's 2^-66 (numeric_exp_log.h), with room for its argument's 2^-103 relative and
-// the rounding test's 2^-100 of a result below 2^5 (the three logs that take it stay below 19).
+// The fast log's 2^-66 (numeric_exp_log.h), with 2^-72.6 of room for its argument's error (at
+// most 2^-76.9 relative, which moves the log by as much) and the rounding test's 2^-100 of a
+// result below 2^5 (the three logs that take it stay below 19).
 constexpr double kLogErrorWithSpare = 0x1.01p-66;
 
 // ---- Series in x^2 -----------------------------------------------------------------------
@@ -251,14 +252,17 @@ CubeSeries OddSeries(double x, double higher) {
   return {root, residual * (0.5 / root)};
 }
 
-// log(x + sqrt(w)) for w within 2^-104 of x^2 -+ 1 (1/256 < w, the low part within an ulp or
-// two of w): the root to about 2^-104 by one Newton step, so the log's argument within 2^-103.
+// log(x + sqrt(w + wLow)) for w + wLow within 2^-77 of x^2 -+ 1 (1/256 < w, wLow within an
+// ulp or two of w): the root's rest from its halves as in RootWithRest, within 2^-78 of the
+// root, so the log's argument within 2^-76.9 and the log within 2^-76.9 of the fast log's,
+// inside kLogErrorWithSpare's room.
 inline DoubleDouble LogOfSumWithRoot(double x, double w, double wLow) {
   const double root = std::sqrt(w);
-  const DoubleDouble square = TwoProduct(root, root);
-  const double rootLow = (((w - square.high) - square.low) + wLow) * (0.5 / root);
+  const DoubleDouble halves = Split<27>(root);
+  const double residual =
+      ((w - halves.high * halves.high) - halves.low * (root + halves.high)) + wLow;
   const DoubleDouble sum = TwoSum(x, root);
-  return Log({sum.high, sum.low + rootLow});
+  return Log({sum.high, sum.low + residual * (0.5 / root)});
 }
 
 // log(2x) - (w/4 + 3w^2/32 + 5w^3/96 + ...) with w = -sign / x^2, for 16 <= x < 2^32: acosh
@@ -339,8 +343,8 @@ inline Rounding LogOfTwice(double x) {
         sum.low + (lead.low + (root * (twelfthLow + rest) + rootLow * (1.0 + twelfth.high)));
     return RoundedIfClear({sum.high, low}, root * t2 * 0x1p-54 + leftOut);
   }
-  // log(x + sqrt((x + 1) t)): the bits of x - 1 are kept. The result is above 0.35: the log's
-  // 2^-66 and its argument's 2^-103.
+  // log(x + sqrt((x + 1) t)): the bits of x - 1 are kept, the product exact. The result is
+  // above 0.35: the log's 2^-66 and its argument's 2^-77.
   const DoubleDouble xPlusOne = TwoSum(x, 1.0);
   const DoubleDouble product = TwoProduct(xPlusOne.high, t);
   const DoubleDouble r = LogOfSumWithRoot(x, product.high, product.low + xPlusOne.low * t);
@@ -370,8 +374,11 @@ inline Rounding LogOfTwice(double x) {
   }
   if (x >= kLargeArgument) return LogOfTwice(x);
   if (x >= kFarther) return LogOfTwicePlusSeries(x, 1.0);
-  // log(x + sqrt(x^2 + 1)): the log's 2^-66 and its argument's 2^-103.
-  const DoubleDouble square = TwoProduct(x, x);
+  // log(x + sqrt(x^2 + 1)), x^2 = xh^2 + xl (x + xh) for x's 26-bit halves, the first exact and
+  // the second within 2^-77 x^2, their sum normalised exactly: the log's 2^-66 and its
+  // argument's 2^-76.9.
+  const DoubleDouble halves = Split<27>(x);
+  const DoubleDouble square = FastTwoSum(halves.high * halves.high, halves.low * (x + halves.high));
   const DoubleDouble w = TwoSum(square.high, 1.0);
   const DoubleDouble r = LogOfSumWithRoot(x, w.high, w.low + square.low);
   return RoundedIfClear(r, kLogErrorWithSpare);
