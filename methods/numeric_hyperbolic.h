@@ -201,6 +201,22 @@ CubeSeries OddSeries(double x, double higher) {
   return quick.decided ? quick : HalfExp(x);
 }
 
+// 1 - q with q = 2 / (E + 1), for E = e^2x = high + low (normalised) with 1/4 <= 2x < 44
+// within `relativeError` of its value: D = E + 1 as a sum (E above 1), q's head a rounded
+// quotient and its rest the remainder 2 - q D (q D.high exact as a product, its difference
+// from 2 exact) times about 1/D (q/2, to 2^-52), so q within 2^-103 of 2/D; 1 - q's head exact
+// (q <= 0.88). E's error moves q by q relativeError E / (E + 1) at most; the rest, with the
+// sums' roundings, below 2^-101 of the result (at least 0.12).
+[[gnu::always_inline]] inline Rounding TanHFromExp(double high, double low, double relativeError) {
+  const DoubleDouble d = FastTwoSum(high, 1.0);
+  const double dLow = d.low + low;
+  const double q = 2.0 / d.high;
+  const DoubleDouble product = TwoProduct(q, d.high);
+  const double qLow = (((2.0 - product.high) - product.low) - q * dLow) * (0.5 * q);
+  const DoubleDouble t = FastTwoSum(1.0, -q);
+  return RoundedIfClear({t.high, t.low - qLow}, q * relativeError + 0x1p-101);
+}
+
 // x from kTinyCubeArgument up to 22.
 [[gnu::always_inline]] inline Rounding FastTanH(double x) {
   if (x < kPlainSeriesArgument) {
@@ -224,21 +240,23 @@ CubeSeries OddSeries(double x, double higher) {
     const CubeSeries s = OddSeries<-11.0 / 32, 1.0 / 96, -1.0 / 3>(x, higher);
     return RoundedIfClear(s.value, s.error + x * 0x1p-72);
   }
-  // 1 - q with q = 2 / (E + 1), E = e^2x = 2^k v: D = E + 1 as a sum (E's head above 1), q's
-  // head a rounded quotient and its rest the remainder 2 - q D (q D.high exact as a product, its
-  // difference from 2 exact) times about 1/D (q/2, to 2^-52), so q within 2^-103 of 2/D; 1 - q's
-  // head exact (q <= 0.88). E's error e (absolute, on v's scale) moves q by q e / (E + 1), below
-  // q e / 0.98 as v >= 0.98; the rest, with the sums' roundings, below 2^-101 of the result
-  // (at least 0.12).
+  // From 1/2 on, first with e^2x in plain double (QuickReducedForExp: T.high + low, low within
+  // 5.2 * 2^-53 |low| + 2^-76 T, relative to e^2x >= 0.98 T); where its test fails, and below
+  // 1/2, with the exact-product e^2x (relative error e.error / v, v >= 0.98).
+  if (x >= 0.5) {
+    const QuickReduction e = QuickReducedForExp(2.0 * x);
+    const int j = e.steps & 31;
+    const TripleDouble& t = kExp2Table[j];
+    const double low = t.mid + t.high * (e.even + e.odd);
+    const DoubleDouble v = FastTwoSum(t.high, low);
+    const double scale = PowerOfTwo((e.steps - j) / 32);
+    const Rounding quick =
+        TanHFromExp(scale * v.high, scale * v.low, (std::fabs(low) * 0x1.5p-51 + 0x1p-75) * 1.03);
+    if (quick.decided) return quick;
+  }
   const ScaledExp e = ExpFromReduction(ReducedForExp(2.0 * x), 1.0);
   const double scale = PowerOfTwo(e.exponent);
-  const DoubleDouble d = FastTwoSum(scale * e.value.high, 1.0);
-  const double dLow = d.low + scale * e.value.low;
-  const double q = 2.0 / d.high;
-  const DoubleDouble product = TwoProduct(q, d.high);
-  const double qLow = (((2.0 - product.high) - product.low) - q * dLow) * (0.5 * q);
-  const DoubleDouble t = FastTwoSum(1.0, -q);
-  return RoundedIfClear({t.high, t.low - qLow}, q * e.error * 1.03 + 0x1p-101);
+  return TanHFromExp(scale * e.value.high, scale * e.value.low, e.error * 1.03);
 }
 
 // sqrt(v) for a normal v as the rounded root s and its rest (v - s^2) / 2s: s split into 26-bit
@@ -387,12 +405,12 @@ inline Rounding LogOfTwice(double x) {
 // x from kTinyCubeArgument to below 1.
 [[gnu::always_inline]] inline Rounding FastATanH(double x) {
   if (x < kPlainSeriesArgument) {
-    // x + x^3/3 + x^5/5 + ... + x^13/13: the first term left out is below 2^-87 of x.
+    // x + x^3/3 + x^5/5 + ... + x^11/11: the terms left out, from x^13/13 on, are below 2^-75
+    // of x.
     const double y = x * x, y2 = y * y;
-    const double t = x * y *
-                     ((1.0 / 3 + y * (1.0 / 5)) +
-                      y2 * ((1.0 / 7 + y * (1.0 / 9)) + y2 * (1.0 / 11 + y * (1.0 / 13))));
-    return PlainOddSeries<87>(x, t);
+    const double t =
+        x * y * ((1.0 / 3 + y * (1.0 / 5)) + y2 * ((1.0 / 7 + y * (1.0 / 9)) + y2 * (1.0 / 11)));
+    return PlainOddSeries<75>(x, t);
   }
   if (x < kSeriesArgument) {
     // x + x^3/3 + x^5/5 + ... + x^23/23: the first term left
