@@ -48,12 +48,15 @@ constexpr double kLogErrorWithSpare = 0x1.01p-66;
 
 // ---- Series in x^2 -----------------------------------------------------------------------
 
-// x + t rounded, for |t| < 2^-12 x with t = x * y * p(y) evaluated in plain double (y = x^2
-// rounded, p's evaluation within 1.6 * 2^-53 of it, the two products rounded): t is within 4.7
-// * 2^-53 < 2^-50.7 of its exact value relative (the bound takes 1.44 * 2^-51 > 2^-50.5), and
-// the terms left out are below 2^-kLeftOut x (with the rounding test's 2^-100 x to spare).
-template <int kLeftOut>
-[[gnu::always_inline]] inline Rounding PlainOddSeries(double x, double t) {
+// x + x y (c3 + c5 y + c7 y^2 + c9 y^3 + c11 y^4) rounded, for x below kPlainSeriesArgument
+// (the sum past x below 2^-12 x), in plain double: the polynomial within 2.5 * 2^-53 of its
+// value (c3 rounded, and the two sums of values near c3), x^2 and the two products rounded:
+// the sum past x within 5.6 * 2^-53 of its exact value, relative (the bound takes 5.75 *
+// 2^-53); the terms left out below 2^-kLeftOut x (with the rounding test's 2^-100 x to spare).
+template <double c3, double c5, double c7, double c9, double c11, int kLeftOut>
+[[gnu::always_inline]] inline Rounding PlainOddSeries(double x) {
+  const double y = x * x, y2 = y * y;
+  const double t = x * y * ((c3 + y * c5) + y2 * ((c7 + y * c9) + y2 * c11));
   constexpr double kRelative = PowerOfTwo(-kLeftOut) + 0x1p-100;
   return RoundedIfClear({x, t}, std::fabs(t) * 0x1.7p-51 + x * kRelative);
 }
@@ -146,11 +149,11 @@ CubeSeries OddSeries(double x, double higher) {
 [[gnu::always_inline]] inline Rounding FastCosH(double x) {
   if (x < kPlainSeriesArgument) {
     // 1 + y (1/2 + y/24 + y^2/720 + y^3/8!) in plain double, y = x^2: the sum past 1 within
-    // 3.2 * 2^-53 of it (y's rounding, the sum's and the product's); the term left out,
-    // x^10/10!, below 2^-81.
+    // 4.01 * 2^-53 of it (y's rounding, the polynomial's two sums of values near 1/2, and the
+    // product; the bound takes 4.25 * 2^-53); the term left out, x^10/10!, below 2^-81.
     const double y = x * x;
     const double rest = y * ((0.5 + y * (1.0 / 24)) + y * y * (1.0 / 720 + y * (1.0 / 40320)));
-    return RoundedIfClear({1.0, rest}, rest * 0x1p-51 + 0x1p-80);
+    return RoundedIfClear({1.0, rest}, rest * 0x1.1p-51 + 0x1p-80);
   }
   if (x < kSeriesArgument) {
     // 1 + x^2/2 + x^4 (1/4! + ... + x^8/12!): x^2/2 = xh^2/2 + xl (x + xh)/2 for x's 26-bit
@@ -178,12 +181,8 @@ CubeSeries OddSeries(double x, double higher) {
 // x up to 711.
 [[gnu::always_inline]] inline Rounding FastSinH(double x) {
   if (x < kPlainSeriesArgument) {
-    // x + x y (1/3! + y/5! + y^2/7! + y^3/9!): the first term left out, x^11/11!, is below 2^-85
-    // of x.
-    const double y = x * x;
-    const double t =
-        x * y * ((1.0 / 6 + y * (1.0 / 120)) + y * y * (1.0 / 5040 + y * (1.0 / 362880)));
-    return PlainOddSeries<85>(x, t);
+    // x + x^3/3! + ... + x^11/11!: the first term left out, x^13/13!, is below 2^-104 of x.
+    return PlainOddSeries<1.0 / 6, 1.0 / 120, 1.0 / 5040, 1.0 / 362880, 1.0 / 39916800, 104>(x);
   }
   if (x < kSeriesArgument) {
     // x + x^3/6 + x^5 (1/5! + ... + x^6/11!): x^5/120 is below 2^-4.3 of x^3/384.
@@ -222,11 +221,7 @@ CubeSeries OddSeries(double x, double higher) {
   if (x < kPlainSeriesArgument) {
     // x - x^3/3 + 2x^5/15 - 17x^7/315 + 62x^9/2835 - 1382x^11/155925: the first term left out
     // is below 2^-80 of x.
-    const double y = x * x, y2 = y * y;
-    const double t = x * y *
-                     ((-1.0 / 3 + y * (2.0 / 15)) +
-                      y2 * ((-17.0 / 315 + y * (62.0 / 2835)) + y2 * (-1382.0 / 155925)));
-    return PlainOddSeries<80>(x, t);
+    return PlainOddSeries<-1.0 / 3, 2.0 / 15, -17.0 / 315, 62.0 / 2835, -1382.0 / 155925, 80>(x);
   }
   if (x < kSeriesArgument) {
     // x - x^3/3 + 2x^5/15 - ... - 443861162x^19/1856156927625: the first term left out is
@@ -374,11 +369,7 @@ inline Rounding LogOfTwice(double x) {
   if (x < kPlainSeriesArgument) {
     // x - x^3/6 + 3x^5/40 - 5x^7/112 + 35x^9/1152 - 63x^11/2816: the first term left out is
     // below 2^-77 of x.
-    const double y = x * x, y2 = y * y;
-    const double t = x * y *
-                     ((-1.0 / 6 + y * (3.0 / 40)) +
-                      y2 * ((-5.0 / 112 + y * (35.0 / 1152)) + y2 * (-63.0 / 2816)));
-    return PlainOddSeries<77>(x, t);
+    return PlainOddSeries<-1.0 / 6, 3.0 / 40, -5.0 / 112, 35.0 / 1152, -63.0 / 2816, 77>(x);
   }
   if (x < kInverseSeriesArgument) {
     // x - x^3/6 + 3x^5/40 - ... - 143x^15/10240: the
@@ -407,10 +398,7 @@ inline Rounding LogOfTwice(double x) {
   if (x < kPlainSeriesArgument) {
     // x + x^3/3 + x^5/5 + ... + x^11/11: the terms left out, from x^13/13 on, are below 2^-75
     // of x.
-    const double y = x * x, y2 = y * y;
-    const double t =
-        x * y * ((1.0 / 3 + y * (1.0 / 5)) + y2 * ((1.0 / 7 + y * (1.0 / 9)) + y2 * (1.0 / 11)));
-    return PlainOddSeries<75>(x, t);
+    return PlainOddSeries<1.0 / 3, 1.0 / 5, 1.0 / 7, 1.0 / 9, 1.0 / 11, 75>(x);
   }
   if (x < kSeriesArgument) {
     // x + x^3/3 + x^5/5 + ... + x^23/23: the first term left
