@@ -302,7 +302,7 @@ int main(int argc, char** argv) {
   } else if (argc == 1) {
     WriteTable();
   } else {
-    std::fprintf(stderr, "usage: hyperbolic_table [--kernel-constants]\n");
+    std::fprintf(stderr, "usage: numeric_table [--kernel-constants]\n");
     return 2;
   }
   return 0;
