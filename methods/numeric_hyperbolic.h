@@ -66,10 +66,11 @@ template <double c3, double c5, double c7, double c9, double c11, int kLeftOut>
 // of the sign of the next term): x^3 = P + Q with P the cube of x's 16-bit head (48 bits, and
 // P c1 of at most 53: both exact) and |Q| <= 2^-14 x^3. What is rounded is the rest P c2 + Q c
 // + higher: P c2 within 1.5 * 2^-53 of its value; Q c, below 2^-10 of P c2, within 5 * 2^-53 of
-// its own; higher within 6.5 * 2^-53 of its own (x^2, its square, three products and the
-// polynomial's sum); then the rest's two sums and the final sum's low part, each within 2^-53
-// of a value below |P c2| + |higher| (1.001 times). In all, within 4.6 * 2^-53 |P c2| + 9.6 *
-// 2^-53 |higher|, below the bound's 5 * 2^-53 (|P c2| + 2 |higher|).
+// its own; higher within 7.5 * 2^-53 of its own (x^2 and its square, the products, the
+// polynomial's coefficients and sums); then the rest's two sums and the final sum's low part,
+// each within 2^-53 of a value below |P c2| + |higher| (1.001 times). In all, within 3.6 *
+// 2^-53 |P c2| + 10.5 * 2^-53 |higher|, below the bound's 5 * 2^-53 (|P c2| + 2 |higher|) as
+// |higher| <= 0.7 |P c2| for these series.
 struct CubeSeries {
   DoubleDouble value;
   double error;
@@ -86,6 +87,24 @@ CubeSeries OddSeries(double x, double higher) {
   const DoubleDouble sum = FastTwoSum(x, p * kLead);
   return {{sum.high, sum.low + rest},
           (std::fabs(p * kRest) + 2.0 * std::fabs(higher)) * 0x1.4p-51 + x * 0x1p-100};
+}
+
+// x + c x^3 + higher rounded, for x below kSeriesArgument, the terms left out below
+// `truncation`: first in plain double, x x^2 c + higher (x x^2 c within 3.5 * 2^-53 of c x^3:
+// x^2, the products and c rounded; higher within 7.5 * 2^-53 of its own; their sum within
+// 2^-53 of a value below |c x^3| + |higher|: within 4.5 * 2^-53 |c x^3| + 8.5 * 2^-53 |higher|,
+// below the bound's 5 * 2^-53 (|c x^3| + 2 |higher|)), and where its test fails as a
+// double-double (OddSeries).
+template <double kLead, double kRest, double kCube>
+[[gnu::always_inline]] inline Rounding CubeSeriesRounded(double x, double higher,
+                                                         double truncation) {
+  const double cube = x * (x * x) * kCube;
+  const Rounding quick =
+      RoundedIfClear({x, cube + higher}, (std::fabs(cube) + 2.0 * std::fabs(higher)) * 0x1.4p-51 +
+                                             truncation + x * 0x1p-100);
+  if (quick.decided) return quick;
+  const CubeSeries s = OddSeries<kLead, kRest, kCube>(x, higher);
+  return RoundedIfClear(s.value, s.error + truncation);
 }
 
 // ---- Sums of exponentials ----------------------------------------------------------------
@@ -185,12 +204,12 @@ CubeSeries OddSeries(double x, double higher) {
     return PlainOddSeries<1.0 / 6, 1.0 / 120, 1.0 / 5040, 1.0 / 362880, 1.0 / 39916800, 104>(x);
   }
   if (x < kSeriesArgument) {
-    // x + x^3/6 + x^5 (1/5! + ... + x^6/11!): x^5/120 is below 2^-4.3 of x^3/384.
+    // x + x^3/6 + x^5 (1/5! + ... + x^6/11!): the first term left out, x^13/13!, below
+    // 2^-68.5 of x.
     const double y = x * x;
     const double higher =
         x * y * y * (1.0 / 120 + y * (1.0 / 5040 + y * (1.0 / 362880 + y * (1.0 / 39916800))));
-    const CubeSeries s = OddSeries<21.0 / 128, 1.0 / 384, 1.0 / 6>(x, higher);
-    return RoundedIfClear(s.value, s.error);
+    return CubeSeriesRounded<21.0 / 128, 1.0 / 384, 1.0 / 6>(x, higher, x * 0x1p-68);
   }
   if (x < kNegligibleReciprocal) {
     const Rounding quick = QuickHalfSumOfExps(x, -1.0);
@@ -232,8 +251,7 @@ CubeSeries OddSeries(double x, double higher) {
         (((2.0 / 15 + y * (-17.0 / 315)) + y2 * (62.0 / 2835 + y * (-1382.0 / 155925))) +
          y4 * ((21844.0 / 6081075 + y * (-929569.0 / 638512875)) +
                y2 * (6404582.0 / 10854718875 + y * (-443861162.0 / 1856156927625))));
-    const CubeSeries s = OddSeries<-11.0 / 32, 1.0 / 96, -1.0 / 3>(x, higher);
-    return RoundedIfClear(s.value, s.error + x * 0x1p-72);
+    return CubeSeriesRounded<-11.0 / 32, 1.0 / 96, -1.0 / 3>(x, higher, x * 0x1p-72);
   }
   // From 1/2 on, first with e^2x in plain double (QuickReducedForExp: T.high + low, low within
   // 5.2 * 2^-53 |low| + 2^-76 T, relative to e^2x >= 0.98 T); where its test fails, and below
@@ -329,12 +347,12 @@ inline Rounding LogOfTwice(double x) {
                           std::fabs(tail) * 0x1.7p-51 + root.high * 0x1.1p-78);
   }
   if (t < kNearOne) {
-    // sqrt(2t) (1 - t/12 + 3t^2/160 - ...), the series to t^11 (the next term is below 2^-67
-    // t^2), the root within 2^-78 (RootWithRest). First in plain double, as below 2^-12: the
-    // series past 1 times the root within 4.6 * 2^-53 of it (the t^2 terms, below 2^-5.7 of it,
-    // within 3 * 2^-53 of their own). Where the test fails: t/12 and its product with the root
-    // to 2^-104; the rest (t^2 terms) within 2^-50 of it, and the low sum's roundings: within
-    // 2^-54 t^2 of the root.
+    // sqrt(2t) (1 - t/12 + 3t^2/160 - ...), the series to t^11 (the next term, C(24,12) t^12 /
+    // (2^36 25), below 2^-59 t^2), the root within 2^-78 (RootWithRest). First in plain double, as
+    // below 2^-12: the series past 1 times the root within 4.6 * 2^-53 of it (the t^2 terms, below
+    // 2^-5.7 of it, within 3 * 2^-53 of their own). Where the test fails: t/12 and its product with
+    // the root to 2^-104; the rest (t^2 terms) within 2^-50 of it, and the low sum's roundings:
+    // within 2^-54 t^2 of the root.
     const DoubleDouble rootParts = RootWithRest(2.0 * t);
     const double root = rootParts.high, rootLow = rootParts.low;
     const double t2 = t * t, t4 = t2 * t2;
@@ -343,7 +361,7 @@ inline Rounding LogOfTwice(double x) {
               t4 * ((231.0 / 851968 + t * (-143.0 / 1310720)) +
                     t2 * (6435.0 / 142606336 + t * (-12155.0 / 637534208))) +
               t4 * t4 * (46189.0 / 5637144576 + t * (-88179.0 / 24696061952)));
-    const double leftOut = root * (t2 * 0x1p-67 + 0x1.1p-78);
+    const double leftOut = root * (t2 * 0x1p-59 + 0x1.1p-78);
     const double tail = root * (t * (-1.0 / 12) + rest);
     const Rounding quick =
         RoundedIfClear({root, rootLow + tail}, std::fabs(tail) * 0x1.7p-51 + leftOut);
@@ -372,14 +390,13 @@ inline Rounding LogOfTwice(double x) {
     return PlainOddSeries<-1.0 / 6, 3.0 / 40, -5.0 / 112, 35.0 / 1152, -63.0 / 2816, 77>(x);
   }
   if (x < kInverseSeriesArgument) {
-    // x - x^3/6 + 3x^5/40 - ... - 143x^15/10240: the
-    // first term left out below 2^-70 of x.
+    // x - x^3/6 + 3x^5/40 - ... - 143x^15/10240: the first term left out, 6435x^17/557056,
+    // below 2^-70.4 of x.
     const double y = x * x, y2 = y * y;
     const double higher = x * y2 *
                           ((3.0 / 40 + y * (-5.0 / 112)) + y2 * (35.0 / 1152 + y * (-63.0 / 2816)) +
                            y2 * y2 * (231.0 / 13312 + y * (-143.0 / 10240)));
-    const CubeSeries s = OddSeries<-21.0 / 128, -1.0 / 384, -1.0 / 6>(x, higher);
-    return RoundedIfClear(s.value, s.error);
+    return CubeSeriesRounded<-21.0 / 128, -1.0 / 384, -1.0 / 6>(x, higher, x * 0x1p-70);
   }
   if (x >= kLargeArgument) return LogOfTwice(x);
   if (x >= kFarther) return LogOfTwicePlusSeries(x, 1.0);
@@ -408,8 +425,7 @@ inline Rounding LogOfTwice(double x) {
                           (((1.0 / 5 + y * (1.0 / 7)) + y2 * (1.0 / 9 + y * (1.0 / 11))) +
                            y4 * (((1.0 / 13 + y * (1.0 / 15)) + y2 * (1.0 / 17 + y * (1.0 / 19))) +
                                  y4 * (1.0 / 21 + y * (1.0 / 23))));
-    const CubeSeries s = OddSeries<21.0 / 64, 1.0 / 192, 1.0 / 3>(x, higher);
-    return RoundedIfClear(s.value, s.error + x * 0x1p-75);
+    return CubeSeriesRounded<21.0 / 64, 1.0 / 192, 1.0 / 3>(x, higher, x * 0x1p-75);
   }
   // log((1 + x) / (1 - x)) / 2, both sums kept whole: each log within 2^-66.
   const DoubleDouble plus = Log(TwoSum(1.0, x));
