@@ -1,8 +1,10 @@
 // The hyperbolic kernels, for magnitudes past the edges the methods settle (numeric.cpp): a fast
-// path per function, inline, that gives its double-double result and its error bound to the
-// rounding test, and an accurate path (numeric_hyperbolic.cpp) for the arguments the test cannot
-// decide. Each bound is written beside its code with the argument for it; each adds 2^-100
-// relative to spare for the test itself (RoundedIfClear).
+// path per function, inline, that gives its result as a head and a rest with its error bound to
+// the rounding test, and an accurate path (numeric_hyperbolic.cpp) for the arguments the test
+// cannot decide. Where plain double is close enough most of the time (the series, the sums of
+// exponentials, acosh near 1) the fast path tries it first and takes its exact-product steps
+// only where that test fails. Each bound is written beside its code with the argument for it;
+// each adds 2^-100 relative to spare for the test itself (RoundedIfClear).
 #pragma once
 
 #include <cmath>
