@@ -51,16 +51,19 @@ constexpr double kLogErrorWithSpare = 0x1.01p-66;
 // ---- Series in x^2 -----------------------------------------------------------------------
 
 // x + x y (c3 + c5 y + c7 y^2 + c9 y^3 + c11 y^4) rounded, for x below kPlainSeriesArgument
-// (the sum past x below 2^-12 x), in plain double: the polynomial within 2.5 * 2^-53 of its
-// value (c3 rounded, and the two sums of values near c3), x^2 and the two products rounded:
-// the sum past x within 5.6 * 2^-53 of its exact value, relative (the bound takes 5.75 *
-// 2^-53); the terms left out below 2^-kLeftOut x (with the rounding test's 2^-100 x to spare).
+// (the sum t past x below 2^-12 x, of c3's sign), in plain double: the polynomial within 2.5 *
+// 2^-53 of its value (c3 rounded, and the two sums of values near c3), x^2 and the two
+// products rounded: t within 5.6 * 2^-53 of its exact value, relative; the terms left out
+// below 2^-62 of t (kLeftOut, their bound relative to x, says it for each series: 2^-62 x^2 /
+// |c3| < 2^-75 x); the rounding test's own roundings below 2^-53 (|t| + error), as the sum's low
+// part is below |t|. In all below 6.75 * 2^-53 |t|.
 template <double c3, double c5, double c7, double c9, double c11, int kLeftOut>
 [[gnu::always_inline]] inline Rounding PlainOddSeries(double x) {
+  static_assert(kLeftOut >= 75, "the terms left out must be below 2^-62 of the first");
   const double y = x * x, y2 = y * y;
   const double t = x * y * ((c3 + y * c5) + y2 * ((c7 + y * c9) + y2 * c11));
-  constexpr double kRelative = PowerOfTwo(-kLeftOut) + 0x1p-100;
-  return RoundedIfClear({x, t}, std::fabs(t) * 0x1.7p-51 + x * kRelative);
+  constexpr double kRelative = c3 > 0 ? 0x1.bp-51 : -0x1.bp-51;  // |t| from t's sign
+  return RoundedIfClear({x, t}, t * kRelative);
 }
 
 // x + c x^3 + x^5 (higher) as a double-double, for x below 2^-3 and |c| of 1/6 or 1/3, written
@@ -171,10 +174,11 @@ template <double kLead, double kRest, double kCube>
   if (x < kPlainSeriesArgument) {
     // 1 + y (1/2 + y/24 + y^2/720 + y^3/8!) in plain double, y = x^2: the sum past 1 within
     // 4.01 * 2^-53 of it (y's rounding, the polynomial's two sums of values near 1/2, and the
-    // product; the bound takes 4.25 * 2^-53); the term left out, x^10/10!, below 2^-81.
+    // product); the terms left out, from x^10/10!, below 2^-68 of it; the rounding test's own
+    // roundings below 2^-53 of it (the sum's low part is below it): 5.25 * 2^-53 in the bound.
     const double y = x * x;
     const double rest = y * ((0.5 + y * (1.0 / 24)) + y * y * (1.0 / 720 + y * (1.0 / 40320)));
-    return RoundedIfClear({1.0, rest}, rest * 0x1.1p-51 + 0x1p-80);
+    return RoundedIfClear({1.0, rest}, rest * 0x1.5p-51);
   }
   if (x < kSeriesArgument) {
     // 1 + x^2/2 + x^4 (1/4! + ... + x^8/12!): x^2/2 = xh^2/2 + xl (x + xh)/2 for x's 26-bit
