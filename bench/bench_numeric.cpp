@@ -10,13 +10,12 @@
 #include <string>
 #include <vector>
 
+#include "bench/median_reporter.h"
 #include "bench/numeric_calls.h"
 
 namespace {
 
 using namespace bench;
-
-constexpr int kRepetitions = 5;  // the ratios take the median of each benchmark
 
 const std::vector<Hyperbolic>& Functions() {
   static const std::vector<Hyperbolic> functions = HyperbolicFunctions();
@@ -37,40 +36,19 @@ void BM_Hyperbolic(benchmark::State& state, size_t index, Which which) {
   state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(f.arguments.size()));
 }
 
-// The console table, and each run's median time per call kept for the ratios.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs) {
-      if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") {
-        seconds_[run.run_name.function_name] =
-            run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
-      }
-    }
-    ConsoleReporter::ReportRuns(runs);
+// The ratios of the medians per call.
+void PrintRatios(const MedianReporter& reporter) {
+  std::printf("\nper call, ratios of the medians:\n");
+  std::printf("  %-6s %14s %14s %16s\n", "", "call / before", "call / library", "before / library");
+  for (const Hyperbolic& f : Functions()) {
+    const std::string name = f.name;
+    const double call = reporter.At(name + "/call"), before = reporter.At(name + "/before"),
+                 library = reporter.At(name + "/library");
+    if (call == 0 || before == 0 || library == 0) continue;
+    std::printf("  %-6s %14.3f %14.3f %16.3f  goal call / before <= 1.5\n", f.name, call / before,
+                call / library, before / library);
   }
-
-  void PrintRatios() const {
-    std::printf("\nper call, ratios of the medians:\n");
-    std::printf("  %-6s %14s %14s %16s\n", "", "call / before", "call / library",
-                "before / library");
-    for (const Hyperbolic& f : Functions()) {
-      const std::string name = f.name;
-      const double call = Seconds(name + "/call"), before = Seconds(name + "/before"),
-                   library = Seconds(name + "/library");
-      if (call == 0 || before == 0 || library == 0) continue;
-      std::printf("  %-6s %14.3f %14.3f %16.3f  goal call / before <= 1.5\n", f.name, call / before,
-                  call / library, before / library);
-    }
-  }
-
- private:
-  double Seconds(const std::string& name) const {
-    const auto found = seconds_.find(name);
-    return found == seconds_.end() ? 0 : found->second;
-  }
-  std::map<std::string, double> seconds_;
-};
+}
 
 void RegisterAll() {
   const struct {
@@ -89,13 +67,4 @@ void RegisterAll() {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  RegisterAll();
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  reporter.PrintRatios();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return RunBenchmarks(argc, argv, RegisterAll, PrintRatios); }

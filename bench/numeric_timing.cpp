@@ -3,46 +3,30 @@
 // bench/numeric_calls.h), timed in turns sample by sample so that their ratios hold on a
 // machine whose clock or load changes while it runs; best and median of the samples (the
 // first, while the clock speeds up, fall away).
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
+#include <functional>
 #include <vector>
 
 #include "bench/numeric_calls.h"
+#include "bench/timing.h"
 
 namespace {
 
 using namespace bench;
-
-struct Timing {
-  double best, median;  // seconds per call
-};
-
-Timing Summarize(std::vector<double>& times) {
-  std::sort(times.begin(), times.end());
-  return {times.front(), times[times.size() / 2]};
-}
 
 volatile double gSink;  // keeps every sum
 
 // Seconds per call of each of `calls` over `arguments`, `inner` passes per sample.
 std::vector<Timing> Measure(const std::vector<Unary>& calls, const std::vector<double>& arguments,
                             int inner, int samples) {
-  std::vector<std::vector<double>> perCall(calls.size());
-  for (int s = 0; s < samples; ++s) {
-    for (size_t c = 0; c < calls.size(); ++c) {
-      Unary volatile function = calls[c];  // opaque: no inlining
-      const auto start = std::chrono::steady_clock::now();
-      double sum = 0;
-      for (int i = 0; i < inner; ++i) sum += CallEach(function, arguments);
-      const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
-      gSink = sum;
-      perCall[c].push_back(elapsed.count() / (inner * static_cast<double>(arguments.size())));
-    }
+  std::vector<std::function<void()>> loops;
+  for (const Unary call : calls) {
+    loops.push_back([call, &arguments] {
+      Unary volatile function = call;  // opaque: no inlining
+      gSink = CallEach(function, arguments);
+    });
   }
-  std::vector<Timing> timings;
-  for (std::vector<double>& times : perCall) timings.push_back(Summarize(times));
-  return timings;
+  return bench::Measure(loops, inner, samples, static_cast<double>(arguments.size()));
 }
 
 }  // namespace
