@@ -1,6 +1,7 @@
-// The integer methods per call: the registered functions of the plug-in library, each beside a
-// least-work function of its calling convention called the same way (bench/integer_calls.h),
-// "integer/<name>" and "integer/<name>/least_work". The table of ratios follows the run.
+// The integer methods per call: the registered functions of the plug-in library, each beside
+// least-work functions of its calling convention called the same way (bench/integer_calls.h),
+// "integer/<name>", "integer/<name>/least_work" (in the program) and
+// "integer/<name>/library_least_work". The table of ratios follows the run.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -15,14 +16,23 @@ namespace {
 
 using namespace bench;
 
-std::string IntegerName(const IntegerMethod& method, bool least) {
-  return std::string("integer/") + method.name + (least ? "/least_work" : "");
+// What a benchmark calls: the method, or a least-work function in the program or the library.
+enum class Callee { kMethod, kLeastWork, kLibraryLeastWork };
+
+std::string IntegerName(const IntegerMethod& method, Callee callee) {
+  const char* suffix = callee == Callee::kMethod      ? ""
+                       : callee == Callee::kLeastWork ? "/least_work"
+                                                      : "/library_least_work";
+  return std::string("integer/") + method.name + suffix;
 }
 
-void IntegerLoop(benchmark::State& state, const IntegerMethod& method, bool least) {
+void IntegerLoop(benchmark::State& state, const IntegerMethod& method, Callee callee) {
   static const std::vector<IntegerArguments> args = MakeIntegerArguments();
   static IntegerResults results;
-  const TimedFunction function = least ? LeastWorkFunction(method) : RegisteredFunction(method);
+  const TimedFunction function = callee == Callee::kMethod ? RegisteredFunction(method)
+                                 : callee == Callee::kLeastWork
+                                     ? LeastWorkFunction(method)
+                                     : LeastWorkFunction(method, LeastWorkPlace::kLibrary);
   for (auto _ : state) {
     CallLoop(function, args, results);
     benchmark::ClobberMemory();
@@ -32,9 +42,9 @@ void IntegerLoop(benchmark::State& state, const IntegerMethod& method, bool leas
 
 void RegisterAll() {
   for (const IntegerMethod& method : kIntegerMethods) {
-    for (const bool least : {false, true}) {
-      AddRepeated(IntegerName(method, least),
-                  [&method, least](benchmark::State& s) { IntegerLoop(s, method, least); });
+    for (const Callee callee : {Callee::kMethod, Callee::kLeastWork, Callee::kLibraryLeastWork}) {
+      AddRepeated(IntegerName(method, callee),
+                  [&method, callee](benchmark::State& s) { IntegerLoop(s, method, callee); });
     }
   }
   WarmUpClock();
@@ -43,10 +53,12 @@ void RegisterAll() {
 void PrintAfter(const MedianReporter& reporter) {
   std::vector<IntegerTableRow> rows;
   for (const IntegerMethod& method : kIntegerMethods) {
-    if (!reporter.Has(IntegerName(method, false)) || !reporter.Has(IntegerName(method, true)))
-      continue;
-    rows.push_back({method.name, reporter.At(IntegerName(method, false)) / kIntegerArguments,
-                    reporter.At(IntegerName(method, true)) / kIntegerArguments});
+    const auto perCall = [&](Callee callee) {
+      return reporter.At(IntegerName(method, callee)) / kIntegerArguments;
+    };
+    if (!reporter.Has(IntegerName(method, Callee::kMethod))) continue;
+    rows.push_back({method.name, perCall(Callee::kMethod), perCall(Callee::kLeastWork),
+                    perCall(Callee::kLibraryLeastWork)});
   }
   PrintIntegerTable(kTimedPlugin, rows);
 }

@@ -1,8 +1,9 @@
 // The integer methods as the host calls them, for bench_integer.cpp and integer_timing.cpp: the
 // plug-in library itself loaded into the stand-in host (on Windows the real KorrinPlugin.dll,
 // natively the module built on the fake platform), each registered function called through its
-// address over a fixed spread of arguments, beside a least-work function of the same calling
-// convention called the same way.
+// address over a fixed spread of arguments, beside least-work functions of the same calling
+// convention called the same way: one in the program itself, and one in a library of its own
+// (bench/least_work.cpp), reached across a module's boundary as the plug-in's functions are.
 //
 // The loop puts no floor under a call: each result is stored apart (an Integer from its
 // register, a double from where the convention returns it: on 32-bit x86 the x87 stack), so
@@ -20,6 +21,12 @@
 #include <vector>
 
 #include "host/standin_host.h"
+
+#if defined(_WIN32)
+#include <windows.h>
+#else
+#include <dlfcn.h>
+#endif
 
 namespace bench {
 
@@ -82,21 +89,26 @@ struct TimedFunction {
   IntegerOfFour integerOfFour = nullptr;
 };
 
-// Where the plug-in library is: natively the module's path, on Windows the DLL by name, which
-// the system finds beside the program.
+// Where the plug-in library and the least-work library are: natively the modules' paths, on
+// Windows the DLLs by name, which the system finds beside the program.
 #ifdef KORRIN_TIMED_PLUGIN
 inline constexpr char kTimedPlugin[] = KORRIN_TIMED_PLUGIN;
+inline constexpr char kLeastWorkLibrary[] = KORRIN_LEAST_WORK_LIBRARY;
 #else
 inline constexpr char kTimedPlugin[] = "KorrinPlugin.dll";
+inline constexpr char kLeastWorkLibrary[] = "least_work.dll";
 #endif
+
+// The plug-in library timed: kTimedPlugin unless a program names another before the first call.
+inline const char* gTimedPlugin = kTimedPlugin;
 
 // The stand-in host with the plug-in library loaded, for the whole run; exits when it can't be.
 inline host::Host& LibraryHost() {
   static host::Host* const h = [] {
     auto* made = new host::Host;
     std::string error;
-    if (!made->LoadLibraryFile(kTimedPlugin, &error)) {
-      std::fprintf(stderr, "%s: %s\n", kTimedPlugin, error.c_str());
+    if (!made->LoadLibraryFile(gTimedPlugin, &error)) {
+      std::fprintf(stderr, "%s: %s\n", gTimedPlugin, error.c_str());
       std::exit(2);
     }
     return made;
@@ -110,7 +122,7 @@ inline TimedFunction RegisteredFunction(const IntegerMethod& method) {
   const std::vector<const host::DecodedMethod*> methods =
       LibraryHost().FindMethods("", method.name);
   if (methods.size() != 1) {
-    std::fprintf(stderr, "%s: %s is not registered once\n", kTimedPlugin, method.name);
+    std::fprintf(stderr, "%s: %s is not registered once\n", gTimedPlugin, method.name);
     std::exit(2);
   }
   const host::Address address = methods[0]->function;
@@ -129,17 +141,46 @@ inline TimedFunction RegisteredFunction(const IntegerMethod& method) {
   return f;
 }
 
-inline TimedFunction LeastWorkFunction(const IntegerMethod& method) {
+// A function of the least-work library by name; exits when it can't be had.
+inline host::Address LeastWorkSymbol(const char* name) {
+#if defined(_WIN32)
+  static const HMODULE library = LoadLibraryA(kLeastWorkLibrary);
+  const auto symbol =
+      library == nullptr ? 0 : reinterpret_cast<host::Address>(GetProcAddress(library, name));
+#else
+  static void* const library = dlopen(kLeastWorkLibrary, RTLD_NOW | RTLD_LOCAL);
+  const auto symbol =
+      library == nullptr ? 0 : reinterpret_cast<host::Address>(dlsym(library, name));
+#endif
+  if (symbol == 0) {
+    std::fprintf(stderr, "%s: no function %s\n", kLeastWorkLibrary, name);
+    std::exit(2);
+  }
+  return symbol;
+}
+
+// Where a least-work function is: in the program itself, or in the least-work library.
+enum class LeastWorkPlace { kProgram, kLibrary };
+
+inline TimedFunction LeastWorkFunction(const IntegerMethod& method,
+                                       LeastWorkPlace place = LeastWorkPlace::kProgram) {
+  const bool library = place == LeastWorkPlace::kLibrary;
   TimedFunction f;
   switch (method.convention) {
     case Convention::kDoubleOfOne:
-      f.doubleOfOne = &LeastDoubleOfOne;
+      f.doubleOfOne =
+          library ? host::detail::FunctionAt<DoubleOfOne>(LeastWorkSymbol("LeastDoubleOfOne"))
+                  : &LeastDoubleOfOne;
       break;
     case Convention::kIntegerOfTwo:
-      f.integerOfTwo = &LeastIntegerOfTwo;
+      f.integerOfTwo =
+          library ? host::detail::FunctionAt<IntegerOfTwo>(LeastWorkSymbol("LeastIntegerOfTwo"))
+                  : &LeastIntegerOfTwo;
       break;
     case Convention::kIntegerOfFour:
-      f.integerOfFour = &LeastIntegerOfFour;
+      f.integerOfFour =
+          library ? host::detail::FunctionAt<IntegerOfFour>(LeastWorkSymbol("LeastIntegerOfFour"))
+                  : &LeastIntegerOfFour;
       break;
   }
   return f;

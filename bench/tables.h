@@ -50,20 +50,29 @@ inline void PrintSizeTable(const std::vector<SizeTableRow>& rows) {
 }
 
 // One integer method: seconds per call of the registered function and of the least-work
-// function of its calling convention, both called the same way.
+// functions of its calling convention, in the program and in a library of their own, all
+// called the same way: the medians of the samples and, where the program keeps them (the
+// timing programs), the best.
 struct IntegerTableRow {
   const char* name;
-  double method, leastWork;
+  double method, leastWork, libraryLeastWork;
+  double bestMethod = 0, bestLeastWork = 0, bestLibraryLeastWork = 0;
 };
 
 inline void PrintIntegerTable(const char* where, const std::vector<IntegerTableRow>& rows) {
   std::printf(
       "\ninteger methods, %s (time per call / a least-work function of the same calling "
-      "convention; goal <= 1.5):\n",
+      "convention, in the program and in a library of its own; medians, the best samples' in "
+      "brackets; goal <= 1.5):\n",
       where);
   for (const IntegerTableRow& row : rows) {
-    std::printf("  %-16s %7.2f ns / %7.2f ns = %6.2f\n", row.name, row.method * 1e9,
+    std::printf("  %-16s %6.2f ns / %6.2f ns = %5.2f", row.name, row.method * 1e9,
                 row.leastWork * 1e9, row.method / row.leastWork);
+    if (row.bestMethod > 0) std::printf(" (%5.2f)", row.bestMethod / row.bestLeastWork);
+    std::printf(";  / library's %6.2f ns = %5.2f", row.libraryLeastWork * 1e9,
+                row.method / row.libraryLeastWork);
+    if (row.bestMethod > 0) std::printf(" (%5.2f)", row.bestMethod / row.bestLibraryLeastWork);
+    std::printf("\n");
   }
 }
 
