@@ -304,6 +304,7 @@ void RegisterTables() {
 void PrintTables(const MedianReporter& reporter) {
   std::vector<LayoutTableRow> layoutRows;
   for (size_t row = 0; row < std::size(kLayoutTable); ++row) {
+    if (!reporter.Has(LayoutName(row, "memcpy"))) continue;  // filtered out
     const double memcpy = reporter.At(LayoutName(row, "memcpy"));
     layoutRows.push_back(
         {kLayoutTable[row].name,
@@ -311,15 +312,16 @@ void PrintTables(const MedianReporter& reporter) {
          reporter.At(LayoutName(row, "kernel")) / memcpy,
          reporter.At(LayoutName(row, "call") + ".own_us") / memcpy});
   }
-  PrintLayoutTable(kLayoutInput, layoutRows);
+  if (!layoutRows.empty()) PrintLayoutTable(kLayoutInput, layoutRows);
   std::vector<SizeTableRow> sizeRows;
   for (const size_t size : kSizeTable) {
     const std::string name = SizeName(size);
+    if (!reporter.Has(name + ".own_us")) continue;
     sizeRows.push_back({size, reporter.At(name + ".own_us"),
                         reporter.At(name + ".take_write_free_us"),
                         reporter.At(name + ".least_work_us")});
   }
-  PrintSizeTable(sizeRows);
+  if (!sizeRows.empty()) PrintSizeTable(sizeRows);
 }
 
 // The ratios of the medians the reporter kept, then the tables and the speeds.
