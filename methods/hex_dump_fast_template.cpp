@@ -1,5 +1,8 @@
-// The hex dump's template writer: any line of at most kTemplateBytes bytes, whatever its groups
-// and texts, laid out once per call and then written a unit of lines at a time.
+// The hex dump's template writer, for any line of at most kTemplateBytes bytes, whatever its
+// groups and texts: a unit of one or more lines is laid out once per call as 16-byte pieces,
+// each its digits (encoded in a register from an 8-byte load of the input, or loaded from a
+// DigitWindow encoded ahead on the stack), one pshufb that puts them in their places (0x80,
+// which pshufb turns into 0, where the piece holds text), and an OR with the piece's text bytes.
 #include <emmintrin.h>
 #include <tmmintrin.h>
 
@@ -14,13 +17,6 @@
 namespace korrin::hex {
 
 namespace {
-
-// ---- Lines from a template ---------------------------------------------------------------
-// Any line of at most kTemplateBytes bytes, whatever its groups and texts: a unit of one or
-// more lines is laid out once per call as 16-byte pieces, each its digits (encoded in a
-// register from an 8-byte load of the input, or loaded from a DigitWindow encoded ahead on the
-// stack), one pshufb that puts them in their places (0x80, which pshufb turns into 0, where
-// the piece holds text), and an OR with the piece's text bytes.
 
 constexpr uint32_t kTemplatePieces = kTemplateBytes / 16;
 // Units are made of whole lines, at least this long where the lines allow: the last piece of

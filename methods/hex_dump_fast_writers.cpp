@@ -1,8 +1,9 @@
-// The hex dump's fast line writers dedicated to one kind of layout, where they are faster than
-// the template writer (hex_dump_fast_template.cpp). Stores bound the speed here, so each text
-// and each group is as few stores as it can be: the first line's linestart, then for every
-// line its groups and its seam, the lineend with the next line's linestart after it; a writer
-// returns its cursor before that last linestart, which the next line writes again.
+// The hex dump's fast line writers dedicated to one kind of layout: for the kinds where they are
+// faster than the template writer (hex_dump_fast_template.cpp), and for every layout the
+// template can't take (no SSSE3, longer lines). Stores bound the speed here, so each text and
+// each group is as few stores as it can be: the first line's linestart, then for every line its
+// groups and its seam, the lineend with the next line's linestart after it; a writer returns
+// its cursor before that last linestart, which the next line writes again.
 #include "methods/hex_dump_fast_writers.h"
 
 #include <emmintrin.h>
