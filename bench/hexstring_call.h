@@ -63,9 +63,7 @@ inline uintptr_t LeanWord(const void* record, size_t word) {
 inline void SetLeanWord(void* record, size_t word, uintptr_t value) {
   std::memcpy(static_cast<char*>(record) + word * sizeof(void*), &value, sizeof value);
 }
-inline uintptr_t LeanWordOf(int32_t value) {
-  return static_cast<uintptr_t>(static_cast<intptr_t>(value));
-}
+inline uintptr_t LeanWordOf(int32_t value) { return static_cast<uintptr_t>(intptr_t{value}); }
 
 inline void* LeanBuildString(const char* bytes, int32_t length) {
   if (length < 0 || (bytes == nullptr && length > 0)) return nullptr;
