@@ -17,7 +17,8 @@ inline constexpr int kRepetitions = 5;
 
 // The console table, and each benchmark's seconds per iteration kept by its name: the median of
 // its repetitions (a run without repetitions: its one time). A counter whose name ends in "_us"
-// (microseconds) is kept as seconds too, under "<name>.<counter>".
+// (microseconds) is kept as seconds too, under "<name>.<counter>", and so is the time per item
+// of a benchmark that counts its items.
 class MedianReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
@@ -27,6 +28,9 @@ class MedianReporter : public benchmark::ConsoleReporter {
         const std::string& name = run.run_name.function_name;
         seconds_[name] =
             run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
+        if (const auto items = run.counters.find("items_per_second");
+            items != run.counters.end() && items->second.value != 0)
+          perItem_[name] = 1.0 / items->second.value;
         for (const auto& [counter, value] : run.counters) {
           if (counter.ends_with("_us")) seconds_[name + "." + counter] = value.value * 1e-6;
         }
@@ -41,9 +45,15 @@ class MedianReporter : public benchmark::ConsoleReporter {
     return found == seconds_.end() ? 0 : found->second;
   }
   bool Has(const std::string& name) const { return seconds_.count(name) != 0; }
+  // Seconds per item of a benchmark that counts its items (SetItemsProcessed); 0 when none ran.
+  double PerItem(const std::string& name) const {
+    const auto found = perItem_.find(name);
+    return found == perItem_.end() ? 0 : found->second;
+  }
 
  private:
   std::map<std::string, double> seconds_;
+  std::map<std::string, double> perItem_;
 };
 
 // Registers a benchmark that repeats kRepetitions times and reports the aggregates alone.
