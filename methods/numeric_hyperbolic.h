@@ -181,6 +181,19 @@ template <double kLead, double kRest, double kCube>
     return RoundedIfClear({1.0, rest}, rest * 0x1.5p-51);
   }
   if (x < kSeriesArgument) {
+    // First as below 2^-6, in plain double, with y^5/10! and y^6/12! added (y = x^2 up to
+    // 2^-6): the sum past 1 within 4.03 * 2^-53 of it (y's rounding, the polynomial's two sums
+    // of values near 1/2, and the product; the smaller terms' roundings below 2^-9 of that);
+    // the term left out, x^14/14!, below 2^-71 of it; the test's own roundings below 2^-53 of
+    // it: 5.25 * 2^-53 in the bound. Most arguments end here; where the test fails (about once
+    // in 2^4.6 arguments at worst, next to 2^-3, four times less with every binade below), the
+    // double-double below.
+    const double y = x * x, y2 = y * y;
+    const double past =
+        y * ((0.5 + y * (1.0 / 24)) +
+             y2 * ((1.0 / 720 + y * (1.0 / 40320)) + y2 * (1.0 / 3628800 + y * (1.0 / 479001600))));
+    const Rounding quick = RoundedIfClear({1.0, past}, past * 0x1.5p-51);
+    if (quick.decided) return quick;
     // 1 + x^2/2 + x^4 (1/4! + ... + x^8/12!): x^2/2 = xh^2/2 + xl (x + xh)/2 for x's 26-bit
     // halves, the first exact and its sum with 1 too, the second (below 2^-26 x^2) within 2^-77
     // x^2; the rest (<= 2^-16.5) within 5 * 2^-53 of it, and the two sums of the low parts
@@ -189,9 +202,8 @@ template <double kLead, double kRest, double kCube>
     const DoubleDouble halves = Split<27>(x);
     const double half = 0.5 * halves.high * halves.high;  // exact
     const double halfRest = 0.5 * halves.low * (x + halves.high);
-    const double s = x * x, s2 = s * s;
-    const double rest = s2 * ((1.0 / 24 + s * (1.0 / 720)) +
-                              s2 * ((1.0 / 40320 + s * (1.0 / 3628800)) + s2 * (1.0 / 479001600)));
+    const double rest = y2 * ((1.0 / 24 + y * (1.0 / 720)) +
+                              y2 * ((1.0 / 40320 + y * (1.0 / 3628800)) + y2 * (1.0 / 479001600)));
     const DoubleDouble one = FastTwoSum(1.0, half);
     return RoundedIfClear({one.high, one.low + (halfRest + rest)}, rest * 0x1p-49 + 0x1p-76);
   }
