@@ -322,22 +322,24 @@ inline DoubleDouble LogOfSumWithRoot(double x, double w, double wLow) {
 // log's head exact (the log is above 3.4), the lows' sum within 2^-53 of a value below 2^-16:
 // the log's 2^-66, 2^-69 for that sum and the series left out, and 2^-52.5 |w|. From 2^8 on
 // (|w| <= 2^-16): the series to w^3 (the next term below 2^-85), its difference with the log's
-// low part (below 2^-16) within 2^-69: the same bound.
+// low part (below 2^-16.9) within 2^-69: the same bound. The test takes the sum unnormalised,
+// its low part below 2^-16.3 either way: its roundings of low -+ error within 2^-69.2, in the
+// bound's 0x1.5p-66.
 [[gnu::always_inline]] inline Rounding LogOfTwicePlusSeries(double x, double sign) {
   const DoubleDouble twice = Log({x, 0.0}, 1);
   const double w = -sign / (x * x);
   const double w2 = w * w;
-  const double error = 0x1.3p-66 + std::fabs(w) * 0x1.7p-53;
+  const double error = 0x1.5p-66 + std::fabs(w) * 0x1.7p-53;
   if (x >= kFartherStill) {
     const double series = (0.25 + w * (3.0 / 32)) + w2 * (5.0 / 96 + w * (35.0 / 1024));
-    return RoundedIfClear({twice.high, twice.low - w * series}, error);
+    return RoundedIfClearUnnormalised({twice.high, twice.low - w * series}, error);
   }
   const double series =
       (0.25 + w * (3.0 / 32)) +
       w2 * ((5.0 / 96 + w * (35.0 / 1024)) + w2 * ((63.0 / 2560 + w * (77.0 / 4096)) +
                                                    w2 * (429.0 / 28672 + w * (6435.0 / 524288))));
   const DoubleDouble sum = FastTwoSum(twice.high, -w * series);
-  return RoundedIfClear({sum.high, sum.low + twice.low}, error);
+  return RoundedIfClearUnnormalised({sum.high, sum.low + twice.low}, error);
 }
 
 // log(2x), for x >= 2^32: the log's 2^-66 and the 1/(4x^2) <= 2^-66 left out.
