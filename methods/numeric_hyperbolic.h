@@ -44,9 +44,12 @@ constexpr double kFartherStill = 256.0;
 constexpr double kLargeArgument = 0x1p32;
 
 // The fast log's 2^-66 (numeric_exp_log.h), with 2^-72.6 of room for its argument's error (at
-// most 2^-76.9 relative, which moves the log by as much) and the rounding test's 2^-100 of a
-// result below 2^5 (the three logs that take it stay below 19).
-constexpr double kLogErrorWithSpare = 0x1.01p-66;
+// most 2^-76.9 relative, which moves the log by as much), the rounding test's 2^-100 of a
+// result below 2^5 (the three logs that take it stay below 19), and its roundings of low -+
+// error, as it takes the log's sum unnormalised (RoundedIfClearUnnormalised): the low part is
+// below 2^-16.8 (sum.low below an ulp, the table's and k ln2's rests below 2^-37, the
+// polynomial's h^2/2 below 2^-16.99; atanh's half the sum of two), so 2^-69.8 each.
+constexpr double kLogErrorWithSpare = 0x1.19p-66;
 
 // ---- Series in x^2 -----------------------------------------------------------------------
 
@@ -399,7 +402,7 @@ inline Rounding LogOfTwice(double x) {
   const DoubleDouble xPlusOne = TwoSum(x, 1.0);
   const DoubleDouble product = TwoProduct(xPlusOne.high, t);
   const DoubleDouble r = LogOfSumWithRoot(x, product.high, product.low + xPlusOne.low * t);
-  return RoundedIfClear(r, kLogErrorWithSpare);
+  return RoundedIfClearUnnormalised(r, kLogErrorWithSpare);
 }
 
 // x from kSmallArgument on, finite.
@@ -427,7 +430,7 @@ inline Rounding LogOfTwice(double x) {
   const DoubleDouble square = FastTwoSum(halves.high * halves.high, halves.low * (x + halves.high));
   const DoubleDouble w = TwoSum(square.high, 1.0);
   const DoubleDouble r = LogOfSumWithRoot(x, w.high, w.low + square.low);
-  return RoundedIfClear(r, kLogErrorWithSpare);
+  return RoundedIfClearUnnormalised(r, kLogErrorWithSpare);
 }
 
 // x from kTinyCubeArgument to below 1.
@@ -452,7 +455,7 @@ inline Rounding LogOfTwice(double x) {
   const DoubleDouble minus = Log(TwoSum(1.0, -x));
   const DoubleDouble difference = TwoSum(plus.high, -minus.high);
   const DoubleDouble r = {0.5 * difference.high, 0.5 * (difference.low + (plus.low - minus.low))};
-  return RoundedIfClear(r, kLogErrorWithSpare);
+  return RoundedIfClearUnnormalised(r, kLogErrorWithSpare);
 }
 
 // ---- The accurate paths (numeric_hyperbolic.cpp): the same domains -----------------------
