@@ -116,6 +116,16 @@ struct Rounding {
   return {n.high, below == above};
 }
 
+// The same test on high + low as it stands, without normalising it first (|low| may be far
+// above high's ulp): `error` must then cover, beside the sum's own error, the rounding of low
+// -+ error, 2^-53 (|low| + error). The value is the first of the two sums, which only stands
+// when decided (it is then high + low rounded, as the exact sum lies between the two).
+[[gnu::always_inline]] inline Rounding RoundedIfClearUnnormalised(DoubleDouble v, double error) {
+  const double below = v.high + (v.low - error);
+  const double above = v.high + (v.low + error);
+  return {below, below == above};
+}
+
 // ---- Triple-double -----------------------------------------------------------------------
 //
 // For the accurate paths: high + mid + low, with |mid| <= 2^-52 |high| and |low| <= 2^-52 |mid|

@@ -44,9 +44,12 @@ constexpr double kFartherStill = 256.0;
 constexpr double kLargeArgument = 0x1p32;
 
 // The fast log's 2^-66 (numeric_exp_log.h), with 2^-72.6 of room for its argument's error (at
-// most 2^-76.9 relative, which moves the log by as much) and the rounding test's 2^-100 of a
-// result below 2^5 (the three logs that take it stay below 19).
-constexpr double kLogErrorWithSpare = 0x1.01p-66;
+// most 2^-76.9 relative, which moves the log by as much), the rounding test's 2^-100 of a
+// result below 2^5 (the three logs that take it stay below 19), and its roundings of low -+
+// error, as it takes the log's sum unnormalised (RoundedIfClearUnnormalised): the low part is
+// below 2^-16.8 (sum.low below an ulp, the table's and k ln2's rests below 2^-37, the
+// polynomial's h^2/2 below 2^-16.99; atanh's half the sum of two), so 2^-69.8 each.
+constexpr double kLogErrorWithSpare = 0x1.19p-66;
 
 // ---- Series in x^2 -----------------------------------------------------------------------
 
@@ -193,6 +196,19 @@ template <const CubeTerms& kTerms>
     return RoundedIfClear({1.0, rest}, rest * 0x1.5p-51);
   }
   if (x < kSeriesArgument) {
+    // First as below 2^-6, in plain double, with y^5/10! and y^6/12! added (y = x^2 up to
+    // 2^-6): the sum past 1 within 4.03 * 2^-53 of it (y's rounding, the polynomial's two sums
+    // of values near 1/2, and the product; the smaller terms' roundings below 2^-9 of that);
+    // the term left out, x^14/14!, below 2^-71 of it; the test's own roundings below 2^-53 of
+    // it: 5.25 * 2^-53 in the bound. Most arguments end here; where the test fails (about once
+    // in 2^4.6 arguments at worst, next to 2^-3, four times less with every binade below), the
+    // double-double below.
+    const double y = x * x, y2 = y * y;
+    const double past =
+        y * ((0.5 + y * (1.0 / 24)) +
+             y2 * ((1.0 / 720 + y * (1.0 / 40320)) + y2 * (1.0 / 3628800 + y * (1.0 / 479001600))));
+    const Rounding quick = RoundedIfClear({1.0, past}, past * 0x1.5p-51);
+    if (quick.decided) return quick;
     // 1 + x^2/2 + x^4 (1/4! + ... + x^8/12!): x^2/2 = xh^2/2 + xl (x + xh)/2 for x's 26-bit
     // halves, the first exact and its sum with 1 too, the second (below 2^-26 x^2) within 2^-77
     // x^2; the rest (<= 2^-16.5) within 5 * 2^-53 of it, and the two sums of the low parts
@@ -201,9 +217,8 @@ template <const CubeTerms& kTerms>
     const DoubleDouble halves = Split<27>(x);
     const double half = 0.5 * halves.high * halves.high;  // exact
     const double halfRest = 0.5 * halves.low * (x + halves.high);
-    const double s = x * x, s2 = s * s;
-    const double rest = s2 * ((1.0 / 24 + s * (1.0 / 720)) +
-                              s2 * ((1.0 / 40320 + s * (1.0 / 3628800)) + s2 * (1.0 / 479001600)));
+    const double rest = y2 * ((1.0 / 24 + y * (1.0 / 720)) +
+                              y2 * ((1.0 / 40320 + y * (1.0 / 3628800)) + y2 * (1.0 / 479001600)));
     const DoubleDouble one = FastTwoSum(1.0, half);
     return RoundedIfClear({one.high, one.low + (halfRest + rest)}, rest * 0x1p-49 + 0x1p-76);
   }
@@ -332,22 +347,24 @@ inline DoubleDouble LogOfSumWithRoot(double x, double w, double wLow) {
 // log's head exact (the log is above 3.4), the lows' sum within 2^-53 of a value below 2^-16:
 // the log's 2^-66, 2^-69 for that sum and the series left out, and 2^-52.5 |w|. From 2^8 on
 // (|w| <= 2^-16): the series to w^3 (the next term below 2^-85), its difference with the log's
-// low part (below 2^-16) within 2^-69: the same bound.
+// low part (below 2^-16.9) within 2^-69: the same bound. The test takes the sum unnormalised,
+// its low part below 2^-16.3 either way: its roundings of low -+ error within 2^-69.2, in the
+// bound's 0x1.5p-66.
 [[gnu::always_inline]] inline Rounding LogOfTwicePlusSeries(double x, double sign) {
   const DoubleDouble twice = Log({x, 0.0}, 1);
   const double w = -sign / (x * x);
   const double w2 = w * w;
-  const double error = 0x1.3p-66 + std::fabs(w) * 0x1.7p-53;
+  const double error = 0x1.5p-66 + std::fabs(w) * 0x1.7p-53;
   if (x >= kFartherStill) {
     const double series = (0.25 + w * (3.0 / 32)) + w2 * (5.0 / 96 + w * (35.0 / 1024));
-    return RoundedIfClear({twice.high, twice.low - w * series}, error);
+    return RoundedIfClearUnnormalised({twice.high, twice.low - w * series}, error);
   }
   const double series =
       (0.25 + w * (3.0 / 32)) +
       w2 * ((5.0 / 96 + w * (35.0 / 1024)) + w2 * ((63.0 / 2560 + w * (77.0 / 4096)) +
                                                    w2 * (429.0 / 28672 + w * (6435.0 / 524288))));
   const DoubleDouble sum = FastTwoSum(twice.high, -w * series);
-  return RoundedIfClear({sum.high, sum.low + twice.low}, error);
+  return RoundedIfClearUnnormalised({sum.high, sum.low + twice.low}, error);
 }
 
 // log(2x), for x >= 2^32: the log's 2^-66 and the 1/(4x^2) <= 2^-66 left out.
@@ -407,7 +424,7 @@ inline Rounding LogOfTwice(double x) {
   const DoubleDouble xPlusOne = TwoSum(x, 1.0);
   const DoubleDouble product = TwoProduct(xPlusOne.high, t);
   const DoubleDouble r = LogOfSumWithRoot(x, product.high, product.low + xPlusOne.low * t);
-  return RoundedIfClear(r, kLogErrorWithSpare);
+  return RoundedIfClearUnnormalised(r, kLogErrorWithSpare);
 }
 
 // The series of FastASinH, as its branches below say.
@@ -440,7 +457,7 @@ inline constexpr CubeTerms kASinHCube{-21.0 / 128, -1.0 / 384, -1.0 / 6};
   const DoubleDouble square = FastTwoSum(halves.high * halves.high, halves.low * (x + halves.high));
   const DoubleDouble w = TwoSum(square.high, 1.0);
   const DoubleDouble r = LogOfSumWithRoot(x, w.high, w.low + square.low);
-  return RoundedIfClear(r, kLogErrorWithSpare);
+  return RoundedIfClearUnnormalised(r, kLogErrorWithSpare);
 }
 
 // The series of FastATanH, as its branches below say.
@@ -469,7 +486,7 @@ inline constexpr CubeTerms kATanHCube{21.0 / 64, 1.0 / 192, 1.0 / 3};
   const DoubleDouble minus = Log(TwoSum(1.0, -x));
   const DoubleDouble difference = TwoSum(plus.high, -minus.high);
   const DoubleDouble r = {0.5 * difference.high, 0.5 * (difference.low + (plus.low - minus.low))};
-  return RoundedIfClear(r, kLogErrorWithSpare);
+  return RoundedIfClearUnnormalised(r, kLogErrorWithSpare);
 }
 
 // ---- The accurate paths (numeric_hyperbolic.cpp): the same domains -----------------------
