@@ -1,0 +1,291 @@
+// The host's probes of memory a plug-in points it to, on pages whose access the test sets: one
+// range at a time, ranges in batches larger than one request to the system takes, and the
+// registered records checked after every call, which are read that way.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "host/guarded_memory.h"
+#include "host/memory_probe.h"
+#include "host/standin_host.h"
+#include "host/testing.h"
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <sys/mman.h>
+#endif
+
+using host::Address;
+using host::MemoryRange;
+using host::detail::GuardedRegion;
+
+namespace {
+
+std::size_t Page() { return host::detail::PageSize(); }
+
+// Makes the page at `at` inaccessible (or accessible again).
+void SetPageAccess(Address at, bool accessible) {
+#ifdef _WIN32
+  DWORD old = 0;
+  ASSERT_NE(VirtualProtect(reinterpret_cast<void*>(at), Page(),
+                           accessible ? PAGE_READWRITE : PAGE_NOACCESS, &old),
+            0);
+#else
+  ASSERT_EQ(mprotect(reinterpret_cast<void*>(at), Page(),
+                     accessible ? PROT_READ | PROT_WRITE : PROT_NONE),
+            0);
+#endif
+}
+
+// Four pages of bytes 0, 1, 2, ... flush against the guard page, the third one inaccessible.
+struct Pages {
+  GuardedRegion region = GuardedRegion::Allocate(4 * host::detail::PageSize());
+  Address first = 0;
+
+  Pages() {
+    first = host::AddressOf(region.data());
+    for (std::size_t i = 0; i < region.size(); ++i)
+      region.data()[i] = static_cast<std::byte>(i * 7 % 251);
+    SetPageAccess(Hole(), false);
+  }
+  ~Pages() { SetPageAccess(Hole(), true); }
+  Address Hole() const { return first + 2 * Page(); }
+  Address End() const { return first + region.size(); }  // the guard page
+};
+
+TEST(MemoryProbe, OneRangeIsReadableWhereEveryPageItTouchesIs) {
+  Pages pages;
+  ASSERT_TRUE(pages.region.valid());
+  const std::size_t page = Page();
+  const Address hole = pages.Hole(), end = pages.End();
+  struct Case {
+    const char* what;
+    Address at;
+    std::size_t size;
+    bool readable;
+  } cases[] = {
+      {"nothing at all", 0, 0, true},
+      {"nothing at a null address", 0, 0, true},
+      {"a null address", 0, 1, false},
+      {"a range wrapping the address space", ~Address{0} - 3, 8, false},
+      {"the first two pages", pages.first, 2 * page, true},
+      {"one byte below the hole", hole - 1, 1, true},
+      {"two pages into the hole", pages.first + 1, 2 * page, false},
+      {"the hole's last byte", hole + page - 1, 1, false},
+      {"a range across the hole", pages.first, 4 * page, false},
+      {"the last page", hole + page, page, true},
+      {"the last page and one byte of the guard", hole + page, page + 1, false},
+      {"the guard page", end, 1, false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(host::IsReadable(c.at, c.size), c.readable) << c.what;
+    EXPECT_EQ(host::IsWritable(c.at, c.size), c.readable) << c.what;
+  }
+  // Probing for writing writes nothing of its own.
+  for (std::size_t i = 0; i < 2 * page; ++i)
+    ASSERT_EQ(pages.region.data()[i], static_cast<std::byte>(i * 7 % 251)) << "byte " << i;
+}
+
+TEST(MemoryProbe, ReadOnlyMemoryIsReadableButNotWritable) {
+  GuardedRegion region = GuardedRegion::Allocate(3 * Page() + 5);
+  ASSERT_TRUE(region.valid());
+  std::memset(region.data(), 'k', region.size());
+  region.MakeReadOnly();
+  const Address at = host::AddressOf(region.data());
+  EXPECT_TRUE(host::IsReadable(at, region.size()));
+  EXPECT_FALSE(host::IsWritable(at, region.size()));
+  EXPECT_FALSE(host::IsWritable(at + region.size() - 1, 1));
+  MemoryRange ranges[] = {{at, region.size()}, {at + 7, 1}, {0, 0}};
+  host::MarkWritable(ranges);
+  EXPECT_FALSE(ranges[0].ok);
+  EXPECT_FALSE(ranges[1].ok);
+  EXPECT_TRUE(ranges[2].ok) << "nothing at all can always be written";
+}
+
+// More ranges than one request takes, the unreadable ones among them: each marked for itself,
+// and the bytes of every readable one read into its place.
+TEST(MemoryProbe, ABatchMarksEveryRangeForItself) {
+  Pages pages;
+  ASSERT_TRUE(pages.region.valid());
+  const std::size_t page = Page();
+  std::vector<MemoryRange> ranges;
+  std::vector<bool> readable;
+  for (std::size_t i = 0; i < 3000; ++i) {
+    const std::size_t size = i % 13;
+    switch (i % 5) {
+      case 0:  // in the hole, or reaching into it from below
+        ranges.push_back({pages.Hole() - (i % 3), size + 3});
+        readable.push_back(false);
+        break;
+      case 1:  // the guard page after the last one
+        ranges.push_back({pages.End() - size / 2, size + 1});
+        readable.push_back(false);
+        break;
+      case 2:
+        ranges.push_back({(i % 7) == 0 ? 0 : pages.first + i % page, (i % 7) == 0 ? 0 : size});
+        readable.push_back(true);
+        break;
+      default:  // the first two pages, and the last one
+        ranges.push_back({(i % 2 ? pages.first : pages.Hole() + page) + i % (page - 12), size});
+        readable.push_back(true);
+    }
+  }
+  ranges.push_back({0, 4});
+  readable.push_back(false);
+  std::size_t total = 0;
+  for (const MemoryRange& r : ranges) total += r.size;
+  std::vector<char> bytes(total, '\x5A');
+  host::ReadRanges(ranges, bytes.data());
+
+  std::size_t offset = 0;
+  for (std::size_t i = 0; i < ranges.size(); ++i) {
+    const MemoryRange& r = ranges[i];
+    ASSERT_EQ(r.ok, readable[i]) << "range " << i << " (" << r.size << " bytes)";
+    if (r.ok && r.size != 0) {
+      EXPECT_EQ(std::memcmp(bytes.data() + offset, reinterpret_cast<const void*>(r.at), r.size), 0)
+          << "range " << i;
+    }
+    offset += r.size;
+  }
+  host::MarkWritable(ranges);
+  for (std::size_t i = 0; i < ranges.size(); ++i)
+    ASSERT_EQ(ranges[i].ok, readable[i]) << "range " << i << " for writing";
+}
+
+// --- the registered records, checked after every call ------------------------------------
+
+std::string Changed(const std::string& what) {
+  return "the registered record of " + what + " changed after registration";
+}
+
+int Count(const std::vector<std::string>& faults, const std::string& fault) {
+  return static_cast<int>(std::count(faults.begin(), faults.end(), fault));
+}
+
+// A plug-in whose records lie on pages of their own: a class with one property and one
+// method, and two global methods.
+namespace records {
+
+constexpr std::size_t kWord = sizeof(Address);
+GuardedRegion* pages = nullptr;
+Address* classRecord = nullptr;  // 18 words, then a property (10) and 3 methods (3 each)
+Address* property = nullptr;
+Address* classMethod = nullptr;
+Address* firstGlobal = nullptr;
+Address* secondGlobal = nullptr;
+
+std::int32_t Answer() { return 42; }
+Address Text(const char* s) { return host::AddressOf(s); }
+
+void Main(host::Resolver resolve) {
+  using Register = void (*)(void*);
+  using Announce = void (*)(std::int32_t);
+  host::FunctionAt<Announce>(host::AddressOf(resolve("RegisterPluginVersion")))(5);
+  Address* words = reinterpret_cast<Address*>(pages->data());
+  classRecord = words;
+  property = words + 18;
+  classMethod = property + 10;
+  firstGlobal = classMethod + 3;
+  // The second global method on the page after, which a test makes inaccessible.
+  secondGlobal = reinterpret_cast<Address*>(pages->data() + Page());
+  const Address code = host::CodeAddress(&Answer);
+  const Address classWords[18] = {5, Text("Tally"),
+                                  0, kWord,
+                                  0, 0,
+                                  0, host::AddressOf(property),
+                                  1, host::AddressOf(classMethod),
+                                  1};
+  std::memcpy(classRecord, classWords, sizeof classWords);
+  const Address propertyWords[10] = {0, Text("Count"), Text("Integer"), 0, ~Address{0}, 0, 0};
+  std::memcpy(property, propertyWords, sizeof propertyWords);
+  const Address methods[3][3] = {{code, 0, Text("Peek() as integer")},
+                                 {code, 0, Text("First() as integer")},
+                                 {code, 0, Text("Second() as integer")}};
+  std::memcpy(classMethod, methods[0], sizeof methods[0]);
+  std::memcpy(firstGlobal, methods[1], sizeof methods[1]);
+  std::memcpy(secondGlobal, methods[2], sizeof methods[2]);
+  host::FunctionAt<Register>(host::AddressOf(resolve("PluginRegisterClass")))(classRecord);
+  host::FunctionAt<Register>(host::AddressOf(resolve("PluginRegisterMethod")))(firstGlobal);
+  host::FunctionAt<Register>(host::AddressOf(resolve("PluginRegisterMethod")))(secondGlobal);
+}
+
+}  // namespace records
+
+class RecordChecks : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    records::pages = &region;
+    ASSERT_TRUE(region.valid());
+    host.Load(&records::Main);
+    ASSERT_TRUE(host.Validate().empty()) << host::JoinFaults(host.Validate());
+    ASSERT_TRUE(host.CheckAccounting().empty());
+  }
+  // Two checks: what the first names, the second names no more.
+  std::vector<std::string> CheckTwice() {
+    std::vector<std::string> faults = host.CheckAccounting();
+    EXPECT_EQ(host.Call<std::int32_t>("First"), 42);
+    const std::vector<std::string> again = host.CheckAccounting();
+    EXPECT_TRUE(again.empty()) << "named twice:" << host::JoinFaults(again);
+    return faults;
+  }
+
+  GuardedRegion region = GuardedRegion::Allocate(2 * host::detail::PageSize());
+  host::Host host;
+};
+
+TEST_F(RecordChecks, RecordsAsRegisteredAreClean) {
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(host.Call<std::int32_t>("Second"), 42);
+    const std::vector<std::string> faults = host.CheckAccounting();
+    EXPECT_TRUE(faults.empty()) << host::JoinFaults(faults);
+  }
+}
+
+TEST_F(RecordChecks, EachChangedRecordIsNamedOnce) {
+  const Address declaration = records::firstGlobal[2];
+  records::firstGlobal[2] = records::Text("First() as double");
+  records::property[6] = 4;
+  records::classMethod[0] = 0;
+  records::classRecord[8] = 0;
+  const std::vector<std::string> faults = CheckTwice();
+  records::firstGlobal[2] = declaration;
+  EXPECT_EQ(Count(faults, Changed("First() as integer")), 1) << host::JoinFaults(faults);
+  EXPECT_EQ(Count(faults, Changed("Tally.Count")), 1) << host::JoinFaults(faults);
+  EXPECT_EQ(Count(faults, Changed("Tally.Peek() as integer")), 1) << host::JoinFaults(faults);
+  EXPECT_EQ(Count(faults, Changed("class Tally")), 1) << host::JoinFaults(faults);
+  EXPECT_EQ(faults.size(), 4u) << host::JoinFaults(faults);
+}
+
+// The data offset word is the host's: what it wrote there is no change of the record.
+TEST_F(RecordChecks, TheDataOffsetWordIsTheHosts) {
+  EXPECT_EQ(host::Low32(records::classRecord[4]), host::Host::kDefaultDataOffset);
+  records::classRecord[4] = 3 * records::kWord;
+  const std::vector<std::string> faults = CheckTwice();
+  ASSERT_EQ(faults.size(), 1u) << host::JoinFaults(faults);
+  EXPECT_NE(faults[0].find("the data offset word of class Tally reads"), std::string::npos)
+      << faults[0];
+}
+
+TEST_F(RecordChecks, ARecordNoLongerReadableIsNamedOnce) {
+  SetPageAccess(host::AddressOf(records::secondGlobal), false);
+  const std::vector<std::string> faults = CheckTwice();
+  SetPageAccess(host::AddressOf(records::secondGlobal), true);
+  EXPECT_EQ(faults, std::vector<std::string>{Changed("Second() as integer")});
+}
+
+// The class record itself gone: named, and its rows are not looked at.
+TEST_F(RecordChecks, AClassNoLongerReadableIsNamedWithoutItsRows) {
+  SetPageAccess(host::AddressOf(records::classRecord), false);
+  const std::vector<std::string> faults = host.CheckAccounting();
+  SetPageAccess(host::AddressOf(records::classRecord), true);
+  EXPECT_EQ(Count(faults, Changed("class Tally")), 1) << host::JoinFaults(faults);
+  EXPECT_EQ(Count(faults, Changed("First() as integer")), 1)
+      << "the first global method shares the page" << host::JoinFaults(faults);
+  EXPECT_EQ(faults.size(), 2u) << host::JoinFaults(faults);
+}
+
+}  // namespace
