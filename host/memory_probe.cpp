@@ -52,25 +52,39 @@ enum class Way { Read, Write };
 
 // The kernel moves the ranges' bytes between this process's memory and `local` (their sizes
 // back to back), a read or a write that faults nowhere, and each range it moved whole is marked
-// ok; one it stopped at is not, and the ranges after it go in the next request. A kernel that
-// refuses the call itself (an old one, or a sandbox) leaves the question open: the ranges are
-// then taken as they come, as a host without the check would take them.
+// ok; one it stopped at is not, and the ranges after it go in the next request. Ranges that
+// follow each other in memory go as one stretch (the kernel's work is by the stretch); when
+// such a stretch stops, its ranges go again one by one. A kernel that refuses the call itself
+// (an old one, or a sandbox) leaves the question open: the ranges are then taken as they come,
+// as a host without the check would take them.
 void Transfer(std::span<MemoryRange> ranges, char* local, Way way) {
   const pid_t self = getpid();
   std::size_t next = 0, offset = 0;  // the first range not yet marked, and its bytes in `local`
+  std::size_t alone = 0;             // ranges before this one go one by one
   while (next < ranges.size()) {
+    struct Stretch {
+      std::size_t first, last, start;  // ranges first..last, from `start` in `local`
+    };
     iovec here[kBatch], there[kBatch];
-    std::size_t index[kBatch], start[kBatch];
+    Stretch stretches[kBatch];
     std::size_t count = 0;
-    for (; next < ranges.size() && count < kBatch; ++next) {
+    for (; next < ranges.size(); ++next) {
       MemoryRange& r = ranges[next];
       r.ok = !Impossible(r.at, r.size);
       if (r.ok && r.size != 0) {
-        here[count] = {local + offset, r.size};
-        there[count] = {reinterpret_cast<void*>(r.at), r.size};
-        index[count] = next;
-        start[count] = offset;
-        ++count;
+        const bool joins = count != 0 && next >= alone &&
+                           AddressOf(there[count - 1].iov_base) + there[count - 1].iov_len == r.at;
+        if (joins) {
+          here[count - 1].iov_len += r.size;
+          there[count - 1].iov_len += r.size;
+          stretches[count - 1].last = next;
+        } else {
+          if (count == kBatch) break;
+          here[count] = {local + offset, r.size};
+          there[count] = {reinterpret_cast<void*>(r.at), r.size};
+          stretches[count] = {next, next, offset};
+          ++count;
+        }
       }
       offset += r.size;
     }
@@ -88,9 +102,18 @@ void Transfer(std::span<MemoryRange> ranges, char* local, Way way) {
         whole -= here[k].iov_len;
         continue;
       }
-      ranges[index[k]].ok = false;  // the request stopped here: go on after it
-      next = index[k] + 1;
-      offset = start[k] + here[k].iov_len;
+      // The request stopped in this stretch: a range of its own is marked, the ranges of a
+      // longer stretch go again one by one.
+      const Stretch& stopped = stretches[k];
+      if (stopped.first == stopped.last) {
+        ranges[stopped.first].ok = false;
+        next = stopped.first + 1;
+        offset = stopped.start + here[k].iov_len;
+      } else {
+        next = stopped.first;
+        offset = stopped.start;
+        alone = stopped.last + 1;
+      }
       break;
     }
   }

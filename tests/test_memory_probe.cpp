@@ -156,6 +156,34 @@ TEST(MemoryProbe, ABatchMarksEveryRangeForItself) {
     ASSERT_EQ(ranges[i].ok, readable[i]) << "range " << i << " for writing";
 }
 
+// Rows side by side, as a registered table lies, read as one stretch: those below the hole
+// are read, each row reaching into it is not, and the rows after it are read again.
+TEST(MemoryProbe, RowsSideBySideAreMarkedOneByOne) {
+  Pages pages;
+  ASSERT_TRUE(pages.region.valid());
+  const std::size_t page = Page();
+  std::vector<MemoryRange> ranges;
+  for (Address at = pages.Hole() - 96; at < pages.Hole() + 24; at += 24) ranges.push_back({at, 24});
+  ranges.push_back({pages.Hole() + page, 8});  // the last page
+  ranges.push_back({pages.Hole() + page + 8, 0});
+  ranges.push_back({pages.Hole() + page + 8, 16});
+  std::vector<char> bytes(ranges.size() * 24, '\0');
+  host::ReadRanges(ranges, bytes.data());
+  const bool readable[] = {true, true, true, true, false, true, true, true};
+  ASSERT_EQ(ranges.size(), std::size(readable));
+  std::size_t offset = 0;
+  for (std::size_t i = 0; i < ranges.size(); ++i) {
+    EXPECT_EQ(ranges[i].ok, readable[i]) << "row " << i;
+    if (ranges[i].ok) {
+      EXPECT_EQ(std::memcmp(bytes.data() + offset, reinterpret_cast<const void*>(ranges[i].at),
+                            ranges[i].size),
+                0)
+          << "row " << i;
+    }
+    offset += ranges[i].size;
+  }
+}
+
 // --- the registered records, checked after every call ------------------------------------
 
 std::string Changed(const std::string& what) {
