@@ -9,7 +9,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include "host/standin_host.h"
+#include "host/shared_host.h"
 
 namespace bench {
 
@@ -70,9 +70,7 @@ struct TimedFunction {
 
 // A registered global method's function, by name (registered once).
 inline TimedFunction RegisteredFunction(host::Host& h, const IntegerMethod& method) {
-  const std::vector<const host::DecodedMethod*> methods = h.FindMethods("", method.name);
-  if (methods.size() != 1) throw std::logic_error("a timed method is not registered once");
-  const host::Address address = methods[0]->function;
+  const host::Address address = host::GlobalFunctionAddress(h, method.name);
   TimedFunction f;
   switch (method.signature) {
     case Signature::kUnary:

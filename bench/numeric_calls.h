@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "host/standin_host.h"
+#include "host/shared_host.h"
 #include "plugin/plugin.h"
 
 namespace bench {
@@ -112,20 +112,11 @@ inline std::vector<Hyperbolic> HyperbolicFunctions() {
 }
 
 // The stand-in host with the plug-in loaded, for the whole run.
-inline host::Host& NumericHost() {
-  static host::Host* const h = [] {
-    auto* made = new host::Host;
-    made->Load(&REALPluginMain);
-    return made;
-  }();
-  return *h;
-}
+inline host::Host& NumericHost() { return host::SharedHost(&REALPluginMain); }
 
 // The function the host's registry holds for the global method `name`, as the host calls it.
 inline Unary RegisteredFunction(const char* name) {
-  const std::vector<const host::DecodedMethod*> methods = NumericHost().FindMethods("", name);
-  if (methods.size() != 1) throw std::logic_error(std::string(name) + " is not registered once");
-  return host::detail::FunctionAt<Unary>(methods[0]->function);
+  return host::GlobalFunction<Unary>(NumericHost(), name);
 }
 
 // Every argument through `f` once; the sum keeps the calls from being dropped.

@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "host/standin_host.h"
+#include "host/shared_host.h"
 
 extern "C" void REALPluginMain(void* (*resolver)(const char* name));
 
@@ -26,15 +26,6 @@ namespace {
 
 using Method = double (*)(double);
 
-// The function the host's registry holds for the global method `name`.
-Method RegisteredFunction(const host::Host& h, const std::string& name) {
-  const std::vector<const host::DecodedMethod*> methods = h.FindMethods("", name);
-  if (methods.size() != 1) {
-    std::fprintf(stderr, "%s is not registered once\n", name.c_str());
-    std::exit(2);
-  }
-  return host::detail::FunctionAt<Method>(methods[0]->function);
-}
 using MpfrFunction = int (*)(mpfr_ptr, mpfr_srcptr, mpfr_rnd_t);
 
 // The arguments offset + sign * 2^e * (1 + f): e uniform in [lowBinade, highBinade), f random
@@ -118,8 +109,8 @@ int main(int argc, char** argv) {
   bool failed = false;
   uint64_t seed = 1;
   for (const Region& region : kRegions) {
-    const Worst worst =
-        Sweep(region, RegisteredFunction(h, region.method), count, seed++, x, exact, scratch);
+    const Worst worst = Sweep(region, host::GlobalFunction<Method>(h, region.method), count, seed++,
+                              x, exact, scratch);
     std::printf("%-5s %s2^[%d, %d)%s: worst %.6f ulp at %.17g, %ld of %ld not correctly rounded\n",
                 region.method, region.offset != 0 ? "1 + " : "", region.lowBinade,
                 region.highBinade, region.bothSigns ? ", both signs" : "", worst.ulps,
