@@ -197,9 +197,10 @@ std::optional<uint64_t> DumpLength(const std::vector<Shown>& texts, int32_t hexl
 }
 
 // Calls whose result would be too large to be worth making: a dump or a block past a few
-// hundred kilobytes costs the fuzzer far more than it teaches it (every writer and every
-// scratch path is reached by far smaller ones). A dump longer than the largest string is
-// refused by the plug-in before it takes any memory, so those stay in.
+// hundred kilobytes costs the fuzzer far more than it teaches it. The largest stretch the dump's
+// writers work in is 64 KiB (the periodic copies) and the scratch leaves the stack past 4 KiB,
+// so smaller calls reach every path. A dump longer than the largest string is refused by the
+// plug-in before it takes any memory, so those stay in.
 constexpr uint64_t kLimit = 256 << 10;
 constexpr uint64_t kLongestString = 2147483647;
 
