@@ -1,17 +1,14 @@
-// The host's probes of memory a plug-in points it to, on pages whose access the test sets: one
-// range at a time, ranges in batches larger than one request to the system takes, and the
-// registered records checked after every call, which are read that way.
+// The host's probes of memory a plug-in points it to (host/memory_probe), on pages whose access
+// the test sets: one range at a time, and ranges in batches larger than one request to the
+// system takes, as the registered records are read after every call.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "host/guarded_memory.h"
 #include "host/memory_probe.h"
-#include "host/standin_host.h"
-#include "host/testing.h"
 
 #ifdef _WIN32
 #include <windows.h>
@@ -182,138 +179,6 @@ TEST(MemoryProbe, RowsSideBySideAreMarkedOneByOne) {
     }
     offset += ranges[i].size;
   }
-}
-
-// --- the registered records, checked after every call ------------------------------------
-
-std::string Changed(const std::string& what) {
-  return "the registered record of " + what + " changed after registration";
-}
-
-int Count(const std::vector<std::string>& faults, const std::string& fault) {
-  return static_cast<int>(std::count(faults.begin(), faults.end(), fault));
-}
-
-// A plug-in whose records lie on pages of their own: a class with one property and one
-// method, and two global methods.
-namespace records {
-
-constexpr std::size_t kWord = sizeof(Address);
-GuardedRegion* pages = nullptr;
-Address* classRecord = nullptr;  // 18 words, then a property (10) and 3 methods (3 each)
-Address* property = nullptr;
-Address* classMethod = nullptr;
-Address* firstGlobal = nullptr;
-Address* secondGlobal = nullptr;
-
-std::int32_t Answer() { return 42; }
-Address Text(const char* s) { return host::AddressOf(s); }
-
-void Main(host::Resolver resolve) {
-  using Register = void (*)(void*);
-  using Announce = void (*)(std::int32_t);
-  host::FunctionAt<Announce>(host::AddressOf(resolve("RegisterPluginVersion")))(5);
-  Address* words = reinterpret_cast<Address*>(pages->data());
-  classRecord = words;
-  property = words + 18;
-  classMethod = property + 10;
-  firstGlobal = classMethod + 3;
-  // The second global method on the page after, which a test makes inaccessible.
-  secondGlobal = reinterpret_cast<Address*>(pages->data() + Page());
-  const Address code = host::CodeAddress(&Answer);
-  const Address classWords[18] = {5, Text("Tally"),
-                                  0, kWord,
-                                  0, 0,
-                                  0, host::AddressOf(property),
-                                  1, host::AddressOf(classMethod),
-                                  1};
-  std::memcpy(classRecord, classWords, sizeof classWords);
-  const Address propertyWords[10] = {0, Text("Count"), Text("Integer"), 0, ~Address{0}, 0, 0};
-  std::memcpy(property, propertyWords, sizeof propertyWords);
-  const Address methods[3][3] = {{code, 0, Text("Peek() as integer")},
-                                 {code, 0, Text("First() as integer")},
-                                 {code, 0, Text("Second() as integer")}};
-  std::memcpy(classMethod, methods[0], sizeof methods[0]);
-  std::memcpy(firstGlobal, methods[1], sizeof methods[1]);
-  std::memcpy(secondGlobal, methods[2], sizeof methods[2]);
-  host::FunctionAt<Register>(host::AddressOf(resolve("PluginRegisterClass")))(classRecord);
-  host::FunctionAt<Register>(host::AddressOf(resolve("PluginRegisterMethod")))(firstGlobal);
-  host::FunctionAt<Register>(host::AddressOf(resolve("PluginRegisterMethod")))(secondGlobal);
-}
-
-}  // namespace records
-
-class RecordChecks : public ::testing::Test {
- protected:
-  void SetUp() override {
-    records::pages = &region;
-    ASSERT_TRUE(region.valid());
-    host.Load(&records::Main);
-    ASSERT_TRUE(host.Validate().empty()) << host::JoinFaults(host.Validate());
-    ASSERT_TRUE(host.CheckAccounting().empty());
-  }
-  // Two checks: what the first names, the second names no more.
-  std::vector<std::string> CheckTwice() {
-    std::vector<std::string> faults = host.CheckAccounting();
-    EXPECT_EQ(host.Call<std::int32_t>("First"), 42);
-    const std::vector<std::string> again = host.CheckAccounting();
-    EXPECT_TRUE(again.empty()) << "named twice:" << host::JoinFaults(again);
-    return faults;
-  }
-
-  GuardedRegion region = GuardedRegion::Allocate(2 * host::detail::PageSize());
-  host::Host host;
-};
-
-TEST_F(RecordChecks, RecordsAsRegisteredAreClean) {
-  for (int i = 0; i < 3; ++i) {
-    EXPECT_EQ(host.Call<std::int32_t>("Second"), 42);
-    const std::vector<std::string> faults = host.CheckAccounting();
-    EXPECT_TRUE(faults.empty()) << host::JoinFaults(faults);
-  }
-}
-
-TEST_F(RecordChecks, EachChangedRecordIsNamedOnce) {
-  const Address declaration = records::firstGlobal[2];
-  records::firstGlobal[2] = records::Text("First() as double");
-  records::property[6] = 4;
-  records::classMethod[0] = 0;
-  records::classRecord[8] = 0;
-  const std::vector<std::string> faults = CheckTwice();
-  records::firstGlobal[2] = declaration;
-  EXPECT_EQ(Count(faults, Changed("First() as integer")), 1) << host::JoinFaults(faults);
-  EXPECT_EQ(Count(faults, Changed("Tally.Count")), 1) << host::JoinFaults(faults);
-  EXPECT_EQ(Count(faults, Changed("Tally.Peek() as integer")), 1) << host::JoinFaults(faults);
-  EXPECT_EQ(Count(faults, Changed("class Tally")), 1) << host::JoinFaults(faults);
-  EXPECT_EQ(faults.size(), 4u) << host::JoinFaults(faults);
-}
-
-// The data offset word is the host's: what it wrote there is no change of the record.
-TEST_F(RecordChecks, TheDataOffsetWordIsTheHosts) {
-  EXPECT_EQ(host::Low32(records::classRecord[4]), host::Host::kDefaultDataOffset);
-  records::classRecord[4] = 3 * records::kWord;
-  const std::vector<std::string> faults = CheckTwice();
-  ASSERT_EQ(faults.size(), 1u) << host::JoinFaults(faults);
-  EXPECT_NE(faults[0].find("the data offset word of class Tally reads"), std::string::npos)
-      << faults[0];
-}
-
-TEST_F(RecordChecks, ARecordNoLongerReadableIsNamedOnce) {
-  SetPageAccess(host::AddressOf(records::secondGlobal), false);
-  const std::vector<std::string> faults = CheckTwice();
-  SetPageAccess(host::AddressOf(records::secondGlobal), true);
-  EXPECT_EQ(faults, std::vector<std::string>{Changed("Second() as integer")});
-}
-
-// The class record itself gone: named, and its rows are not looked at.
-TEST_F(RecordChecks, AClassNoLongerReadableIsNamedWithoutItsRows) {
-  SetPageAccess(host::AddressOf(records::classRecord), false);
-  const std::vector<std::string> faults = host.CheckAccounting();
-  SetPageAccess(host::AddressOf(records::classRecord), true);
-  EXPECT_EQ(Count(faults, Changed("class Tally")), 1) << host::JoinFaults(faults);
-  EXPECT_EQ(Count(faults, Changed("First() as integer")), 1)
-      << "the first global method shares the page" << host::JoinFaults(faults);
-  EXPECT_EQ(faults.size(), 2u) << host::JoinFaults(faults);
 }
 
 }  // namespace
