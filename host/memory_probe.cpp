@@ -45,8 +45,9 @@ bool Protected(Address at, std::size_t size, DWORD wanted) {
 
 #else
 
-// The ranges one request to the kernel takes at most (its UIO_MAXIOV).
-constexpr std::size_t kBatch = 1024;
+// The stretches of one request to the kernel (which takes up to 1024), few enough that the
+// request's lists sit on the stack.
+constexpr std::size_t kBatch = 256;
 
 enum class Way { Read, Write };
 
@@ -72,8 +73,11 @@ void Transfer(std::span<MemoryRange> ranges, char* local, Way way) {
       MemoryRange& r = ranges[next];
       r.ok = !Impossible(r.at, r.size);
       if (r.ok && r.size != 0) {
-        const bool joins = count != 0 && next >= alone &&
-                           AddressOf(there[count - 1].iov_base) + there[count - 1].iov_len == r.at;
+        const bool joins =
+            count != 0 && next >= alone &&
+            AddressOf(there[count - 1].iov_base) + there[count - 1].iov_len == r.at &&
+            static_cast<char*>(here[count - 1].iov_base) + here[count - 1].iov_len ==
+                local + offset;
         if (joins) {
           here[count - 1].iov_len += r.size;
           there[count - 1].iov_len += r.size;

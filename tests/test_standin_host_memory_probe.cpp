@@ -164,9 +164,11 @@ TEST(MemoryProbe, RowsSideBySideAreMarkedOneByOne) {
   ranges.push_back({pages.Hole() + page, 8});  // the last page
   ranges.push_back({pages.Hole() + page + 8, 0});
   ranges.push_back({pages.Hole() + page + 8, 16});
+  ranges.push_back({0, 4});  // never memory, between two rows side by side
+  ranges.push_back({pages.Hole() + page + 24, 8});
   std::vector<char> bytes(ranges.size() * 24, '\0');
   host::ReadRanges(ranges, bytes.data());
-  const bool readable[] = {true, true, true, true, false, true, true, true};
+  const bool readable[] = {true, true, true, true, false, true, true, true, false, true};
   ASSERT_EQ(ranges.size(), std::size(readable));
   std::size_t offset = 0;
   for (std::size_t i = 0; i < ranges.size(); ++i) {
