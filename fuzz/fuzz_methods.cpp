@@ -149,7 +149,7 @@ Shown ShownOf(const host::Value& v) {
     return shown;
   }
   shown.nil = false;
-  shown.bytes = all.substr(0, std::min(all.size(), static_cast<size_t>(std::max(shown.word, 0))));
+  shown.bytes = all.substr(0, static_cast<size_t>(std::max(shown.word, 0)));
   return shown;
 }
 
