@@ -22,14 +22,14 @@
 
 #include "bench/hex_dump_workloads.h"
 #include "bench/hexstring_call.h"
-#include "bench/integer_calls.h"
+#include "bench/median_reporter.h"
+#include "bench/tables.h"
+#include "bench/timing.h"
 #include "methods/hex_dump.h"
 
 namespace {
 
 using namespace bench;
-
-constexpr int kRepetitions = 5;  // the ratios take the median of each benchmark
 
 const std::vector<char>& Input(size_t size) {
   static std::map<size_t, std::vector<char>> inputs;
@@ -226,9 +226,6 @@ std::string LayoutName(size_t row, const char* what) {
   return std::string("layout/") + std::to_string(row) + "/" + what;
 }
 std::string SizeName(size_t size) { return "size/" + std::to_string(size); }
-std::string IntegerName(const IntegerMethod& method, bool least) {
-  return std::string("integer/") + method.name + (least ? "/least_work" : "");
-}
 
 // The kernel alone, formatting a warm input into the same output again and again.
 void LayoutKernel(benchmark::State& state, size_t row) {
@@ -281,188 +278,124 @@ void SizeCall(benchmark::State& state, size_t size) {
   OwnTimeOfCall(state, calls.at(size));
 }
 
-void IntegerLoop(benchmark::State& state, const IntegerMethod& method, bool least) {
-  static const IntegerArguments args = MakeIntegerArguments();
-  const TimedFunction function =
-      least ? LeastWorkFunction(method) : RegisteredFunction(TheHost(), method);
-  for (auto _ : state) benchmark::DoNotOptimize(CallLoop(function, args));
-  state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(kIntegerArguments));
-}
-
 void RegisterTables() {
-  const auto add = [](const std::string& name, auto&& function) {
-    return benchmark::RegisterBenchmark(name.c_str(), function)
-        ->Repetitions(kRepetitions)
-        ->ReportAggregatesOnly(true);
-  };
   for (size_t row = 0; row < std::size(kLayoutTable); ++row) {
-    add(LayoutName(row, "kernel"), [row](benchmark::State& s) { LayoutKernel(s, row); });
-    add(LayoutName(row, "call"), [row](benchmark::State& s) { LayoutCall(s, row); });
-    add(LayoutName(row, "memcpy"), [row](benchmark::State& s) { LayoutMemcpy(s, row); });
+    AddRepeated(LayoutName(row, "kernel"), [row](benchmark::State& s) { LayoutKernel(s, row); });
+    AddRepeated(LayoutName(row, "call"), [row](benchmark::State& s) { LayoutCall(s, row); });
+    AddRepeated(LayoutName(row, "memcpy"), [row](benchmark::State& s) { LayoutMemcpy(s, row); });
   }
   for (const size_t size : kSizeTable) {
-    add(SizeName(size), [size](benchmark::State& s) {
+    AddRepeated(SizeName(size), [size](benchmark::State& s) {
       SizeCall(s, size);
     })->Unit(benchmark::kMicrosecond);
-  }
-  for (const IntegerMethod& method : kIntegerMethods) {
-    for (const bool least : {false, true}) {
-      add(IntegerName(method, least),
-          [&method, least](benchmark::State& s) { IntegerLoop(s, method, least); });
-    }
   }
 }
 
 // ---- Ratios --------------------------------------------------------------------------------
 
-// The console table, and each run's time per iteration kept for the ratios.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs) {
-      const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
-      if (median || run.run_type == Run::RT_Iteration) {
-        const std::string& name = run.run_name.function_name;
-        seconds_[name] =
-            run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
-        for (const auto& [counter, value] : run.counters) {
-          if (counter.ends_with("_us")) seconds_[name + "." + counter] = value.value * 1e-6;
-        }
-      }
-    }
-    ConsoleReporter::ReportRuns(runs);
+// The layout table and the size table from the medians the reporter kept.
+void PrintTables(const MedianReporter& reporter) {
+  std::vector<LayoutTableRow> layoutRows;
+  for (size_t row = 0; row < std::size(kLayoutTable); ++row) {
+    if (!reporter.Has(LayoutName(row, "memcpy"))) continue;  // filtered out
+    const double memcpy = reporter.At(LayoutName(row, "memcpy"));
+    layoutRows.push_back(
+        {kLayoutTable[row].name,
+         OutputSize(TableLayout(kLayoutTable[row], std::vector<char>(kLayoutInput))),
+         reporter.At(LayoutName(row, "kernel")) / memcpy,
+         reporter.At(LayoutName(row, "call") + ".own_us") / memcpy});
   }
+  if (!layoutRows.empty()) PrintLayoutTable(kLayoutInput, layoutRows);
+  std::vector<SizeTableRow> sizeRows;
+  for (const size_t size : kSizeTable) {
+    const std::string name = SizeName(size);
+    if (!reporter.Has(name + ".own_us")) continue;
+    sizeRows.push_back({size, reporter.At(name + ".own_us"),
+                        reporter.At(name + ".take_write_free_us"),
+                        reporter.At(name + ".least_work_us")});
+  }
+  if (!sizeRows.empty()) PrintSizeTable(sizeRows);
+}
 
-  void PrintRatios() const {
-    struct RatioRow {
-      const char* heading;  // printed before the row when not null
-      const char* a;
-      const char* b;
-      const char* note;
-    };
-    static constexpr RatioRow kRatios[] = {
-        {"ratios (time / time, medians of the repetitions)", "warm/HexDump",
-         "warm/MemcpyOfOutputSize", "goal <= 5"},
-        {nullptr, "warm/HexDumpBaseline", "warm/MemcpyOfOutputSize", "SSE2 only"},
-        {nullptr, "warm/MallocHexDumpFree", "warm/MemcpyOfOutputSize",
-         "the call as the method makes it"},
-        {nullptr, "warm/MallocHexDumpFree", "warm/MallocWriteFree",
-         "the same, over the allocation alone"},
-        {nullptr, "warm/NaivePerByte", "warm/HexDump", "speed-up over the per-byte formatter"},
-        {nullptr, "cold/MallocHexDumpFree", "cold/MallocWriteFree", "goal <= 1.5"},
-        {nullptr, "cold_odd/MallocHexDumpFree", "cold_odd/MallocWriteFree",
-         "(3, 7, ...) over a fresh-page write, goal <= 1.2"},
-        {nullptr, "warm_odd/HexDump", "warm_odd/MemcpyOfOutputSize", ""},
-        {"Hexstring through the stand-in host (own: the call less REALBuildString)",
-         "call/warm.own_us", "warm/MemcpyOfOutputSize", "goal <= 5"},
-        {nullptr, "call/warm.own_us", "call/warm.take_write_free_us",
-         "the floor the ownership leaves"},
-        {nullptr, "call/warm.whole_us", "warm/MemcpyOfOutputSize", "the host's copies included"},
-        {nullptr, "call/cold", "call/cold.take_write_free_us", "goal <= 1.3"},
-        {nullptr, "call/cold.own_us", "call/cold.take_write_free_us", "own share"},
-        {nullptr, "call/cold_odd", "call/cold_odd.take_write_free_us", "goal <= 1.5"},
-        {nullptr, "call/cold_odd.own_us", "call/cold_odd.take_write_free_us",
-         "own share, goal <= 1.2"},
-        {nullptr, "call/cold_nul_lineend", "call/cold", "goal <= 0.01"},
-        {"Hexstring, its result built by a lean host string builder (one malloc, one memcpy)",
-         "call/warm_lean.whole_us", "warm/MemcpyOfOutputSize", "whole call"},
-        {nullptr, "call/warm_lean.own_us", "warm/MemcpyOfOutputSize", "own share"},
-        {nullptr, "call/warm_lean.own_us", "call/warm_lean.take_write_free_us",
-         "the floor the ownership leaves"},
-        {nullptr, "call/warm_lean.whole_us", "call/warm_lean.write_copy_us",
-         "over write + copy, the least with a copying host"},
-        {nullptr, "call/cold_lean", "call/cold_lean.take_write_free_us", "goal <= 1.3"},
-        {nullptr, "call/cold_lean.own_us", "call/cold_lean.take_write_free_us", "own share"},
-        {nullptr, "call/cold_lean", "call/cold_lean.write_copy_us",
-         "over write + copy, the least with a copying host"},
-        {nullptr, "call/cold_odd_lean", "call/cold_odd_lean.take_write_free_us", "goal <= 1.5"},
-        {nullptr, "call/cold_odd_lean.own_us", "call/cold_odd_lean.take_write_free_us",
-         "own share"},
-        {nullptr, "call/cold_odd_lean", "call/cold_odd_lean.write_copy_us",
-         "over write + copy, the least with a copying host"},
-    };
-    for (const RatioRow& row : kRatios) {
-      if (row.heading != nullptr) std::printf("\n%s:\n", row.heading);
-      Ratio(row.a, row.b, row.note);
-    }
-    PrintTables();
-    std::printf("\ninput GB/s:\n");
-    Speed("warm/HexDump", kWarmInput, "goal >= 2");
-    Speed("warm/MallocHexDumpFree", kWarmInput, "");
-    Speed("warm/NaivePerByte", kWarmInput, "");
-    Speed("cold/MallocHexDumpFree", kColdInput, "");
-    Speed("warm_odd/HexDump", kWarmInput, "goal >= 0.5");
+// The ratios of the medians the reporter kept, then the tables and the speeds.
+void PrintRatios(const MedianReporter& reporter) {
+  const auto ratio = [&](const std::string& a, const std::string& b, const char* note) {
+    if (!reporter.Has(a) || !reporter.Has(b)) return;
+    std::printf("  %-30s / %-30s %9.4g  %s\n", a.c_str(), b.c_str(),
+                reporter.At(a) / reporter.At(b), note);
+  };
+  const auto speed = [&](const std::string& name, size_t input, const char* note) {
+    if (!reporter.Has(name)) return;
+    std::printf("  %-24s %7.2f  %s\n", name.c_str(),
+                static_cast<double>(input) / reporter.At(name) / 1e9, note);
+  };
+  struct RatioRow {
+    const char* heading;  // printed before the row when not null
+    const char* a;
+    const char* b;
+    const char* note;
+  };
+  static constexpr RatioRow kRatios[] = {
+      {"ratios (time / time, medians of the repetitions)", "warm/HexDump",
+       "warm/MemcpyOfOutputSize", "goal <= 5"},
+      {nullptr, "warm/HexDumpBaseline", "warm/MemcpyOfOutputSize", "SSE2 only"},
+      {nullptr, "warm/MallocHexDumpFree", "warm/MemcpyOfOutputSize",
+       "the call as the method makes it"},
+      {nullptr, "warm/MallocHexDumpFree", "warm/MallocWriteFree",
+       "the same, over the allocation alone"},
+      {nullptr, "warm/NaivePerByte", "warm/HexDump", "speed-up over the per-byte formatter"},
+      {nullptr, "cold/MallocHexDumpFree", "cold/MallocWriteFree", "goal <= 1.5"},
+      {nullptr, "cold_odd/MallocHexDumpFree", "cold_odd/MallocWriteFree",
+       "(3, 7, ...) over a fresh-page write, goal <= 1.2"},
+      {nullptr, "warm_odd/HexDump", "warm_odd/MemcpyOfOutputSize", ""},
+      {"Hexstring through the stand-in host (own: the call less REALBuildString)",
+       "call/warm.own_us", "warm/MemcpyOfOutputSize", "goal <= 5"},
+      {nullptr, "call/warm.own_us", "call/warm.take_write_free_us",
+       "the floor the ownership leaves"},
+      {nullptr, "call/warm.whole_us", "warm/MemcpyOfOutputSize", "the host's copies included"},
+      {nullptr, "call/cold", "call/cold.take_write_free_us", "goal <= 1.3"},
+      {nullptr, "call/cold.own_us", "call/cold.take_write_free_us", "own share"},
+      {nullptr, "call/cold_odd", "call/cold_odd.take_write_free_us", "goal <= 1.5"},
+      {nullptr, "call/cold_odd.own_us", "call/cold_odd.take_write_free_us",
+       "own share, goal <= 1.2"},
+      {nullptr, "call/cold_nul_lineend", "call/cold", "goal <= 0.01"},
+      {"Hexstring, its result built by a lean host string builder (one malloc, one memcpy)",
+       "call/warm_lean.whole_us", "warm/MemcpyOfOutputSize", "whole call"},
+      {nullptr, "call/warm_lean.own_us", "warm/MemcpyOfOutputSize", "own share"},
+      {nullptr, "call/warm_lean.own_us", "call/warm_lean.take_write_free_us",
+       "the floor the ownership leaves"},
+      {nullptr, "call/warm_lean.whole_us", "call/warm_lean.write_copy_us",
+       "over write + copy, the least with a copying host"},
+      {nullptr, "call/cold_lean", "call/cold_lean.take_write_free_us", "goal <= 1.3"},
+      {nullptr, "call/cold_lean.own_us", "call/cold_lean.take_write_free_us", "own share"},
+      {nullptr, "call/cold_lean", "call/cold_lean.write_copy_us",
+       "over write + copy, the least with a copying host"},
+      {nullptr, "call/cold_odd_lean", "call/cold_odd_lean.take_write_free_us", "goal <= 1.5"},
+      {nullptr, "call/cold_odd_lean.own_us", "call/cold_odd_lean.take_write_free_us", "own share"},
+      {nullptr, "call/cold_odd_lean", "call/cold_odd_lean.write_copy_us",
+       "over write + copy, the least with a copying host"},
+  };
+  for (const RatioRow& row : kRatios) {
+    if (row.heading != nullptr) std::printf("\n%s:\n", row.heading);
+    ratio(row.a, row.b, row.note);
   }
-
- private:
-  double At(const std::string& name) const {
-    const auto x = seconds_.find(name);
-    return x == seconds_.end() ? 0 : x->second;
-  }
-
-  void PrintTables() const {
-    std::printf(
-        "\nlayout table, %zu KiB warm input (time / warm memcpy of the output; in brackets "
-        "that over the first row's; goal <= 1.2 at kernel and call):\n",
-        kLayoutInput / 1024);
-    std::printf("  %-34s %8s %18s %18s\n", "layout", "output", "kernel", "call, own");
-    const double kernel0 = At(LayoutName(0, "kernel")) / At(LayoutName(0, "memcpy"));
-    const double call0 = At(LayoutName(0, "call") + ".own_us") / At(LayoutName(0, "memcpy"));
-    for (size_t row = 0; row < std::size(kLayoutTable); ++row) {
-      const double memcpy = At(LayoutName(row, "memcpy"));
-      const double kernel = At(LayoutName(row, "kernel")) / memcpy;
-      const double call = At(LayoutName(row, "call") + ".own_us") / memcpy;
-      std::printf("  %-34s %8zu %8.2f (%6.2f) %8.2f (%6.2f)\n", kLayoutTable[row].name,
-                  OutputSize(TableLayout(kLayoutTable[row], std::vector<char>(kLayoutInput))),
-                  kernel, kernel / kernel0, call, call / call0);
-    }
-    std::printf(
-        "\nsize table, layout (2,16,...) (own time per call / take + write + free of "
-        "the output's size in the same loop; goal <= 2):\n");
-    for (const size_t size : kSizeTable) {
-      const std::string name = SizeName(size);
-      const double own = At(name + ".own_us"), scratch = At(name + ".take_write_free_us"),
-                   leastWork = At(name + ".least_work_us");
-      std::printf(
-          "  input %6zu B: own %8.3f us, take+write+free %8.3f us, ratio %6.2f; "
-          "least-work call %8.3f us, own / that %6.2f\n",
-          size, own * 1e6, scratch * 1e6, own / scratch, leastWork * 1e6, own / leastWork);
-    }
-    std::printf(
-        "\ninteger methods (time per call / a least-work function of the same "
-        "signature; goal <= 1.5):\n");
-    for (const IntegerMethod& method : kIntegerMethods) {
-      const double time = At(IntegerName(method, false)), least = At(IntegerName(method, true));
-      std::printf("  %-16s %7.2f ns / %7.2f ns = %6.2f\n", method.name,
-                  time / kIntegerArguments * 1e9, least / kIntegerArguments * 1e9, time / least);
-    }
-  }
-
-  void Ratio(const std::string& a, const std::string& b, const char* note) const {
-    const auto x = seconds_.find(a), y = seconds_.find(b);
-    if (x == seconds_.end() || y == seconds_.end()) return;
-    std::printf("  %-30s / %-30s %9.4g  %s\n", a.c_str(), b.c_str(), x->second / y->second, note);
-  }
-  void Speed(const std::string& name, size_t input, const char* note) const {
-    const auto x = seconds_.find(name);
-    if (x == seconds_.end()) return;
-    std::printf("  %-24s %7.2f  %s\n", name.c_str(), static_cast<double>(input) / x->second / 1e9,
-                note);
-  }
-
-  std::map<std::string, double> seconds_;
-};
+  PrintTables(reporter);
+  std::printf("\ninput GB/s:\n");
+  speed("warm/HexDump", kWarmInput, "goal >= 2");
+  speed("warm/MallocHexDumpFree", kWarmInput, "");
+  speed("warm/NaivePerByte", kWarmInput, "");
+  speed("cold/MallocHexDumpFree", kColdInput, "");
+  speed("warm_odd/HexDump", kWarmInput, "goal >= 0.5");
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  RegisterTables();
-  WarmUpClock();
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  reporter.PrintRatios();
-  benchmark::Shutdown();
-  return 0;
+  return RunBenchmarks(
+      argc, argv,
+      [] {
+        RegisterTables();
+        WarmUpClock();
+      },
+      PrintRatios);
 }

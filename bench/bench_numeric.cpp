@@ -12,13 +12,12 @@
 #include <string>
 #include <vector>
 
+#include "bench/median_reporter.h"
 #include "bench/numeric_calls.h"
 
 namespace {
 
 using namespace bench;
-
-constexpr int kRepetitions = 5;  // the ratios take the median of each benchmark
 
 const std::vector<Hyperbolic>& Functions() {
   static const std::vector<Hyperbolic> functions = HyperbolicFunctions();
@@ -59,46 +58,25 @@ void BM_Bare(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(arguments.size()));
 }
 
-// The console table, and each run's median time per call kept for the ratios.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs) {
-      if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") {
-        const double items = run.counters.count("items_per_second") != 0
-                                 ? static_cast<double>(run.counters.at("items_per_second"))
-                                 : 0;
-        seconds_[run.run_name.function_name] = items != 0 ? 1.0 / items : 0;
-      }
-    }
-    ConsoleReporter::ReportRuns(runs);
+// The ratios of the medians per call.
+void PrintRatios(const MedianReporter& reporter) {
+  std::printf("\nper call, ratios of the medians (bare call: %.2f ns):\n",
+              reporter.PerItem("bare/call") * 1e9);
+  std::printf("  %-6s %13s %13s %13s %14s %14s %12s %12s\n", "", "call/1-ulp", "call/C+edges",
+              "call/C", "bare/call", "accurate/call", "uniform acc", "hard acc");
+  for (const Hyperbolic& f : Functions()) {
+    const std::string name = f.name;
+    const double call = reporter.PerItem(name + "/call"),
+                 old = reporter.PerItem(name + "/within_one_ulp"),
+                 edges = reporter.PerItem(name + "/c_library_with_edges"),
+                 library = reporter.PerItem(name + "/c_library"),
+                 accurate = reporter.PerItem(name + "/accurate");
+    if (call == 0 || old == 0 || edges == 0 || library == 0) continue;
+    std::printf("  %-6s %13.3f %13.3f %13.3f %14.3f %14.1f %11.4f%% %11.1f%%\n", f.name, call / old,
+                call / edges, call / library, reporter.PerItem("bare/call") / call, accurate / call,
+                100 * AccurateShare(f, f.arguments), 100 * AccurateShare(f, f.hardCases));
   }
-
-  void PrintRatios() const {
-    std::printf("\nper call, ratios of the medians (bare call: %.2f ns):\n",
-                Seconds("bare/call") * 1e9);
-    std::printf("  %-6s %13s %13s %13s %14s %14s %12s %12s\n", "", "call/1-ulp", "call/C+edges",
-                "call/C", "bare/call", "accurate/call", "uniform acc", "hard acc");
-    for (const Hyperbolic& f : Functions()) {
-      const std::string name = f.name;
-      const double call = Seconds(name + "/call"), old = Seconds(name + "/within_one_ulp"),
-                   edges = Seconds(name + "/c_library_with_edges"),
-                   library = Seconds(name + "/c_library"), accurate = Seconds(name + "/accurate");
-      if (call == 0 || old == 0 || edges == 0 || library == 0) continue;
-      std::printf("  %-6s %13.3f %13.3f %13.3f %14.3f %14.1f %11.4f%% %11.1f%%\n", f.name,
-                  call / old, call / edges, call / library, Seconds("bare/call") / call,
-                  accurate / call, 100 * AccurateShare(f, f.arguments),
-                  100 * AccurateShare(f, f.hardCases));
-    }
-  }
-
- private:
-  double Seconds(const std::string& name) const {
-    const auto found = seconds_.find(name);
-    return found == seconds_.end() ? 0 : found->second;
-  }
-  std::map<std::string, double> seconds_;
-};
+}
 
 void RegisterAll() {
   const struct {
@@ -124,13 +102,4 @@ void RegisterAll() {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  RegisterAll();
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  reporter.PrintRatios();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return RunBenchmarks(argc, argv, RegisterAll, PrintRatios); }

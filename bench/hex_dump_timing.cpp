@@ -1,10 +1,9 @@
-// Hex dump speed without Google Benchmark, for the Windows build under Wine:
-//   i686-w64-mingw32-g++-posix -std=c++20 -O2 -msse2 -mfpmath=sse -static -I.
-//       bench/hex_dump_timing.cpp methods/hex_dump.cpp -o hex_dump_timing.exe
-// The same regimes as bench_hex_dump.cpp, each beside its yardstick, printed as one table of
-// times per call (best and median of several samples), input GB/s and the ratios. The rows of
-// a regime are timed in turns, sample by sample, so that their ratios hold even on a machine
-// whose clock or load changes while it runs.
+// Hex dump speed without Google Benchmark, for the Windows build under Wine
+// (`wine build/win32/hex_dump_timing.exe`): the same regimes and tables as bench_hex_dump.cpp,
+// each beside its yardstick, printed as one table of times per call (best and median of several
+// samples), input GB/s and the ratios. The rows of a regime are timed in turns, sample by
+// sample (bench/timing.h), so that their ratios hold even on a machine whose clock or load
+// changes while it runs.
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
@@ -18,41 +17,13 @@
 
 #include "bench/hex_dump_workloads.h"
 #include "bench/hexstring_call.h"
-#include "bench/integer_calls.h"
+#include "bench/tables.h"
+#include "bench/timing.h"
 #include "methods/hex_dump.h"
 
 namespace {
 
 using namespace bench;
-
-struct Timing {
-  double best;    // seconds per call
-  double median;  // seconds per call
-};
-
-Timing Summarize(std::vector<double>& times) {
-  std::sort(times.begin(), times.end());
-  return {times.front(), times[times.size() / 2]};
-}
-
-// Times each call `inner` times per sample, `samples` samples, the calls taking turns sample
-// by sample so that a change of clock or load reaches all of them alike.
-std::vector<Timing> Measure(const std::vector<std::function<void()>>& calls, int inner,
-                            int samples) {
-  std::vector<std::vector<double>> perCall(calls.size());
-  for (const auto& call : calls) call();  // first touch of every buffer
-  for (int s = 0; s < samples; ++s) {
-    for (size_t c = 0; c < calls.size(); ++c) {
-      const auto start = std::chrono::steady_clock::now();
-      for (int i = 0; i < inner; ++i) calls[c]();
-      const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
-      perCall[c].push_back(elapsed.count() / inner);
-    }
-  }
-  std::vector<Timing> timings;
-  for (std::vector<double>& times : perCall) timings.push_back(Summarize(times));
-  return timings;
-}
 
 // Hexstring through the stand-in host, its result built by `builder`, `inner` calls per
 // sample. Gives the whole call, the plug-in's own share (the call less the time inside
@@ -98,28 +69,10 @@ void PrintRatio(const char* what, const Row& a, const Row& b, const char* goal) 
               a.timing.median / b.timing.median, goal);
 }
 
-// Median of `samples` runs of `time`, which gives seconds per call.
-template <class Time>
-double MedianOf(int samples, Time time) {
-  std::vector<double> times;
-  for (int s = 0; s < samples; ++s) times.push_back(time());
-  return Summarize(times).median;
-}
-
-// The layout table, the size table and the integer methods, each beside its yardstick; all
-// ratios are of medians.
+// The layout table and the size table, each beside its yardstick; all ratios are of medians.
 void PrintTables(host::Host& standIn) {
   constexpr int kSamples = 15;
-  std::printf(
-      "\nlayout table, %zu KiB warm input (time / warm memcpy of the output; in brackets "
-      "that over the first row's; goal <= 1.2 at kernel and call):\n",
-      kLayoutInput / 1024);
-  std::printf("  %-34s %8s %18s %18s\n", "layout", "output", "kernel", "call, own");
   const std::vector<char> input = RandomBytes(kLayoutInput);
-  struct LayoutRow {
-    size_t size;
-    double kernel, call;  // over the warm memcpy
-  };
   const auto measure = [&](const NamedLayout& named) {
     const HexDumpLayout layout = TableLayout(named, input);
     const size_t size = OutputSize(layout);
@@ -137,23 +90,18 @@ void PrintTables(host::Host& standIn) {
                 20, kSamples);
     const HexstringCall call = MakeHexstringCall(standIn, layout);
     const double own = MedianOf(kSamples, [&] { return TimeOwnAndScratch(call).own; });
-    return LayoutRow{size, timings[0].median / timings[1].median, own / timings[1].median};
+    return LayoutTableRow{named.name, size, timings[0].median / timings[1].median,
+                          own / timings[1].median};
   };
   // The first row once untimed: the first measurement of a run found its memcpy up to 1.5
   // times slower than the rows after it (under Wine), which made that row, every row's
   // measure, look faster than it is.
   measure(kLayoutTable[0]);
-  LayoutRow first{};
-  for (const NamedLayout& named : kLayoutTable) {
-    const LayoutRow row = measure(named);
-    if (first.size == 0) first = row;
-    std::printf("  %-34s %8zu %8.2f (%6.2f) %8.2f (%6.2f)\n", named.name, row.size, row.kernel,
-                row.kernel / first.kernel, row.call, row.call / first.call);
-  }
+  std::vector<LayoutTableRow> layoutRows;
+  for (const NamedLayout& named : kLayoutTable) layoutRows.push_back(measure(named));
+  PrintLayoutTable(kLayoutInput, layoutRows);
 
-  std::printf(
-      "\nsize table, layout (2,16,...) (own time per call / take + write + free of the "
-      "output's size in the same loop; goal <= 2):\n");
+  std::vector<SizeTableRow> sizeRows;
   for (const size_t inputSize : kSizeTable) {
     const std::vector<char> sized = RandomBytes(inputSize);
     const HexstringCall call = MakeHexstringCall(standIn, CommonLayout(sized));
@@ -164,30 +112,10 @@ void PrintTables(host::Host& standIn) {
       scratch.push_back(times.scratch);
       leastWork.push_back(times.leastWork);
     }
-    const double o = Summarize(own).median, t = Summarize(scratch).median,
-                 l = Summarize(leastWork).median;
-    std::printf(
-        "  input %6zu B: own %8.3f us, take+write+free %8.3f us, ratio %6.2f; "
-        "least-work call %8.3f us, own / that %6.2f\n",
-        inputSize, o * 1e6, t * 1e6, o / t, l * 1e6, o / l);
+    sizeRows.push_back(
+        {inputSize, Summarize(own).median, Summarize(scratch).median, Summarize(leastWork).median});
   }
-
-  std::printf(
-      "\ninteger methods (time per call / a least-work function of the same signature; "
-      "goal <= 1.5):\n");
-  const IntegerArguments args = MakeIntegerArguments();
-  for (const IntegerMethod& method : kIntegerMethods) {
-    const TimedFunction registered = RegisteredFunction(standIn, method);
-    const TimedFunction least = LeastWorkFunction(method);
-    double sink = 0;
-    const std::vector<Timing> timings = Measure(
-        {[&] { sink += CallLoop(registered, args); }, [&] { sink += CallLoop(least, args); }}, 50,
-        kSamples);
-    KeepWritten(&sink);
-    std::printf("  %-16s %7.2f ns / %7.2f ns = %6.2f\n", method.name,
-                timings[0].median / kIntegerArguments * 1e9,
-                timings[1].median / kIntegerArguments * 1e9, timings[0].median / timings[1].median);
-  }
+  PrintSizeTable(sizeRows);
 }
 
 }  // namespace

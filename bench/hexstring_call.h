@@ -19,14 +19,11 @@
 #include <vector>
 
 #include "bench/hex_dump_workloads.h"
+#include "bench/timing.h"
 #include "host/shared_host.h"
 #include "plugin/plugin.h"
 
 namespace bench {
-
-using Clock = std::chrono::steady_clock;
-
-inline double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
 // Who builds the string a call returns.
 enum class ResultBuilder {
@@ -66,9 +63,7 @@ inline uintptr_t LeanWord(const void* record, size_t word) {
 inline void SetLeanWord(void* record, size_t word, uintptr_t value) {
   std::memcpy(static_cast<char*>(record) + word * sizeof(void*), &value, sizeof value);
 }
-inline uintptr_t LeanWordOf(int32_t value) {
-  return static_cast<uintptr_t>(static_cast<intptr_t>(value));
-}
+inline uintptr_t LeanWordOf(int32_t value) { return static_cast<uintptr_t>(intptr_t{value}); }
 
 inline void* LeanBuildString(const char* bytes, int32_t length) {
   if (length < 0 || (bytes == nullptr && length > 0)) return nullptr;
@@ -222,16 +217,6 @@ inline CallTimes CallHexstring(const HexstringCall& c,
   c.host->ClearLog();  // the host logs every service call: keep it from growing
   return {whole, inBuild};
 }
-
-// Busy for a while, so that the processor reaches its full clock before the first timing.
-inline void WarmUpClock() {
-  const Clock::time_point start = Clock::now();
-  volatile uint32_t spin = 0;
-  while (Clock::now() - start < std::chrono::milliseconds(1500)) spin = spin + 1;
-}
-
-// Keeps the compiler from dropping a write whose result nobody reads.
-inline void KeepWritten(const void* p) { asm volatile("" : : "g"(p) : "memory"); }
 
 // ---- Loops of calls, with no clock read inside --------------------------------------------
 // For calls of a microsecond or less, where reading the clock around each call and each build

@@ -1,127 +1,226 @@
-// The integer methods as the host calls them, for the benchmark and the timing program: each
-// registered function called back to back through its address, over a fixed spread of
-// arguments, beside a least-work function of the same signature called the same way.
+// The integer methods as the host calls them, for bench_integer.cpp and integer_timing.cpp: the
+// plug-in library itself loaded into the stand-in host (on Windows the real KorrinPlugin.dll,
+// natively the module built on the fake platform), each registered function called through its
+// address over a fixed spread of arguments, beside least-work functions of the same calling
+// convention called the same way: one in the program itself, and one in a library of its own
+// (bench/least_work.cpp), reached across a module's boundary as the plug-in's functions are.
+//
+// The loop puts no floor under a call: each result is stored apart (an Integer from its
+// register, a double from where the convention returns it: on 32-bit x86 the x87 stack), so
+// that no call waits on the one before it, and the arguments of a call lie together, so that
+// the loop keeps its few running values in registers the calls preserve.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <random>
 #include <stdexcept>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "host/shared_host.h"
+
+#if defined(_WIN32)
+#include <windows.h>
+#else
+#include <dlfcn.h>
+#endif
 
 namespace bench {
 
 inline constexpr size_t kIntegerArguments = 1024;  // argument sets cycled through per loop
 
-// The arguments of one loop: four integers per call.
+// The arguments of one call; a method of fewer arguments takes the first ones.
 struct IntegerArguments {
-  std::vector<int32_t> a, b, c, d;
+  int32_t words[4];
 };
 
-inline IntegerArguments MakeIntegerArguments() {
-  IntegerArguments args;
+// The arguments of one loop, the same at every run.
+inline std::vector<IntegerArguments> MakeIntegerArguments() {
+  std::vector<IntegerArguments> args;
   std::mt19937 random(777);
   const auto in = [&](int32_t low, int32_t high) {
     return std::uniform_int_distribution<int32_t>(low, high)(random);
   };
   for (size_t i = 0; i < kIntegerArguments; ++i) {
-    args.a.push_back(static_cast<int32_t>(random()));
-    args.b.push_back(in(-70, 70));  // counts, bit numbers and factorial arguments
-    args.c.push_back(in(-4, 34));   // offsets
-    args.d.push_back(in(-2, 36));   // widths
+    const auto value = static_cast<int32_t>(random());
+    const int32_t count = in(-70, 70);  // counts, bit numbers and factorial arguments
+    const int32_t offset = in(-4, 34);
+    const int32_t width = in(-2, 36);
+    args.push_back({{value, count, offset, width}});
   }
   return args;
 }
 
-using Unary = double (*)(int32_t);
-using Binary = int32_t (*)(int32_t, int32_t);
-using Quaternary = int32_t (*)(int32_t, int32_t, int32_t, int32_t);
+// The calling conventions timed: an Integer (or Boolean, read from the same register) of one,
+// two or four Integers, a double of one Integer.
+using DoubleOfOne = double (*)(int32_t);
+using IntegerOfTwo = int32_t (*)(int32_t, int32_t);
+using IntegerOfFour = int32_t (*)(int32_t, int32_t, int32_t, int32_t);
 
-// The least work a function of each signature can do: read its arguments, give a result.
-[[gnu::noinline]] inline double LeastUnary(int32_t value) { return static_cast<double>(value); }
-[[gnu::noinline]] inline int32_t LeastBinary(int32_t a, int32_t b) { return a ^ b; }
-[[gnu::noinline]] inline int32_t LeastQuaternary(int32_t a, int32_t b, int32_t c, int32_t d) {
+// The least work a function of each convention can do: read its arguments, give a result.
+[[gnu::noinline]] inline double LeastDoubleOfOne(int32_t value) {
+  return static_cast<double>(value);
+}
+[[gnu::noinline]] inline int32_t LeastIntegerOfTwo(int32_t a, int32_t b) { return a ^ b; }
+[[gnu::noinline]] inline int32_t LeastIntegerOfFour(int32_t a, int32_t b, int32_t c, int32_t d) {
   return a ^ b ^ c ^ d;
 }
 
-enum class Signature { kUnary, kBinary, kQuaternary };
+enum class Convention { kDoubleOfOne, kIntegerOfTwo, kIntegerOfFour };
 
 struct IntegerMethod {
   const char* name;
-  Signature signature;
+  Convention convention;
 };
 
 inline constexpr IntegerMethod kIntegerMethods[] = {
-    {"ArithmeticShift", Signature::kBinary},
-    {"BitIsSet", Signature::kBinary},
-    {"BitwiseNAnd", Signature::kBinary},
-    {"BitwiseRotate", Signature::kQuaternary},
-    {"Fac", Signature::kUnary},
+    {"ArithmeticShift", Convention::kIntegerOfTwo}, {"LogicalShift", Convention::kIntegerOfTwo},
+    {"BitIsSet", Convention::kIntegerOfTwo},        {"BitwiseNAnd", Convention::kIntegerOfTwo},
+    {"BitwiseRotate", Convention::kIntegerOfFour},  {"Fac", Convention::kDoubleOfOne},
 };
 
-// A function of one of the signatures: the registered one or its least-work twin.
+// A function of one of the conventions: a registered one or its least-work twin.
 struct TimedFunction {
-  Unary unary = nullptr;
-  Binary binary = nullptr;
-  Quaternary quaternary = nullptr;
+  DoubleOfOne doubleOfOne = nullptr;
+  IntegerOfTwo integerOfTwo = nullptr;
+  IntegerOfFour integerOfFour = nullptr;
 };
 
-// A registered global method's function, by name (registered once).
-inline TimedFunction RegisteredFunction(host::Host& h, const IntegerMethod& method) {
-  const host::Address address = host::GlobalFunctionAddress(h, method.name);
+// Where the plug-in library and the least-work library are: natively the modules' paths, on
+// Windows the DLLs by name, which the system finds beside the program.
+#ifdef KORRIN_TIMED_PLUGIN
+inline constexpr char kTimedPlugin[] = KORRIN_TIMED_PLUGIN;
+inline constexpr char kLeastWorkLibrary[] = KORRIN_LEAST_WORK_LIBRARY;
+#else
+inline constexpr char kTimedPlugin[] = "KorrinPlugin.dll";
+inline constexpr char kLeastWorkLibrary[] = "least_work.dll";
+#endif
+
+// The plug-in library timed: kTimedPlugin unless a program names another before the first call.
+inline const char* gTimedPlugin = kTimedPlugin;
+
+// The stand-in host with the plug-in library loaded, for the whole run; exits when it can't be.
+inline host::Host& LibraryHost() {
+  static host::Host* const h = [] {
+    auto* made = new host::Host;
+    std::string error;
+    if (!made->LoadLibraryFile(gTimedPlugin, &error)) {
+      std::fprintf(stderr, "%s: %s\n", gTimedPlugin, error.c_str());
+      std::exit(2);
+    }
+    return made;
+  }();
+  return *h;
+}
+
+// The function the host's registry holds for the global method, as the host calls it; exits
+// when the method is not registered exactly once.
+inline TimedFunction RegisteredFunction(const IntegerMethod& method) {
+  host::Address address = 0;
+  try {
+    address = host::GlobalFunctionAddress(LibraryHost(), method.name);
+  } catch (const std::logic_error& e) {
+    std::fprintf(stderr, "%s: %s\n", gTimedPlugin, e.what());
+    std::exit(2);
+  }
   TimedFunction f;
-  switch (method.signature) {
-    case Signature::kUnary:
-      f.unary = host::detail::FunctionAt<Unary>(address);
+  switch (method.convention) {
+    case Convention::kDoubleOfOne:
+      f.doubleOfOne = host::detail::FunctionAt<DoubleOfOne>(address);
       break;
-    case Signature::kBinary:
-      f.binary = host::detail::FunctionAt<Binary>(address);
+    case Convention::kIntegerOfTwo:
+      f.integerOfTwo = host::detail::FunctionAt<IntegerOfTwo>(address);
       break;
-    case Signature::kQuaternary:
-      f.quaternary = host::detail::FunctionAt<Quaternary>(address);
+    case Convention::kIntegerOfFour:
+      f.integerOfFour = host::detail::FunctionAt<IntegerOfFour>(address);
       break;
   }
   return f;
 }
 
-inline TimedFunction LeastWorkFunction(const IntegerMethod& method) {
+// A function of the least-work library by name; exits when it can't be had.
+inline host::Address LeastWorkSymbol(const char* name) {
+#if defined(_WIN32)
+  static const HMODULE library = LoadLibraryA(kLeastWorkLibrary);
+  const auto symbol =
+      library == nullptr ? 0 : reinterpret_cast<host::Address>(GetProcAddress(library, name));
+#else
+  static void* const library = dlopen(kLeastWorkLibrary, RTLD_NOW | RTLD_LOCAL);
+  const auto symbol =
+      library == nullptr ? 0 : reinterpret_cast<host::Address>(dlsym(library, name));
+#endif
+  if (symbol == 0) {
+    std::fprintf(stderr, "%s: no function %s\n", kLeastWorkLibrary, name);
+    std::exit(2);
+  }
+  return symbol;
+}
+
+// Where a least-work function is: in the program itself, or in the least-work library.
+enum class LeastWorkPlace { kProgram, kLibrary };
+
+inline TimedFunction LeastWorkFunction(const IntegerMethod& method,
+                                       LeastWorkPlace place = LeastWorkPlace::kProgram) {
+  const bool library = place == LeastWorkPlace::kLibrary;
   TimedFunction f;
-  switch (method.signature) {
-    case Signature::kUnary:
-      f.unary = &LeastUnary;
+  switch (method.convention) {
+    case Convention::kDoubleOfOne:
+      f.doubleOfOne =
+          library ? host::detail::FunctionAt<DoubleOfOne>(LeastWorkSymbol("LeastDoubleOfOne"))
+                  : &LeastDoubleOfOne;
       break;
-    case Signature::kBinary:
-      f.binary = &LeastBinary;
+    case Convention::kIntegerOfTwo:
+      f.integerOfTwo =
+          library ? host::detail::FunctionAt<IntegerOfTwo>(LeastWorkSymbol("LeastIntegerOfTwo"))
+                  : &LeastIntegerOfTwo;
       break;
-    case Signature::kQuaternary:
-      f.quaternary = &LeastQuaternary;
+    case Convention::kIntegerOfFour:
+      f.integerOfFour =
+          library ? host::detail::FunctionAt<IntegerOfFour>(LeastWorkSymbol("LeastIntegerOfFour"))
+                  : &LeastIntegerOfFour;
       break;
   }
   return f;
 }
 
-// One loop of kIntegerArguments calls of `function`; the results are summed so that none can
-// be dropped. The function's address is read through a volatile, so the call stays a call
-// through an address, as the host's.
-inline double CallLoop(const TimedFunction& function, const IntegerArguments& args) {
-  double sum = 0;
-  if (function.unary != nullptr) {
-    Unary volatile address = function.unary;
-    const Unary f = address;
-    for (size_t i = 0; i < kIntegerArguments; ++i) sum += f(args.b[i]);
-  } else if (function.binary != nullptr) {
-    Binary volatile address = function.binary;
-    const Binary f = address;
-    for (size_t i = 0; i < kIntegerArguments; ++i) sum += f(args.a[i], args.b[i]);
+// What one loop's calls give, each result in a place of its own.
+struct IntegerResults {
+  std::vector<int32_t> integers = std::vector<int32_t>(kIntegerArguments);
+  std::vector<double> doubles = std::vector<double>(kIntegerArguments);
+};
+
+// Calls `f` once per argument set, storing each result. The address is read through a
+// volatile, so the call stays a call through an address, as the host's.
+template <class R, class... A, size_t... Used>
+[[gnu::noinline]] void CallEach(R (*const volatile& address)(A...), const IntegerArguments* in,
+                                R* out, std::index_sequence<Used...>) {
+  R (*const f)(A...) = address;
+  for (const IntegerArguments* end = in + kIntegerArguments; in != end; ++in, ++out)
+    *out = f(in->words[Used]...);
+}
+
+template <class R, class... A>
+void CallEach(R (*const volatile& address)(A...), const IntegerArguments* in, R* out) {
+  CallEach(address, in, out, std::index_sequence_for<A...>{});
+}
+
+// One loop of kIntegerArguments calls of `function`.
+inline void CallLoop(const TimedFunction& function, const std::vector<IntegerArguments>& args,
+                     IntegerResults& results) {
+  if (function.doubleOfOne != nullptr) {
+    const DoubleOfOne volatile address = function.doubleOfOne;
+    CallEach(address, args.data(), results.doubles.data());
+  } else if (function.integerOfTwo != nullptr) {
+    const IntegerOfTwo volatile address = function.integerOfTwo;
+    CallEach(address, args.data(), results.integers.data());
   } else {
-    Quaternary volatile address = function.quaternary;
-    const Quaternary f = address;
-    for (size_t i = 0; i < kIntegerArguments; ++i)
-      sum += f(args.a[i], args.b[i], args.c[i], args.d[i]);
+    const IntegerOfFour volatile address = function.integerOfFour;
+    CallEach(address, args.data(), results.integers.data());
   }
-  return sum;
 }
 
 }  // namespace bench

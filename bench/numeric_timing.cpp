@@ -2,12 +2,11 @@
 // (`wine build/win32/numeric_timing.exe`): the same rows as bench_numeric.cpp (see
 // bench/numeric_calls.h), timed in turns sample by sample so that their ratios hold on a
 // machine whose clock or load changes while it runs; medians of the samples.
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <vector>
 
 #include "bench/numeric_calls.h"
+#include "bench/timing.h"
 
 namespace {
 
@@ -24,19 +23,16 @@ std::vector<double> Measure(const std::vector<Unary>& calls,
   for (int s = 0; s < samples; ++s) {
     for (size_t c = 0; c < calls.size(); ++c) {
       Unary volatile function = calls[c];  // opaque: no inlining
-      const auto start = std::chrono::steady_clock::now();
+      const Clock::time_point start = Clock::now();
       double sum = 0;
       for (int i = 0; i < inner; ++i) sum += CallEach(function, *arguments[c]);
-      const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+      const double elapsed = Seconds(Clock::now() - start);
       gSink = sum;
-      perCall[c].push_back(elapsed.count() / (inner * static_cast<double>(arguments[c]->size())));
+      perCall[c].push_back(elapsed / (inner * static_cast<double>(arguments[c]->size())));
     }
   }
   std::vector<double> medians;
-  for (std::vector<double>& times : perCall) {
-    std::sort(times.begin(), times.end());
-    medians.push_back(times[times.size() / 2]);
-  }
+  for (std::vector<double>& times : perCall) medians.push_back(Summarize(times).median);
   return medians;
 }
 

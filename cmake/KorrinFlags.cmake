@@ -2,8 +2,13 @@
 
 option(KORRIN_WERROR "Treat compiler warnings as errors in every target of the project" OFF)
 
-# The one warning set of the project, for every target it builds (korrin_strict below).
-set(KORRIN_WARNINGS -Wall -Wextra -Wshadow -Wconversion -Wsign-conversion)
+# The one warning set of the project, for every target it builds (korrin_strict below). Clang
+# has no -Wuseless-cast, -Wduplicated-cond or -Wlogical-op (GCC's own); it takes the rest.
+set(KORRIN_WARNINGS -Wall -Wextra -Wshadow -Wconversion -Wsign-conversion -Wpedantic
+                    -Wold-style-cast -Wdouble-promotion -Wformat=2 -Wnull-dereference -Wcast-qual)
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  list(APPEND KORRIN_WARNINGS -Wuseless-cast -Wduplicated-cond -Wlogical-op)
+endif()
 
 if(KORRIN_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined

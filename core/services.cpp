@@ -1,34 +1,25 @@
 #include "core/services.h"
 
+#include <type_traits>
+
 namespace korrin {
 
 constinit HostResolver StoredResolver = nullptr;
 
 namespace {
 
+// The services by number, in the order of KORRIN_HOST_SERVICES.
 enum Service {
-  kPluginRegisterClass,
-  kPluginRegisterClassExtension,
-  kPluginRegisterMethod,
-  kStringGetCString,
-  kREALBuildString,
-  kREALUnlockString,
-  kREALpathFromFolderItem,
-  kNewMemoryBlock,
-  kMemoryBlockGetPtr,
-  kMemoryBlockGetSize,
-  kREALGetStringEncoding,
-  kREALSetStringEncoding,
-  kServiceCount
+#define KORRIN_SERVICE_NUMBER(result, name, parameters, arguments) k##name,
+  KORRIN_HOST_SERVICES(KORRIN_SERVICE_NUMBER)
+#undef KORRIN_SERVICE_NUMBER
+      kServiceCount
 };
 
 constexpr const char* kServiceNames[kServiceCount] = {
-    "PluginRegisterClass",    "PluginRegisterClassExtension",
-    "PluginRegisterMethod",   "StringGetCString",
-    "REALBuildString",        "REALUnlockString",
-    "REALpathFromFolderItem", "newMemoryBlock",
-    "memoryBlockGetPtr",      "memoryBlockGetSize",
-    "REALGetStringEncoding",  "REALSetStringEncoding",
+#define KORRIN_SERVICE_NAME(result, name, parameters, arguments) #name,
+    KORRIN_HOST_SERVICES(KORRIN_SERVICE_NAME)
+#undef KORRIN_SERVICE_NAME
 };
 
 // The ServiceBinding slots.
@@ -42,66 +33,24 @@ Function Bound(Service service) {
   return reinterpret_cast<Function>(slot);
 }
 
+// What a service gives while it can't be resolved: 0, nil, or nothing.
+template <class Result>
+constexpr Result Unresolved() {
+  if constexpr (!std::is_void_v<Result>) return Result{};
+}
+
 }  // namespace
 
 namespace services {
 
-void PluginRegisterClass(ClassDefinition* record) {
-  if (auto entry = Bound<void (*)(ClassDefinition*)>(kPluginRegisterClass)) entry(record);
-}
-
-void PluginRegisterClassExtension(ClassDefinition* record) {
-  if (auto entry = Bound<void (*)(ClassDefinition*)>(kPluginRegisterClassExtension)) entry(record);
-}
-
-void PluginRegisterMethod(const MethodDefinition* record) {
-  if (auto entry = Bound<void (*)(const MethodDefinition*)>(kPluginRegisterMethod)) entry(record);
-}
-
-const char* StringGetCString(HostString string) {
-  auto entry = Bound<const char* (*)(HostString)>(kStringGetCString);
-  return entry ? entry(string) : nullptr;
-}
-
-HostString REALBuildString(const char* bytes, int32_t length) {
-  auto entry = Bound<HostString (*)(const char*, int32_t)>(kREALBuildString);
-  return entry ? entry(bytes, length) : nullptr;
-}
-
-void REALUnlockString(HostString string) {
-  if (auto entry = Bound<void (*)(HostString)>(kREALUnlockString)) entry(string);
-}
-
-HostString REALpathFromFolderItem(HostFolderItem item) {
-  auto entry = Bound<HostString (*)(HostFolderItem)>(kREALpathFromFolderItem);
-  return entry ? entry(item) : nullptr;
-}
-
-HostMemoryBlock newMemoryBlock(int32_t size) {
-  auto entry = Bound<HostMemoryBlock (*)(int32_t)>(kNewMemoryBlock);
-  return entry ? entry(size) : nullptr;
-}
-
-void* memoryBlockGetPtr(HostMemoryBlock block) {
-  auto entry = Bound<void* (*)(HostMemoryBlock)>(kMemoryBlockGetPtr);
-  return entry ? entry(block) : nullptr;
-}
-
-int32_t memoryBlockGetSize(HostMemoryBlock block) {
-  auto entry = Bound<int32_t (*)(HostMemoryBlock)>(kMemoryBlockGetSize);
-  return entry ? entry(block) : 0;
-}
-
-int32_t REALGetStringEncoding(HostString string) {
-  auto entry = Bound<int32_t (*)(HostString)>(kREALGetStringEncoding);
-  return entry ? entry(string) : 0;
-}
-
-void REALSetStringEncoding(HostString string, int32_t encoding) {
-  if (auto entry = Bound<void (*)(HostString, int32_t)>(kREALSetStringEncoding)) {
-    entry(string, encoding);
+// Each wrapper calls the bound entry, or gives Unresolved() while there is none.
+#define KORRIN_DEFINE_SERVICE(result, name, parameters, arguments)    \
+  result name parameters {                                            \
+    const auto entry = Bound<result(*) parameters>(k##name);          \
+    return entry != nullptr ? entry arguments : Unresolved<result>(); \
   }
-}
+KORRIN_HOST_SERVICES(KORRIN_DEFINE_SERVICE)
+#undef KORRIN_DEFINE_SERVICE
 
 }  // namespace services
 }  // namespace korrin

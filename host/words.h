@@ -28,12 +28,17 @@ inline std::vector<Address> ReadWords(Address base, std::size_t count) {
   return words;
 }
 inline std::int32_t Low32(Address w) {
-  return static_cast<std::int32_t>(static_cast<std::uint32_t>(w));
+  const std::uint32_t low = w & 0xFFFFFFFFu;
+  return static_cast<std::int32_t>(low);
 }
-inline Address WordOf(std::int32_t v) {
-  return static_cast<Address>(static_cast<std::intptr_t>(v));
-}
+inline Address WordOf(std::int32_t v) { return static_cast<Address>(std::intptr_t{v}); }
 inline Address AddressOf(const void* p) { return reinterpret_cast<Address>(p); }
+// `value` as a To, for two types that are one type on some platforms and not on others
+// (std::size_t and std::uint64_t, say), where a plain cast would be a useless one there.
+template <class To, class From>
+constexpr To WidthCast(From value) {
+  return static_cast<To>(value);
+}
 // A 32-bit integer as a raw 64-bit value (the log's arguments, a dynamic call's frame):
 // sign-extended, so static_cast<std::int32_t> gives it back.
 inline std::uint64_t RawInt(std::int32_t v) {

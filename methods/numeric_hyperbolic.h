@@ -54,15 +54,21 @@ constexpr double kLogErrorWithSpare = 0x1.01p-66;
 // (the sum t past x below 2^-12 x, of c3's sign), in plain double: the polynomial within 2.5 *
 // 2^-53 of its value (c3 rounded, and the two sums of values near c3), x^2 and the two
 // products rounded: t within 5.6 * 2^-53 of its exact value, relative; the terms left out
-// below 2^-62 of t (kLeftOut, their bound relative to x, says it for each series: 2^-62 x^2 /
+// below 2^-62 of t (leftOut, their bound relative to x, says it for each series: 2^-62 x^2 /
 // |c3| < 2^-75 x); the rounding test's own roundings below 2^-53 (|t| + error), as the sum's low
 // part is below |t|. In all below 6.75 * 2^-53 |t|.
-template <double c3, double c5, double c7, double c9, double c11, int kLeftOut>
+struct OddSeriesTerms {
+  double c3, c5, c7, c9, c11;
+  int leftOut;  // the terms left out are below 2^-leftOut of x
+};
+
+template <const OddSeriesTerms& kTerms>
 [[gnu::always_inline]] inline Rounding PlainOddSeries(double x) {
-  static_assert(kLeftOut >= 75, "the terms left out must be below 2^-62 of the first");
+  static_assert(kTerms.leftOut >= 75, "the terms left out must be below 2^-62 of the first");
   const double y = x * x, y2 = y * y;
-  const double t = x * y * ((c3 + y * c5) + y2 * ((c7 + y * c9) + y2 * c11));
-  constexpr double kRelative = c3 > 0 ? 0x1.bp-51 : -0x1.bp-51;  // |t| from t's sign
+  const double t =
+      x * y * ((kTerms.c3 + y * kTerms.c5) + y2 * ((kTerms.c7 + y * kTerms.c9) + y2 * kTerms.c11));
+  constexpr double kRelative = kTerms.c3 > 0 ? 0x1.bp-51 : -0x1.bp-51;  // |t| from t's sign
   return RoundedIfClear({x, t}, t * kRelative);
 }
 
@@ -81,8 +87,14 @@ struct CubeSeries {
   double error;
 };
 
-template <double kLead, double kRest, double kCube>
+// c = lead + rest, and c itself (cube).
+struct CubeTerms {
+  double lead, rest, cube;
+};
+
+template <const CubeTerms& kTerms>
 CubeSeries OddSeries(double x, double higher) {
+  constexpr double kLead = kTerms.lead, kRest = kTerms.rest, kCube = kTerms.cube;
   const DoubleDouble parts = Split<37>(x);  // 16 bits and the rest
   const double xh = parts.high, xl = parts.low;
   const double square = xh * xh;  // exact
@@ -100,15 +112,15 @@ CubeSeries OddSeries(double x, double higher) {
 // 2^-53 of a value below |c x^3| + |higher|: within 4.5 * 2^-53 |c x^3| + 8.5 * 2^-53 |higher|,
 // below the bound's 5 * 2^-53 (|c x^3| + 2 |higher|)), and where its test fails as a
 // double-double (OddSeries).
-template <double kLead, double kRest, double kCube>
+template <const CubeTerms& kTerms>
 [[gnu::always_inline]] inline Rounding CubeSeriesRounded(double x, double higher,
                                                          double truncation) {
-  const double cube = x * (x * x) * kCube;
+  const double cube = x * (x * x) * kTerms.cube;
   const Rounding quick =
       RoundedIfClear({x, cube + higher}, (std::fabs(cube) + 2.0 * std::fabs(higher)) * 0x1.4p-51 +
                                              truncation + x * 0x1p-100);
   if (quick.decided) return quick;
-  const CubeSeries s = OddSeries<kLead, kRest, kCube>(x, higher);
+  const CubeSeries s = OddSeries<kTerms>(x, higher);
   return RoundedIfClear(s.value, s.error + truncation);
 }
 
@@ -203,11 +215,16 @@ template <double kLead, double kRest, double kCube>
   return quick.decided ? quick : HalfExp(x);
 }
 
+// The series of FastSinH, as its branches below say.
+inline constexpr OddSeriesTerms kSinHSeries{1.0 / 6,      1.0 / 120,      1.0 / 5040,
+                                            1.0 / 362880, 1.0 / 39916800, 104};
+inline constexpr CubeTerms kSinHCube{21.0 / 128, 1.0 / 384, 1.0 / 6};
+
 // x up to 711.
 [[gnu::always_inline]] inline Rounding FastSinH(double x) {
   if (x < kPlainSeriesArgument) {
     // x + x^3/3! + ... + x^11/11!: the first term left out, x^13/13!, is below 2^-104 of x.
-    return PlainOddSeries<1.0 / 6, 1.0 / 120, 1.0 / 5040, 1.0 / 362880, 1.0 / 39916800, 104>(x);
+    return PlainOddSeries<kSinHSeries>(x);
   }
   if (x < kSeriesArgument) {
     // x + x^3/6 + x^5 (1/5! + ... + x^6/11!): the first term left out, x^13/13!, below
@@ -215,7 +232,7 @@ template <double kLead, double kRest, double kCube>
     const double y = x * x;
     const double higher =
         x * y * y * (1.0 / 120 + y * (1.0 / 5040 + y * (1.0 / 362880 + y * (1.0 / 39916800))));
-    return CubeSeriesRounded<21.0 / 128, 1.0 / 384, 1.0 / 6>(x, higher, x * 0x1p-68);
+    return CubeSeriesRounded<kSinHCube>(x, higher, x * 0x1p-68);
   }
   if (x < kNegligibleReciprocal) {
     const Rounding quick = QuickHalfSumOfExps(x, -1.0);
@@ -241,12 +258,17 @@ template <double kLead, double kRest, double kCube>
   return RoundedIfClear({t.high, t.low - qLow}, q * relativeError + 0x1p-101);
 }
 
+// The series of FastTanH, as its branches below say.
+inline constexpr OddSeriesTerms kTanHSeries{-1.0 / 3,    2.0 / 15,         -17.0 / 315,
+                                            62.0 / 2835, -1382.0 / 155925, 80};
+inline constexpr CubeTerms kTanHCube{-11.0 / 32, 1.0 / 96, -1.0 / 3};
+
 // x from kTinyCubeArgument up to 22.
 [[gnu::always_inline]] inline Rounding FastTanH(double x) {
   if (x < kPlainSeriesArgument) {
     // x - x^3/3 + 2x^5/15 - 17x^7/315 + 62x^9/2835 - 1382x^11/155925: the first term left out
     // is below 2^-80 of x.
-    return PlainOddSeries<-1.0 / 3, 2.0 / 15, -17.0 / 315, 62.0 / 2835, -1382.0 / 155925, 80>(x);
+    return PlainOddSeries<kTanHSeries>(x);
   }
   if (x < kSeriesArgument) {
     // x - x^3/3 + 2x^5/15 - ... - 443861162x^19/1856156927625: the first term left out is
@@ -257,7 +279,7 @@ template <double kLead, double kRest, double kCube>
         (((2.0 / 15 + y * (-17.0 / 315)) + y2 * (62.0 / 2835 + y * (-1382.0 / 155925))) +
          y4 * ((21844.0 / 6081075 + y * (-929569.0 / 638512875)) +
                y2 * (6404582.0 / 10854718875 + y * (-443861162.0 / 1856156927625))));
-    return CubeSeriesRounded<-11.0 / 32, 1.0 / 96, -1.0 / 3>(x, higher, x * 0x1p-72);
+    return CubeSeriesRounded<kTanHCube>(x, higher, x * 0x1p-72);
   }
   // From 1/2 on, first with e^2x in plain double (QuickReducedForExp: T.high + low, low within
   // 5.2 * 2^-53 |low| + 2^-76 T, relative to e^2x >= 0.98 T); where its test fails, and below
@@ -388,12 +410,17 @@ inline Rounding LogOfTwice(double x) {
   return RoundedIfClear(r, kLogErrorWithSpare);
 }
 
+// The series of FastASinH, as its branches below say.
+inline constexpr OddSeriesTerms kASinHSeries{-1.0 / 6,    3.0 / 40,     -5.0 / 112,
+                                             35.0 / 1152, -63.0 / 2816, 77};
+inline constexpr CubeTerms kASinHCube{-21.0 / 128, -1.0 / 384, -1.0 / 6};
+
 // x from kSmallArgument on, finite.
 [[gnu::always_inline]] inline Rounding FastASinH(double x) {
   if (x < kPlainSeriesArgument) {
     // x - x^3/6 + 3x^5/40 - 5x^7/112 + 35x^9/1152 - 63x^11/2816: the first term left out is
     // below 2^-77 of x.
-    return PlainOddSeries<-1.0 / 6, 3.0 / 40, -5.0 / 112, 35.0 / 1152, -63.0 / 2816, 77>(x);
+    return PlainOddSeries<kASinHSeries>(x);
   }
   if (x < kInverseSeriesArgument) {
     // x - x^3/6 + 3x^5/40 - ... - 143x^15/10240: the first term left out, 6435x^17/557056,
@@ -402,7 +429,7 @@ inline Rounding LogOfTwice(double x) {
     const double higher = x * y2 *
                           ((3.0 / 40 + y * (-5.0 / 112)) + y2 * (35.0 / 1152 + y * (-63.0 / 2816)) +
                            y2 * y2 * (231.0 / 13312 + y * (-143.0 / 10240)));
-    return CubeSeriesRounded<-21.0 / 128, -1.0 / 384, -1.0 / 6>(x, higher, x * 0x1p-70);
+    return CubeSeriesRounded<kASinHCube>(x, higher, x * 0x1p-70);
   }
   if (x >= kLargeArgument) return LogOfTwice(x);
   if (x >= kFarther) return LogOfTwicePlusSeries(x, 1.0);
@@ -416,12 +443,16 @@ inline Rounding LogOfTwice(double x) {
   return RoundedIfClear(r, kLogErrorWithSpare);
 }
 
+// The series of FastATanH, as its branches below say.
+inline constexpr OddSeriesTerms kATanHSeries{1.0 / 3, 1.0 / 5, 1.0 / 7, 1.0 / 9, 1.0 / 11, 75};
+inline constexpr CubeTerms kATanHCube{21.0 / 64, 1.0 / 192, 1.0 / 3};
+
 // x from kTinyCubeArgument to below 1.
 [[gnu::always_inline]] inline Rounding FastATanH(double x) {
   if (x < kPlainSeriesArgument) {
     // x + x^3/3 + x^5/5 + ... + x^11/11: the terms left out, from x^13/13 on, are below 2^-75
     // of x.
-    return PlainOddSeries<1.0 / 3, 1.0 / 5, 1.0 / 7, 1.0 / 9, 1.0 / 11, 75>(x);
+    return PlainOddSeries<kATanHSeries>(x);
   }
   if (x < kSeriesArgument) {
     // x + x^3/3 + x^5/5 + ... + x^23/23: the first term left
@@ -431,7 +462,7 @@ inline Rounding LogOfTwice(double x) {
                           (((1.0 / 5 + y * (1.0 / 7)) + y2 * (1.0 / 9 + y * (1.0 / 11))) +
                            y4 * (((1.0 / 13 + y * (1.0 / 15)) + y2 * (1.0 / 17 + y * (1.0 / 19))) +
                                  y4 * (1.0 / 21 + y * (1.0 / 23))));
-    return CubeSeriesRounded<21.0 / 64, 1.0 / 192, 1.0 / 3>(x, higher, x * 0x1p-75);
+    return CubeSeriesRounded<kATanHCube>(x, higher, x * 0x1p-75);
   }
   // log((1 + x) / (1 - x)) / 2, both sums kept whole: each log within 2^-66.
   const DoubleDouble plus = Log(TwoSum(1.0, x));

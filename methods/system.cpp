@@ -63,7 +63,8 @@ constexpr uint32_t kTicksPerSecond = 60;
 
 template <class Function>
 int32_t LowAddressBits(Function* function) {
-  return static_cast<int32_t>(static_cast<uint32_t>(reinterpret_cast<uintptr_t>(function)));
+  const uint32_t low = reinterpret_cast<uintptr_t>(function) & 0xFFFFFFFFu;
+  return static_cast<int32_t>(low);
 }
 
 }  // namespace

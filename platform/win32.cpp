@@ -39,13 +39,12 @@ void Sleep(uint32_t milliseconds) { ::Sleep(milliseconds); }
 uint32_t GetDoubleClickTime() { return ::GetDoubleClickTime(); }
 
 uint32_t WaveOutSetVolume(uint32_t device, uint32_t volumeWord) {
-  return ::waveOutSetVolume(reinterpret_cast<HWAVEOUT>(static_cast<UINT_PTR>(device)), volumeWord);
+  return ::waveOutSetVolume(reinterpret_cast<HWAVEOUT>(UINT_PTR{device}), volumeWord);
 }
 
 uint32_t WaveOutGetVolume(uint32_t device, uint32_t* volumeWord) {
   DWORD word = 0;
-  const MMRESULT result =
-      ::waveOutGetVolume(reinterpret_cast<HWAVEOUT>(static_cast<UINT_PTR>(device)), &word);
+  const MMRESULT result = ::waveOutGetVolume(reinterpret_cast<HWAVEOUT>(UINT_PTR{device}), &word);
   *volumeWord = word;
   return result;
 }
@@ -55,7 +54,7 @@ int32_t ShowCursor(bool show) { return ::ShowCursor(show ? TRUE : FALSE); }
 GdiObject GetStockObject(int32_t index) { return ::GetStockObject(index); }
 
 int32_t GetObject(GdiObject object, int32_t size, void* buffer) {
-  return ::GetObjectA(static_cast<HGDIOBJ>(object), size, buffer);
+  return ::GetObjectA(object, size, buffer);  // GdiObject is HGDIOBJ
 }
 
 static_assert(sizeof(LOGFONTA) == sizeof(LogFont));

@@ -130,4 +130,25 @@ TEST_F(BitsTest, RotateAgreesWithBitByBitModel) {
   }
 }
 
+// The count's reduction modulo the width, where a quotient worked out without a division would
+// go wrong first: on either side of the multiples of every width, near 0 and near both ends of
+// the Integer's range, for every width and a field at either end of the word.
+TEST_F(BitsTest, RotateReducesEveryCountModuloTheWidth) {
+  const uint32_t value = 0xC6A4A793;
+  for (int32_t width = 2; width <= 32; ++width) {
+    for (const int32_t offset : {0, 32 - width}) {
+      for (const int64_t multiple : {int64_t{0}, int64_t{width}, int64_t{INT32_MAX} / width * width,
+                                     int64_t{INT32_MIN} / width * width, -int64_t{width}}) {
+        for (int64_t near = multiple - width - 1; near <= multiple + width + 1; ++near) {
+          if (near < INT32_MIN || near > INT32_MAX) continue;
+          const auto count = static_cast<int32_t>(near);
+          ASSERT_EQ(host.Call<int32_t>("BitwiseRotate", FromBits(value), count, offset, width),
+                    FromBits(korrin::reference::RotateBitByBit(value, count, offset, width)))
+              << "count " << count << ", offset " << offset << ", width " << width;
+        }
+      }
+    }
+  }
+}
+
 }  // namespace

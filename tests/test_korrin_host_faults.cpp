@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -95,7 +96,7 @@ TEST(FaultSites, AnAddressInOrBesideAGuardedObjectNamesIt) {
       {host::AddressOf(copy), Access::Write,
        "wrote into the C string StringGetCString gave for the string \"abc\" made by the test"},
       {0x10, Access::Read, ""},
-      {At(blockBytes, 0) + 3 * static_cast<Address>(1u << 20), Access::Read, ""},
+      {At(blockBytes, 0) + 3 * Address{1u << 20}, Access::Read, ""},
   });
   // Freed, the objects are still known for a while (their bytes made inaccessible).
   EXPECT_TRUE(h.CheckAccounting().empty());
@@ -233,7 +234,9 @@ TEST(KorrinHostCrash, SaidAtItsCause) {
 // that isn't there.
 TEST(KorrinHostLoader, NamesTheRealCause) {
   std::ifstream in(fs::u8path(kPlugin), std::ios::binary);
-  const std::string dll((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::ostringstream read;
+  read << in.rdbuf();
+  const std::string dll = read.str();
   ASSERT_GT(dll.size(), 4096u);
   const fs::path truncated = host::ScratchFile("korrin_truncated.dll");
   std::ofstream(truncated, std::ios::binary) << dll.substr(0, 4096);

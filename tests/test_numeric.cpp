@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <cinttypes>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -27,8 +28,8 @@ double FromBits(uint64_t bits) { return std::bit_cast<double>(bits); }
 
 std::string Describe(const char* method, double argument) {
   char text[96];
-  std::snprintf(text, sizeof text, "%s(%.17g = 0x%016llx)", method, argument,
-                static_cast<unsigned long long>(Bits(argument)));
+  std::snprintf(text, sizeof text, "%s(%.17g = 0x%016" PRIx64 ")", method, argument,
+                Bits(argument));
   return text;
 }
 

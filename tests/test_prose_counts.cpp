@@ -12,6 +12,7 @@
 #include <map>
 #include <regex>
 #include <set>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -28,7 +29,9 @@ const char* const kDocuments[] = {"README.md", "docs/install.txt", "docs/methods
 
 std::string Read(const std::string& path) {
   std::ifstream in(host::Utf8Path(path), std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
 }
 
 // A document of the source tree, by its path relative to the tree.

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <iterator>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -403,7 +404,9 @@ TEST(FuzzMethodsSeeds, EachNamesARegisteredMethod) {
   for (const auto& file :
        std::filesystem::directory_iterator(host::Utf8Path(KORRIN_FUZZ_METHOD_SEEDS))) {
     std::ifstream in(file.path(), std::ios::binary);
-    const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    std::ostringstream read;
+    read << in.rdbuf();
+    const std::string bytes = read.str();
     const auto line =
         korrin::fuzz::FirstLine(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
     ++seeds;

@@ -38,8 +38,7 @@ TEST_F(StandinHost, LogsRequestsAndCallsInOrderAndCountsRequests) {
   const host::String copy = host.Call<host::String>("Copy", s);
   const std::vector<host::LogEntry> builds = host.Calls("REALBuildString");
   ASSERT_EQ(builds.size(), 1u);
-  EXPECT_EQ(builds[0].args[0],
-            static_cast<std::uint64_t>(fake::WordAt(reinterpret_cast<void*>(s.addr), 1) + 1));
+  EXPECT_EQ(builds[0].args[0], std::uint64_t{fake::WordAt(reinterpret_cast<void*>(s.addr), 1) + 1});
   EXPECT_EQ(builds[0].args[1], 3u);
   EXPECT_EQ(builds[0].result, copy.addr);
   const std::vector<host::LogEntry> stamps = host.Calls("REALSetStringEncoding");

@@ -159,12 +159,11 @@ TEST_F(SystemTest, ProcedureAddressesAreDistinctAndStable) {
   for (const Expected& p : procedures) {
 #if defined(_WIN32)
     // The DLL's own procedure, called at the address it handed out, as outside code would.
-    const auto procedure =
-        reinterpret_cast<Procedure>(static_cast<uintptr_t>(static_cast<uint32_t>(p.address)));
+    const auto procedure = reinterpret_cast<Procedure>(uintptr_t{static_cast<uint32_t>(p.address)});
 #else
     // A 64-bit address doesn't fit the host's Integer: the low 32 bits come out.
     EXPECT_EQ(static_cast<uint32_t>(p.address),
-              static_cast<uint32_t>(reinterpret_cast<uintptr_t>(p.procedure)));
+              host::WidthCast<uint32_t>(reinterpret_cast<uintptr_t>(p.procedure)));
     const Procedure procedure = p.procedure;
 #endif
     EXPECT_EQ(procedure(1, 2, 3), p.forOneTwoThree);

@@ -48,7 +48,7 @@ void ScribbleCopy(void* s) {
 std::int32_t CallMissing() { return missing(); }
 
 std::int32_t ReadNull() {
-  volatile std::int32_t* nowhere = nullptr;
+  volatile std::int32_t* volatile nowhere = nullptr;  // not known to be null: no warning
   return *nowhere;
 }
 

@@ -35,7 +35,7 @@ std::string ReadTail(const fs::path& file, std::uintmax_t size, std::size_t tail
   std::ifstream in(file, std::ios::binary);
   const std::uintmax_t start = size > tail ? size - tail : 0;
   in.seekg(static_cast<std::streamoff>(start));
-  std::string out(static_cast<std::size_t>(size - start), '\0');
+  std::string out(host::WidthCast<std::size_t>(size - start), '\0');
   in.read(out.data(), static_cast<std::streamsize>(out.size()));
   return out;
 }

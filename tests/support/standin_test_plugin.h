@@ -45,7 +45,8 @@ inline void SetWordAt(void* record, std::size_t i, Address w) {
   std::memcpy(static_cast<char*>(record) + i * kWord, &w, kWord);
 }
 inline std::int32_t Low32(Address w) {
-  return static_cast<std::int32_t>(static_cast<std::uint32_t>(w));
+  const std::uint32_t low = w & 0xFFFFFFFFu;
+  return static_cast<std::int32_t>(low);
 }
 
 using BuildString = void* (*)(const char*, std::int32_t);

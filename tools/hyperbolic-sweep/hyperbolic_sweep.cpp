@@ -55,8 +55,8 @@ constexpr Kernel kKernels[] = {
     {"CosH", numeric::FastCosH, numeric::kSmallArgument, 711.0},
     {"SinH", numeric::FastSinH, numeric::kSmallArgument, 711.0},
     {"TanH", numeric::FastTanH, numeric::kTinyCubeArgument, 22.0},
-    {"ACosH", numeric::FastACosH, 1.0, INFINITY},
-    {"ASinH", numeric::FastASinH, numeric::kSmallArgument, INFINITY},
+    {"ACosH", numeric::FastACosH, 1.0, HUGE_VAL},
+    {"ASinH", numeric::FastASinH, numeric::kSmallArgument, HUGE_VAL},
     {"ATanH", numeric::FastATanH, numeric::kTinyCubeArgument, 1.0},
 };
 

@@ -8,6 +8,8 @@
 #include <random>
 #include <string>
 
+#include "host/words.h"
+
 namespace soak {
 
 class Draw {
@@ -17,7 +19,7 @@ class Draw {
   std::uint32_t Bits32() { return static_cast<std::uint32_t>(rng_()); }
   std::uint64_t Bits64() { return rng_(); }
   // 0 to n - 1.
-  std::size_t Below(std::size_t n) { return static_cast<std::size_t>(rng_() % n); }
+  std::size_t Below(std::size_t n) { return host::WidthCast<std::size_t>(rng_() % n); }
   bool Chance(int percent) { return Below(100) < static_cast<std::size_t>(percent); }
   template <class T, std::size_t N>
   T From(const T (&table)[N]) {
