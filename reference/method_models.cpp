@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <stdexcept>
+#include <utility>
 
 #include "reference/model_families.h"
 
@@ -105,12 +106,11 @@ std::optional<ModelOutcome> ModelGlobalCall(std::string_view declaration,
                                   " is no " + types[i]);
     }
   }
-  std::optional<ModelOutcome> outcome(std::in_place);
-  outcome->arguments.assign(arguments.begin(), arguments.end());
-  std::optional<models::Expected> expected = row->model(outcome->arguments);
+  ModelOutcome outcome{ModelNil{}, std::vector<ModelValue>(arguments.begin(), arguments.end())};
+  std::optional<models::Expected> expected = row->model(outcome.arguments);
   if (!expected) return std::nullopt;
-  outcome->result.swap(expected->result);
-  outcome->match = expected->match;
+  outcome.result = std::move(expected->result);
+  outcome.match = expected->match;
   return outcome;
 }
 

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "host/testing.h"
+#include "host/words.h"
 #include "reference/method_models.h"
 #include "tests/support/plugin_under_test.h"
 
@@ -180,7 +181,7 @@ class Draws {
   }
 
  private:
-  std::size_t Below(std::size_t n) { return static_cast<std::size_t>(random_() % n); }
+  std::size_t Below(std::size_t n) { return host::WidthCast<std::size_t>(random_() % n); }
   double Uniform() { return static_cast<double>(random_() >> 11) * 0x1p-53; }
   // 0 to 40 bytes, a zero byte now and then, sometimes a few hundred.
   std::string Bytes() {
