@@ -120,8 +120,8 @@ std::string Changed(const std::string& what) {
   return "the registered record of " + what + " changed after registration";
 }
 
-int Count(const std::vector<std::string>& faults, const std::string& fault) {
-  return static_cast<int>(std::count(faults.begin(), faults.end(), fault));
+std::ptrdiff_t Count(const std::vector<std::string>& faults, const std::string& fault) {
+  return std::count(faults.begin(), faults.end(), fault);
 }
 
 // A plug-in whose records lie on pages a test can take away: a class with one property and one
