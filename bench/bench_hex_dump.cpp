@@ -127,14 +127,7 @@ void BM_WarmNaive(benchmark::State& state) {
 // ---- Hexstring at the call ----------------------------------------------------------------
 
 // The stand-in host with the plug-in loaded, for the whole run.
-host::Host& TheHost() {
-  static host::Host* const h = [] {
-    auto* made = new host::Host;
-    LoadTimedPlugin(*made);
-    return made;
-  }();
-  return *h;
-}
+host::Host& TheHost() { return host::SharedHost(&detail::TimedEntry); }
 
 // One call's host strings per layout and input, made once and shared by the rows that use them.
 template <LayoutOf Layout, size_t InputSize>

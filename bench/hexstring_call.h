@@ -20,7 +20,7 @@
 
 #include "bench/hex_dump_workloads.h"
 #include "bench/timing.h"
-#include "host/standin_host.h"
+#include "host/shared_host.h"
 #include "plugin/plugin.h"
 
 namespace bench {
@@ -164,10 +164,8 @@ inline host::String HostText(host::Host& h, ByteText text) {
 }
 
 inline HexstringCall MakeHexstringCall(host::Host& h, const HexDumpLayout& layout) {
-  const std::vector<const host::DecodedMethod*> methods = h.FindMethods("", "Hexstring");
-  if (methods.size() != 1) throw std::logic_error("Hexstring is not registered once");
   HexstringCall call{&h,
-                     host::detail::FunctionAt<HexstringCall::Function>(methods[0]->function),
+                     host::GlobalFunction<HexstringCall::Function>(h, "Hexstring"),
                      host::detail::FunctionAt<void (*)(void*)>(
                          reinterpret_cast<host::Address>(host::Host::Resolve("REALUnlockString"))),
                      HostText(h, layout.input),

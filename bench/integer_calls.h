@@ -16,11 +16,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <random>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "host/standin_host.h"
+#include "host/shared_host.h"
 
 #if defined(_WIN32)
 #include <windows.h>
@@ -119,13 +120,13 @@ inline host::Host& LibraryHost() {
 // The function the host's registry holds for the global method, as the host calls it; exits
 // when the method is not registered exactly once.
 inline TimedFunction RegisteredFunction(const IntegerMethod& method) {
-  const std::vector<const host::DecodedMethod*> methods =
-      LibraryHost().FindMethods("", method.name);
-  if (methods.size() != 1) {
-    std::fprintf(stderr, "%s: %s is not registered once\n", gTimedPlugin, method.name);
+  host::Address address = 0;
+  try {
+    address = host::GlobalFunctionAddress(LibraryHost(), method.name);
+  } catch (const std::logic_error& e) {
+    std::fprintf(stderr, "%s: %s\n", gTimedPlugin, e.what());
     std::exit(2);
   }
-  const host::Address address = methods[0]->function;
   TimedFunction f;
   switch (method.convention) {
     case Convention::kDoubleOfOne:

@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "bench/numeric_within_one_ulp.h"
-#include "host/standin_host.h"
+#include "host/shared_host.h"
 #include "methods/numeric_hyperbolic.h"
 #include "plugin/plugin.h"
 #include "reference/numeric_arguments.h"
@@ -171,20 +171,11 @@ inline double AccurateShare(const Hyperbolic& f, const std::vector<double>& argu
 inline double Bare(double x) { return x; }
 
 // The stand-in host with the plug-in loaded, for the whole run.
-inline host::Host& NumericHost() {
-  static host::Host* const h = [] {
-    auto* made = new host::Host;
-    made->Load(&REALPluginMain);
-    return made;
-  }();
-  return *h;
-}
+inline host::Host& NumericHost() { return host::SharedHost(&REALPluginMain); }
 
 // The function the host's registry holds for the global method `name`, as the host calls it.
 inline Unary RegisteredFunction(const char* name) {
-  const std::vector<const host::DecodedMethod*> methods = NumericHost().FindMethods("", name);
-  if (methods.size() != 1) throw std::logic_error(std::string(name) + " is not registered once");
-  return host::detail::FunctionAt<Unary>(methods[0]->function);
+  return host::GlobalFunction<Unary>(NumericHost(), name);
 }
 
 // Every argument through `f` once; the sum keeps the calls from being dropped.

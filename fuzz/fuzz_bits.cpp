@@ -6,9 +6,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <vector>
 
-#include "host/standin_host.h"
+#include "host/shared_host.h"
 #include "plugin/plugin.h"
 #include "reference/bit_rotation.h"
 
@@ -17,13 +16,8 @@ namespace {
 using Rotate = int32_t (*)(int32_t, int32_t, int32_t, int32_t);
 
 Rotate TheRotate() {
-  static const Rotate rotate = [] {
-    auto* h = new host::Host;  // kept for the whole run
-    h->Load(&REALPluginMain);
-    const std::vector<const host::DecodedMethod*> methods = h->FindMethods("", "BitwiseRotate");
-    if (methods.size() != 1) std::abort();
-    return host::detail::FunctionAt<Rotate>(methods[0]->function);
-  }();
+  static const Rotate rotate =
+      host::GlobalFunction<Rotate>(host::SharedHost(&REALPluginMain), "BitwiseRotate");
   return rotate;
 }
 

@@ -9,7 +9,8 @@
 //     (long lines, long runs of filler groups)
 //   then linestart, lineend, spacer, filler: each a length byte (mod 41) and that many bytes
 //   the rest: the input
-// Lengths stay small enough that a dump is at most a few MB.
+// A layout whose dump, or whose digit stream in the reference (two digits a byte, then
+// linelen x hexlen fillers), would pass kLimit bytes is not checked.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -88,6 +89,21 @@ void Check(const korrin::HexDumpLayout& layout, const std::optional<std::string>
   CheckPrefix(layout, *expected, text, write, name, slack);
 }
 
+// Dumps past a few hundred KiB cost the fuzzer far more than they teach it: the writers work
+// in stretches of at most 64 KiB (the periodic copies), which smaller dumps already pass.
+constexpr uint64_t kLimit = 256 << 10;
+
+bool TooLarge(const korrin::reference::ReferenceHexDumpArgs& args) {
+  if (args.hexlen <= 0 || args.linelen <= 0) return false;  // refused at once
+  const uint64_t length = korrin::reference::ReferenceHexDumpLength(args);
+  if (length > 2147483647) return false;  // refused before any work, so checked
+  const uint64_t copies =
+      uint64_t{static_cast<uint32_t>(args.linelen)} * uint64_t{static_cast<uint32_t>(args.hexlen)};
+  const uint64_t stream =
+      2 * uint64_t{args.input.size()} + copies * std::max<uint64_t>(args.filler.size(), 1);
+  return length > kLimit || stream > kLimit;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -101,8 +117,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view filler = reader.Take(reader.Byte() % 41);
   const std::string_view input = reader.Take(reader.size);
 
-  const std::optional<std::string> expected = korrin::reference::ReferenceHexDump(
-      {input, hexlen, linelen, linestart, lineend, spacer, filler});
+  const korrin::reference::ReferenceHexDumpArgs args{input,   hexlen, linelen, linestart,
+                                                     lineend, spacer, filler};
+  if (TooLarge(args)) return 0;
+  const std::optional<std::string> expected = korrin::reference::ReferenceHexDump(args);
   const korrin::HexDumpLayout layout{Text(input),   hexlen,       linelen,     Text(linestart),
                                      Text(lineend), Text(spacer), Text(filler)};
   Check(layout, expected, korrin::WriteHexDump, "WriteHexDump");

@@ -16,10 +16,11 @@
 #include <cstring>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "fuzz/method_target_names.h"
-#include "host/standin_host.h"
+#include "host/shared_host.h"
 #include "plugin/plugin.h"
 #include "reference/hex_dump.h"
 #include "tests/support/fake_platform.h"
@@ -37,12 +38,14 @@ class Input {
     return w;
   }
   uint64_t Long() { return Word() | static_cast<uint64_t>(Word()) << 32; }
-  std::string Bytes() {
+  // A run of the input's own bytes, as far as they go: the host copies them, the harness doesn't.
+  std::string_view Bytes() {
     size_t n = Byte();
     if (n == 255) n = 255 + Byte() * 16;  // now and then a longer run
-    std::string out;
-    while (n-- > 0 && pos_ < size_) out.push_back(static_cast<char>(data_[pos_++]));
-    return out;
+    n = std::min(n, size_ - pos_);
+    const std::string_view run(reinterpret_cast<const char*>(data_) + pos_, n);
+    pos_ += n;
+    return run;
   }
 
  private:
@@ -54,23 +57,20 @@ class Input {
 struct Target {
   const host::DecodedMethod* method;
   std::string className;  // "" for a global method
+  std::string name;       // as an input names it (method_target_names.h)
 };
 
-host::Host& TheHost() {
-  static host::Host* h = [] {
-    auto* made = new host::Host;
-    made->Load(&REALPluginMain);
-    return made;
-  }();
-  return *h;
-}
+host::Host& TheHost() { return host::SharedHost(&REALPluginMain); }
 
 const std::vector<Target>& Targets() {
   static const std::vector<Target> targets = [] {
     std::vector<Target> all;
-    for (const host::DecodedMethod& m : TheHost().GlobalMethods()) all.push_back({&m, ""});
+    auto add = [&](const host::DecodedMethod& m, const std::string& className) {
+      all.push_back({&m, className, korrin::fuzz::TargetName(className, m.declaration)});
+    };
+    for (const host::DecodedMethod& m : TheHost().GlobalMethods()) add(m, "");
     for (const host::DecodedClass& c : TheHost().Classes()) {
-      for (const host::DecodedMethod& m : c.methods) all.push_back({&m, c.name});
+      for (const host::DecodedMethod& m : c.methods) add(m, c.name);
     }
     return all;
   }();
@@ -120,30 +120,30 @@ host::Value Argument(Input& in, const std::string& type) {
   if (type == "folderitem") {
     if (nil) return host::FolderItem{};
     if (in.Byte() % 4 == 0) return h.NewFolderItem(std::nullopt);
-    return h.NewFolderItem(in.Bytes());
+    return h.NewFolderItem(std::string(in.Bytes()));
   }
   if (type == "picture") return nil ? host::Picture{} : h.NewPicture(1 + in.Byte() % 3);
   return nil ? host::Object{} : h.NewObject(1 + in.Byte() % 3);
 }
 
 // What the plug-in is shown of a string or memory block argument: its length or size word,
-// and the bytes that word covers (none for a negative word).
+// and the bytes that word covers (none for a negative word), where the host keeps them.
 struct Shown {
   bool nil = true;
   int32_t word = 0;
-  std::string bytes;
+  std::string_view bytes;
 };
 
 Shown ShownOf(const host::Value& v) {
   host::Host& h = TheHost();
   Shown shown;
-  std::string all;
+  std::string_view all;
   if (const auto* s = std::get_if<host::String>(&v); s != nullptr && s->addr != 0) {
-    all = h.Bytes(*s);
+    all = h.BytesView(*s);
     std::memcpy(&shown.word, reinterpret_cast<const char*>(s->addr) + 3 * sizeof(void*),
                 sizeof shown.word);
   } else if (const auto* m = std::get_if<host::MemoryBlock>(&v); m != nullptr && m->addr != 0) {
-    all = h.Bytes(*m);
+    all = h.BytesView(*m);
     shown.word = h.Size(*m);
   } else {
     return shown;
@@ -197,18 +197,19 @@ std::optional<uint64_t> DumpLength(const std::vector<Shown>& texts, int32_t hexl
 }
 
 // Calls whose result would be too large to be worth making: a dump or a block past a few
-// megabytes only slows the fuzzer down. A dump longer than the largest string is refused by
-// the plug-in before it takes any memory, so those stay in.
-constexpr uint64_t kLimit = 8 << 20;
+// hundred kilobytes costs the fuzzer far more than it teaches it. The largest stretch the dump's
+// writers work in is 64 KiB (the periodic copies) and the scratch leaves the stack past 4 KiB,
+// so smaller calls reach every path. A dump longer than the largest string is refused by the
+// plug-in before it takes any memory, so those stay in.
+constexpr uint64_t kLimit = 256 << 10;
 constexpr uint64_t kLongestString = 2147483647;
 
-bool TooLarge(const Target& t, const std::vector<host::Value>& args) {
+bool TooLarge(const Target& t, const std::vector<host::Value>& args,
+              const std::vector<Shown>& shown) {
   const std::string& name = t.method->name;
   if (name == "Hexstring" && args.size() == 7) {
-    std::vector<Shown> texts;
-    for (const host::Value& v : args) texts.push_back(ShownOf(v));
     const std::optional<uint64_t> length =
-        DumpLength(texts, std::get<int32_t>(args[1]), std::get<int32_t>(args[2]));
+        DumpLength(shown, std::get<int32_t>(args[1]), std::get<int32_t>(args[2]));
     return length && *length > kLimit && *length <= kLongestString;
   }
   if (name == "CloneMemoryBlock" && args.size() == 2)
@@ -216,59 +217,70 @@ bool TooLarge(const Target& t, const std::vector<host::Value>& args) {
   return false;
 }
 
-std::string ResultBytes(const host::Value& result, bool* nil) {
-  const Shown shown = ShownOf(result);
-  *nil = shown.nil;
-  if (const auto* s = std::get_if<host::String>(&result); s && s->addr) return TheHost().Bytes(*s);
+// The bytes a method owes: `prefix`, then zeros up to `size` bytes; or nil.
+struct Owed {
+  bool nil = true;
+  std::string_view prefix;
+  size_t size = 0;
+};
+
+Owed OwedBytes(std::string_view prefix) { return {false, prefix, prefix.size()}; }
+
+// A result's bytes, all of them, where the host keeps them; nullopt for nil.
+std::optional<std::string_view> ResultBytes(const host::Value& result) {
+  if (const auto* s = std::get_if<host::String>(&result); s && s->addr)
+    return TheHost().BytesView(*s);
   if (const auto* m = std::get_if<host::MemoryBlock>(&result); m && m->addr)
-    return TheHost().Bytes(*m);
-  return {};
+    return TheHost().BytesView(*m);
+  return std::nullopt;
+}
+
+bool Matches(const Owed& owed, std::string_view bytes) {
+  return bytes.size() == owed.size && bytes.substr(0, owed.prefix.size()) == owed.prefix &&
+         bytes.find_first_not_of('\0', owed.prefix.size()) == std::string_view::npos;
 }
 
 // The result every copying method owes for what it was shown; "" when it is right.
 std::string WrongResult(const Target& t, const std::vector<host::Value>& args,
-                        const host::Value& result) {
+                        const std::vector<Shown>& shown, const host::Value& result) {
   if (!t.className.empty()) return {};
   const std::string& name = t.method->name;
-  std::vector<Shown> shown;
-  for (const host::Value& v : args) shown.push_back(ShownOf(v));
-  bool nil = true;
-  const std::string bytes = ResultBytes(result, &nil);
-  std::optional<std::string> expected;  // nullopt: nil
-  auto prefix = [&](int32_t n) { return shown[0].bytes.substr(0, static_cast<size_t>(n)); };
+  const std::optional<std::string_view> made = ResultBytes(result);
+  Owed owed;
   if (name == "CloneString") {
-    if (!shown[0].nil && shown[0].word > 0) expected = shown[0].bytes;
+    if (!shown[0].nil && shown[0].word > 0) owed = OwedBytes(shown[0].bytes);
   } else if (name == "StringToMemoryBlock" || (name == "CloneMemoryBlock" && args.size() == 1)) {
-    if (!shown[0].nil && shown[0].word >= 0) expected = shown[0].bytes;
+    if (!shown[0].nil && shown[0].word >= 0) owed = OwedBytes(shown[0].bytes);
   } else if (name == "MemoryBlockToString") {
     const int32_t n =
         args.size() == 1 ? shown[0].word : std::min(std::get<int32_t>(args[1]), shown[0].word);
-    if (!shown[0].nil && n > 0) expected = prefix(n);
+    if (!shown[0].nil && n > 0) owed = OwedBytes(shown[0].bytes.substr(0, static_cast<size_t>(n)));
   } else if (name == "CloneMemoryBlock") {
     const int32_t len = std::get<int32_t>(args[1]);
     if (!shown[0].nil && len >= 0) {
-      expected = prefix(std::clamp(shown[0].word, 0, len));
-      expected->resize(static_cast<size_t>(len), '\0');
+      owed = OwedBytes(
+          shown[0].bytes.substr(0, static_cast<size_t>(std::clamp(shown[0].word, 0, len))));
+      owed.size = static_cast<size_t>(len);
     }
   } else if (name == "Hexstring" && args.size() == 7) {
     const std::optional<uint64_t> length =
         DumpLength(shown, std::get<int32_t>(args[1]), std::get<int32_t>(args[2]));
     // A NUL that a text puts into the dump ends it early: the length is an upper bound.
     if (!length || *length == 0 || *length > kLongestString) {
-      if (!nil) return "a dump was made where none can be";
-    } else if (bytes.size() > *length) {
-      return "the dump is " + std::to_string(bytes.size()) + " bytes, its layout gives " +
+      if (made) return "a dump was made where none can be";
+    } else if (made && made->size() > *length) {
+      return "the dump is " + std::to_string(made->size()) + " bytes, its layout gives " +
              std::to_string(*length);
     }
     return {};
   } else {
     return {};
   }
-  if (!expected) return nil ? "" : "a result where nil is owed";
-  if (nil) return "nil where " + std::to_string(expected->size()) + " bytes are owed";
-  if (bytes != *expected)
-    return "a result of " + std::to_string(bytes.size()) + " bytes where " +
-           std::to_string(expected->size()) + " other bytes are owed";
+  if (owed.nil) return made ? "a result where nil is owed" : "";
+  if (!made) return "nil where " + std::to_string(owed.size) + " bytes are owed";
+  if (!Matches(owed, *made))
+    return "a result of " + std::to_string(made->size()) + " bytes where " +
+           std::to_string(owed.size) + " other bytes are owed";
   return {};
 }
 
@@ -280,7 +292,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const Target* named = nullptr;
   if (const auto line = korrin::fuzz::FirstLine(data, size)) {
     for (const Target& t : targets) {
-      if (korrin::fuzz::TargetName(t.className, t.method->declaration) == line->name) named = &t;
+      if (t.name == line->name) named = &t;
     }
     if (named != nullptr) {
       data += line->body;
@@ -304,11 +316,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (const auto& param : target.method->params) args.push_back(Argument(in, param.second));
 
   BendRecords(in, target, args);
+  // What the plug-in is shown, seen where the host keeps it: its views stay good until the
+  // accounting below drops the arguments.
+  std::vector<Shown> shown;
+  for (const host::Value& v : args) shown.push_back(ShownOf(v));
 
   std::string wrong;
-  if (!TooLarge(target, args)) {
+  if (!TooLarge(target, args, shown)) {
     const host::Value result = h.CallDynamic(*target.method, args, receiver);
-    wrong = WrongResult(target, args, result);
+    wrong = WrongResult(target, args, shown, result);
   }
 
   std::vector<std::string> faults = h.CheckAccounting();

@@ -232,44 +232,88 @@ std::optional<std::string> Registry::DataOffsetChanged(const DecodedClass& c) {
   const Address word = c.record + kClassDataOffsetWord * kWordSize;
   if (c.extension || !IsReadable(c.record, kClassWords * kWordSize) || !IsWritable(word, kWordSize))
     return std::nullopt;
-  const std::int32_t offset = Low32(ReadWord(c.record, kClassDataOffsetWord));
-  if (offset == c.dataOffset || !FirstReport(word)) return std::nullopt;
+  return DataOffsetReads(c, Low32(ReadWord(c.record, kClassDataOffsetWord)));
+}
+
+std::optional<std::string> Registry::DataOffsetReads(const DecodedClass& c, std::int32_t offset) {
+  if (offset == c.dataOffset || !FirstReport(c.record + kClassDataOffsetWord * kWordSize))
+    return std::nullopt;
   return "the data offset word of class " + NameOrPlaceholder(c.name) + " reads " +
          std::to_string(offset) + " but the host wrote " + std::to_string(c.dataOffset);
 }
 
-// The records must stay as registered for as long as the plug-in is loaded.
+// The records must stay as registered for as long as the plug-in is loaded. They are checked
+// after every call, so all of them are read in one batch (and the data offset words probed for
+// writing in one more): a class, its properties and its methods, then the global methods. A
+// record that was unreadable at registration has no words to compare and is left out.
 std::vector<std::string> Registry::ChangedRecords() {
+  std::vector<MemoryRange> ranges;
+  std::vector<MemoryRange> offsetWords;  // of each class (not extension), in order
+  std::size_t words = 0;
+  auto add = [&](Address record, const std::vector<Address>& registered) {
+    if (registered.empty()) return;
+    ranges.push_back({record, registered.size() * kWordSize});
+    words += registered.size();
+  };
+  for (const DecodedClass& c : classes) {
+    add(c.record, c.words);
+    for (const DecodedProperty& p : c.properties) add(p.record, p.words);
+    for (const DecodedMethod& m : c.methods) add(m.record, m.words);
+    if (!c.extension)
+      offsetWords.push_back({c.record + kClassDataOffsetWord * kWordSize, kWordSize});
+  }
+  for (const DecodedMethod& m : methods) add(m.record, m.words);
+  std::vector<Address> now(words);
+  ReadRanges(ranges, reinterpret_cast<char*>(now.data()));
+  MarkWritable(offsetWords);
+
+  // The batch's records in the order added: whether each was readable, and its words now.
+  std::size_t next = 0;
+  const Address* cursor = now.data();
+  auto take = [&](std::size_t count) {
+    const bool readable = ranges[next++].ok;
+    const Address* at = cursor;
+    cursor += count;
+    return std::pair{readable, at};
+  };
+  auto intact = [&](const std::vector<Address>& registered) {
+    if (registered.empty()) return true;
+    const auto [readable, at] = take(registered.size());
+    return readable && std::equal(registered.begin(), registered.end(), at);
+  };
+
   std::vector<std::string> faults;
   auto report = [&](Address record, const std::string& what) {
     if (FirstReport(record))
       faults.push_back("the registered record of " + what + " changed after registration");
   };
-  // A record that was unreadable at registration has no words to compare.
-  auto methodsIntact = [&](const DecodedMethod& m, const std::string& what) {
-    if (m.words.empty()) return;
-    if (!IsReadable(m.record, kMethodWords * kWordSize) ||
-        ReadWords(m.record, kMethodWords) != m.words)
-      report(m.record, what);
-  };
+  std::size_t offsetWord = 0;
   for (const DecodedClass& c : classes) {
-    if (!IsReadable(c.record, kClassWords * kWordSize)) {
+    const auto [readable, at] = take(kClassWords);
+    const bool hostsWord = !c.extension && offsetWords[offsetWord++].ok;
+    if (readable) {
+      if (hostsWord) {
+        if (std::optional<std::string> fault = DataOffsetReads(c, Low32(at[kClassDataOffsetWord])))
+          faults.push_back(*fault);
+      }
+      // The data offset word is the host's to write; the rest must read as registered.
+      for (std::size_t i = 0; i < kClassWords; ++i) {
+        if (at[i] != c.words[i] && !(hostsWord && i == kClassDataOffsetWord)) {
+          report(c.record, "class " + c.name);
+          break;
+        }
+      }
+    } else {
       report(c.record, "class " + c.name);
-      continue;
     }
-    if (std::optional<std::string> fault = DataOffsetChanged(c)) faults.push_back(*fault);
-    // The data offset word is the host's to write; the rest must read as registered.
-    std::vector<Address> now = ReadWords(c.record, kClassWords);
-    if (!c.extension && IsWritable(c.record + kClassDataOffsetWord * kWordSize, kWordSize))
-      now[kClassDataOffsetWord] = c.words[kClassDataOffsetWord];
-    if (now != c.words) report(c.record, "class " + c.name);
+    // The rows of a class whose record is gone are not looked at.
     for (const DecodedProperty& p : c.properties)
-      if (!IsReadable(p.record, kPropertyWords * kWordSize) ||
-          ReadWords(p.record, kPropertyWords) != p.words)
-        report(p.record, c.name + "." + p.name);
-    for (const DecodedMethod& m : c.methods) methodsIntact(m, c.name + "." + m.declaration);
+      if (!intact(p.words) && readable) report(p.record, c.name + "." + p.name);
+    for (const DecodedMethod& m : c.methods)
+      if (!intact(m.words) && readable) report(m.record, c.name + "." + m.declaration);
   }
-  for (const DecodedMethod& m : methods) methodsIntact(m, m.declaration);
+  for (const DecodedMethod& m : methods)
+    if (!intact(m.words)) report(m.record, m.declaration);
   return faults;
 }
 

@@ -99,6 +99,9 @@ struct Registry {
  private:
   DecodedMethod DecodeMethod(Address row, const std::string& where, const FaultSink& fault) const;
   bool FirstReport(Address what);  // false for a record (or word) named before
+  // DataOffsetChanged for a record readable now, whose data offset word is writable and reads
+  // `offset`.
+  std::optional<std::string> DataOffsetReads(const DecodedClass& c, std::int32_t offset);
   std::vector<Address> reported_;
 };
 

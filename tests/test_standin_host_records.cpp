@@ -1,6 +1,7 @@
 // The registration decoded from the raw words of the little test plug-in's records
 // (host/records): classes, properties, extensions and global methods, and the data offset the
-// host writes into a class record, reads at every instance and checks at the accounting.
+// host writes into a class record, reads at every instance and checks at the accounting; and
+// the records read again after every call, on pages of their own.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "host/guarded_memory.h"
 #include "host/standin_host.h"
 #include "host/testing.h"
 #include "tests/support/standin_test_plugin.h"
@@ -110,6 +112,140 @@ TEST(StandinHostRecords, AnOverwrittenDataOffsetIsOneFault) {
   const std::string fault = "the data offset word of class Gauge reads 12 but the host wrote " +
                             std::to_string(Host::kDefaultDataOffset);
   EXPECT_EQ(std::count(faults.begin(), faults.end(), fault), 1) << host::JoinFaults(faults);
+}
+
+// --- the records checked after every call, on pages of their own --------------------------
+
+std::string Changed(const std::string& what) {
+  return "the registered record of " + what + " changed after registration";
+}
+
+std::ptrdiff_t Count(const std::vector<std::string>& faults, const std::string& fault) {
+  return std::count(faults.begin(), faults.end(), fault);
+}
+
+// A plug-in whose records lie on pages a test can take away: a class with one property and one
+// method, and a global method, on one page; another global method on a page of its own.
+namespace paged {
+
+using host::detail::GuardedRegion;
+
+constexpr std::size_t kWord = sizeof(Address);
+GuardedRegion* classPage = nullptr;
+GuardedRegion* ownPage = nullptr;
+Address* classRecord = nullptr;  // 18 words, then a property (10 words) and the methods (3)
+Address* property = nullptr;
+Address* classMethod = nullptr;
+Address* firstGlobal = nullptr;
+Address* secondGlobal = nullptr;
+
+std::int32_t Answer() { return 42; }
+Address Text(const char* s) { return host::AddressOf(s); }
+
+void Main(host::Resolver resolve) {
+  using Register = void (*)(void*);
+  using Announce = void (*)(std::int32_t);
+  host::FunctionAt<Announce>(host::AddressOf(resolve("RegisterPluginVersion")))(5);
+  classRecord = reinterpret_cast<Address*>(classPage->data());
+  property = classRecord + 18;
+  classMethod = property + 10;
+  firstGlobal = classMethod + 3;
+  secondGlobal = reinterpret_cast<Address*>(ownPage->data());
+  const Address code = host::CodeAddress(&Answer);
+  const Address classWords[18] = {5, Text("Tally"),
+                                  0, kWord,
+                                  0, 0,
+                                  0, host::AddressOf(property),
+                                  1, host::AddressOf(classMethod),
+                                  1};
+  std::memcpy(classRecord, classWords, sizeof classWords);
+  const Address propertyWords[10] = {0, Text("Count"), Text("Integer"), 0, ~Address{0}, 0, 0};
+  std::memcpy(property, propertyWords, sizeof propertyWords);
+  const Address methods[3][3] = {{code, 0, Text("Peek() as integer")},
+                                 {code, 0, Text("First() as integer")},
+                                 {code, 0, Text("Second() as integer")}};
+  std::memcpy(classMethod, methods[0], sizeof methods[0]);
+  std::memcpy(firstGlobal, methods[1], sizeof methods[1]);
+  std::memcpy(secondGlobal, methods[2], sizeof methods[2]);
+  host::FunctionAt<Register>(host::AddressOf(resolve("PluginRegisterClass")))(classRecord);
+  host::FunctionAt<Register>(host::AddressOf(resolve("PluginRegisterMethod")))(firstGlobal);
+  host::FunctionAt<Register>(host::AddressOf(resolve("PluginRegisterMethod")))(secondGlobal);
+}
+
+}  // namespace paged
+
+class RecordsAfterEveryCall : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(classPage.valid() && ownPage.valid());
+    paged::classPage = &classPage;
+    paged::ownPage = &ownPage;
+    host.Load(&paged::Main);
+    ASSERT_TRUE(host.Validate().empty()) << host::JoinFaults(host.Validate());
+    ASSERT_TRUE(host.CheckAccounting().empty());
+  }
+  // Two checks, a call between them: what the first names, the second names no more.
+  std::vector<std::string> CheckTwice() {
+    std::vector<std::string> faults = host.CheckAccounting();
+    EXPECT_EQ(host.Call<std::int32_t>("Second"), 42);
+    const std::vector<std::string> again = host.CheckAccounting();
+    EXPECT_TRUE(again.empty()) << "named twice:" << host::JoinFaults(again);
+    return faults;
+  }
+
+  paged::GuardedRegion classPage = paged::GuardedRegion::Allocate(40 * paged::kWord);
+  paged::GuardedRegion ownPage = paged::GuardedRegion::Allocate(3 * paged::kWord);
+  Host host;
+};
+
+TEST_F(RecordsAfterEveryCall, RecordsAsRegisteredAreClean) {
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(host.Call<std::int32_t>("First"), 42);
+    const std::vector<std::string> faults = host.CheckAccounting();
+    EXPECT_TRUE(faults.empty()) << host::JoinFaults(faults);
+  }
+}
+
+TEST_F(RecordsAfterEveryCall, EachChangedRecordIsNamedOnce) {
+  paged::firstGlobal[2] = paged::Text("First() as double");
+  paged::property[6] = 4;
+  paged::classMethod[0] = 0;
+  paged::classRecord[8] = 0;
+  const std::vector<std::string> faults = CheckTwice();
+  EXPECT_EQ(Count(faults, Changed("First() as integer")), 1) << host::JoinFaults(faults);
+  EXPECT_EQ(Count(faults, Changed("Tally.Count")), 1) << host::JoinFaults(faults);
+  EXPECT_EQ(Count(faults, Changed("Tally.Peek() as integer")), 1) << host::JoinFaults(faults);
+  EXPECT_EQ(Count(faults, Changed("class Tally")), 1) << host::JoinFaults(faults);
+  EXPECT_EQ(faults.size(), 4u) << host::JoinFaults(faults);
+}
+
+// The data offset word is the host's: what it wrote there is no change of the record, and
+// another value there is a fault of its own.
+TEST_F(RecordsAfterEveryCall, TheDataOffsetWordIsTheHosts) {
+  EXPECT_EQ(host::Low32(paged::classRecord[4]), Host::kDefaultDataOffset);
+  paged::classRecord[4] = 3 * paged::kWord;
+  const std::vector<std::string> faults = CheckTwice();
+  EXPECT_EQ(faults,
+            std::vector<std::string>{"the data offset word of class Tally reads " +
+                                     std::to_string(3 * paged::kWord) + " but the host wrote " +
+                                     std::to_string(Host::kDefaultDataOffset)});
+}
+
+TEST_F(RecordsAfterEveryCall, ARecordNoLongerReadableIsNamedOnce) {
+  ownPage.MakeInaccessible();
+  std::vector<std::string> faults = host.CheckAccounting();
+  EXPECT_EQ(faults, std::vector<std::string>{Changed("Second() as integer")});
+  faults = host.CheckAccounting();
+  EXPECT_TRUE(faults.empty()) << "named twice:" << host::JoinFaults(faults);
+}
+
+// The class record itself gone: named, and its rows are not looked at.
+TEST_F(RecordsAfterEveryCall, AClassNoLongerReadableIsNamedWithoutItsRows) {
+  classPage.MakeInaccessible();
+  const std::vector<std::string> faults = host.CheckAccounting();
+  EXPECT_EQ(faults,
+            (std::vector<std::string>{Changed("class Tally"), Changed("First() as integer")}))
+      << "the first global method shares the class's page";
 }
 
 }  // namespace

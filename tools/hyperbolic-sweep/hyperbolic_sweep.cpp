@@ -19,10 +19,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <random>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
-#include "host/standin_host.h"
+#include "host/shared_host.h"
 #include "methods/numeric_hyperbolic.h"
 #include "reference/numeric_arguments.h"
 #include "reference/numeric_mpfr.h"
@@ -32,14 +33,15 @@ namespace {
 namespace numeric = korrin::numeric;
 using Method = double (*)(double);
 
-// The function the host's registry holds for the global method `name`.
+// The function the host's registry holds for the global method `name`; a plug-in without it
+// ends the sweep with exit code 2.
 Method RegisteredFunction(const host::Host& h, const std::string& name) {
-  const std::vector<const host::DecodedMethod*> methods = h.FindMethods("", name);
-  if (methods.size() != 1) {
-    std::fprintf(stderr, "hyperbolic_sweep: %s is not registered once\n", name.c_str());
+  try {
+    return host::GlobalFunction<Method>(h, name);
+  } catch (const std::logic_error& e) {
+    std::fprintf(stderr, "hyperbolic_sweep: %s\n", e.what());
     std::exit(2);
   }
-  return host::detail::FunctionAt<Method>(methods[0]->function);
 }
 
 // Each function's fast path and where the method hands an argument to its kernels.
