@@ -1,6 +1,7 @@
 // Inside the stand-in host (not for its users): what one Host holds, room by room.
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <set>
 #include <string>
@@ -21,6 +22,7 @@ struct ResolverState {
   std::set<std::string, std::less<>> withdrawn;
   std::map<std::string, int, std::less<>> failAt;  // service -> calls to go before the failing one
   bool unknownNamesAreFaults = true;
+  std::int64_t largestBlock = INT64_MAX;  // newMemoryBlock answers nil beyond it
   std::vector<std::string> unresolved;  // names asked for that no service has, first time each
 };
 

@@ -197,7 +197,8 @@ void REALSetStringEncoding(void* s, std::int32_t encoding) {
 void* newMemoryBlock(std::int32_t size) {
   return Serve("newMemoryBlock", static_cast<void*>(nullptr), [&](Impl& h) -> void* {
     const std::size_t entry = LogCall(h, "newMemoryBlock", {RawInt(size)});
-    if (ShouldFail(h, "newMemoryBlock") || size < 0) return nullptr;
+    if (ShouldFail(h, "newMemoryBlock") || size < 0 || size > h.resolver.largestBlock)
+      return nullptr;
     HostObj* o =
         h.store.MakeBlock({}, static_cast<std::size_t>(size), h.store.Origin("newMemoryBlock"), 1);
     if (!o) return nullptr;

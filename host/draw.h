@@ -8,7 +8,7 @@
 #include <random>
 #include <string>
 
-namespace soak {
+namespace host {
 
 class Draw {
  public:
@@ -51,4 +51,4 @@ std::string DrawBytes(Draw& d);
 // A path that exists or doesn't, in the forms Windows reads; never a network name.
 std::string DrawPath(Draw& d);
 
-}  // namespace soak
+}  // namespace host
