@@ -15,9 +15,9 @@ namespace host {
 enum class Severity { Fault, Note };
 
 struct Check {
-  std::string_view id;       // "ownership.borrowed-released"
-  Severity severity;         // a note is a fault only under --strict
-  std::string_view checks;   // what it checks, a sentence of the manual
+  std::string_view id;      // "ownership.borrowed-released"
+  Severity severity;        // a note is a fault only under --strict
+  std::string_view checks;  // what it checks, a sentence of the manual
   // The shapes of the host's sentences for it: each a run of parts separated by '*', found in
   // that order in the sentence (the first row with a matching shape wins).
   std::string_view shapes[4];

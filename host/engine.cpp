@@ -28,9 +28,9 @@ double FromBits(std::uint64_t bits) {
 
 // --- the edge values of each type, tried first, in this order ---
 
-constexpr std::int32_t kIntegerEdges[] = {0,  1,   -1,    2,     31,        32,
-                                          33, -32, 255,   65536, INT32_MAX, INT32_MIN,
-                                          -2, 8,   -33,   16,    0x7FFF,    0x10000000};
+constexpr std::int32_t kIntegerEdges[] = {0,  1,   -1,  2,     31,        32,
+                                          33, -32, 255, 65536, INT32_MAX, INT32_MIN,
+                                          -2, 8,   -33, 16,    0x7FFF,    0x10000000};
 
 const double kDoubleEdges[] = {
     0.0,
@@ -57,8 +57,8 @@ constexpr bool kBooleanEdges[] = {false, true};
 
 // Texts: nil (empty optional), empty, one byte, with NULs, non-ASCII (UTF-8), 64 KiB.
 constexpr std::size_t kLongText = 64 * 1024;
-constexpr const char* kTextEdges[] = {nullptr, "", "A", "a\0b\0", "\xC3\xBC\xE2\x82\xAC\xF0\x9F\x98\x80",
-                                      "long"};
+constexpr const char* kTextEdges[] = {
+    nullptr, "", "A", "a\0b\0", "\xC3\xBC\xE2\x82\xAC\xF0\x9F\x98\x80", "long"};
 constexpr std::size_t kTextEdgeSizes[] = {0, 0, 1, 4, 9, kLongText};
 
 // Memory blocks: nil, 0 bytes, small, large.
@@ -159,6 +159,17 @@ std::string UncallableProperty(const DecodedProperty& p) {
 
 std::vector<Entry> Entries(const Host& h) {
   std::vector<Entry> all = EntriesAsRegistered(h);
+  // A method whose declaration doesn't parse has no name: it is named by its place.
+  std::size_t place = 0;
+  const DecodedClass* owner = nullptr;
+  for (Entry& e : all) {
+    if (!e.method) continue;
+    if (e.owner != owner) owner = e.owner, place = 0;
+    if (e.method->name.empty())
+      e.name =
+          (owner ? owner->name + "." : std::string()) + "(method " + std::to_string(place) + ")";
+    ++place;
+  }
   // An overloaded name is told apart by its parameter types: Twice(integer), Twice(string).
   for (Entry& e : all) {
     if (!e.method) continue;
@@ -177,19 +188,42 @@ std::vector<Entry> Entries(const Host& h) {
 std::vector<Entry> EntriesAsRegistered(const Host& h) {
   std::vector<Entry> all;
   for (const DecodedMethod& m : h.GlobalMethods())
-    all.push_back({Entry::Global, &m, nullptr, nullptr, m.name, Escaped(m.declaration),
-                   UncallableMethod(h, m), {}});
+    all.push_back({Entry::Global,
+                   &m,
+                   nullptr,
+                   nullptr,
+                   m.name,
+                   Escaped(m.declaration),
+                   UncallableMethod(h, m),
+                   {}});
   for (const DecodedClass& c : h.Classes()) {
     for (const DecodedMethod& m : c.methods)
-      all.push_back({Entry::Method, &m, &c, nullptr, c.name + "." + m.name,
-                     c.name + "." + Escaped(m.declaration), UncallableMethod(h, m), {}});
+      all.push_back({Entry::Method,
+                     &m,
+                     &c,
+                     nullptr,
+                     c.name + "." + m.name,
+                     c.name + "." + Escaped(m.declaration),
+                     UncallableMethod(h, m),
+                     {}});
     if (c.extension || c.name.empty()) continue;
-    all.push_back({Entry::Constructor, nullptr, &c, nullptr, c.name + ".Constructor",
-                   "New " + c.name, {}, {}});
+    all.push_back({Entry::Constructor,
+                   nullptr,
+                   &c,
+                   nullptr,
+                   c.name + ".Constructor",
+                   "New " + c.name,
+                   {},
+                   {}});
     for (const DecodedProperty& p : c.properties)
-      all.push_back({Entry::Property, nullptr, &c, &p, c.name + "." + p.name,
+      all.push_back({Entry::Property,
+                     nullptr,
+                     &c,
+                     &p,
+                     c.name + "." + p.name,
                      c.name + "." + Escaped(p.name) + " as " + Escaped(p.type),
-                     UncallableProperty(p), {}});
+                     UncallableProperty(p),
+                     {}});
   }
   return all;
 }
@@ -314,8 +348,39 @@ Value Engine::Make(const std::string& type, std::optional<std::size_t> edge, con
     if (std::optional<Value> own = hooks_.argument(e, index, draw_)) return *own;
   // The n-th call gives parameter i the type's edge value n + i (round the list), so that the
   // parameters of one call don't all get the same kind of value.
-  if (edge) return EdgeValue(type, (*edge + index + 1) % EdgeCount(type));
-  return RandomValue(type);
+  const bool receiver = index == static_cast<std::size_t>(-1);
+  // The host never calls a method on nil (BASIC stops at a nil receiver): a receiver's edge
+  // values are those after nil, the first of every object type's list.
+  if (receiver && edge) return EdgeValue(type, 1 + *edge % (EdgeCount(type) - 1));
+  if (receiver && !hooks_.nilReceivers) {
+    for (;;) {
+      Value v = RandomValue(type);
+      const bool nil = std::visit(
+          [](const auto& x) {
+            using T = std::decay_t<decltype(x)>;
+            if constexpr (std::is_same_v<T, std::monostate>) {
+              return true;
+            } else if constexpr (detail::kIsHandle<T>) {
+              return x.addr == 0;
+            } else {
+              return false;
+            }
+          },
+          v);
+      if (!nil) return v;
+    }
+  }
+  Value v = edge ? EdgeValue(type, (*edge + index + 1) % EdgeCount(type)) : RandomValue(type);
+  // An object parameter takes an object of any kind, passed as an object.
+  if (type == "object" && !receiver)
+    std::visit(
+        [&](const auto& x) {
+          using T = std::decay_t<decltype(x)>;
+          if constexpr (!std::is_same_v<T, std::monostate>)
+            if constexpr (detail::kIsHandle<T>) v = Object{x.addr};
+        },
+        Value(v));
+  return v;
 }
 
 Value Engine::EdgeValue(const std::string& type, std::size_t k) {
@@ -324,7 +389,8 @@ Value Engine::EdgeValue(const std::string& type, std::size_t k) {
   if (type == "boolean") return kBooleanEdges[k];
   if (type == "string") {
     if (!kTextEdges[k]) return String{};
-    if (kTextEdgeSizes[k] == kLongText) return Remember(host_.NewString(std::string(kLongText, 'x')));
+    if (kTextEdgeSizes[k] == kLongText)
+      return Remember(host_.NewString(std::string(kLongText, 'x')));
     return Remember(host_.NewString(std::string_view(kTextEdges[k], kTextEdgeSizes[k])));
   }
   if (type == "memoryblock") {

@@ -32,7 +32,7 @@ struct Entry {
   const DecodedMethod* method = nullptr;      // Global, Method
   const DecodedClass* owner = nullptr;        // Method, Constructor, Property
   const DecodedProperty* property = nullptr;  // Property
-  std::string name;  // Fac, folderitem.PathLength, TimeZone.Constructor, TimeZone.Latitude
+  std::string name;     // Fac, folderitem.PathLength, TimeZone.Constructor, TimeZone.Latitude
   std::string display;  // the declaration as registered: Fac(value as integer) as double
   // Why the host can't call it (a registration fault says more); empty when it can.
   std::string uncallable;
@@ -70,6 +70,8 @@ struct EngineHooks {
   // Whether a call with these arguments is wanted (a front may refuse calls whose result would
   // be needlessly large); a refused draw is drawn again.
   std::function<bool(const Entry&, std::span<const Value> args)> acceptable;
+  // Whether a receiver may be nil now and then, as the host never makes it (a stress test).
+  bool nilReceivers = false;
   // Runs just before the plug-in is called (a front arms its failure injection here).
   std::function<void()> beforeCall;
   // The expected-value model: a mismatch text, or nothing when the result is as expected.
@@ -82,8 +84,8 @@ struct EngineHooks {
 // What the call under way is, for a watchdog's report. Written before the plug-in runs.
 struct CallUnderWay {
   const Entry* entry = nullptr;
-  std::string arguments;  // "value = 5, s = string \"ab\" (2 bytes)"
-  std::string phase;      // "the call of Fac", "constructing a TimeZone"
+  std::string arguments;     // "value = 5, s = string \"ab\" (2 bytes)"
+  std::string phase;         // "the call of Fac", "constructing a TimeZone"
   std::size_t logStart = 0;  // the host's log entries from here on are this call's
   std::chrono::steady_clock::time_point start;
 };

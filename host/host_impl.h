@@ -23,7 +23,7 @@ struct ResolverState {
   std::map<std::string, int, std::less<>> failAt;  // service -> calls to go before the failing one
   bool unknownNamesAreFaults = true;
   std::int64_t largestBlock = INT64_MAX;  // newMemoryBlock answers nil beyond it
-  std::vector<std::string> unresolved;  // names asked for that no service has, first time each
+  std::vector<std::string> unresolved;    // names asked for that no service has, first time each
 };
 
 struct Host::Impl {

@@ -104,17 +104,17 @@ void CheckRunOptions(const CommandLine& cl, const std::string& command) {
   const RunOptions& o = cl.run;
   const bool running = command == "check" && o.run;
   if (o.run && command != "check") throw UsageError("--run belongs to check");
-  const char* runOnly = o.seed ? "--seed"
-                        : o.calls ? "--calls"
-                        : o.seconds ? "--seconds"
+  const char* runOnly = o.seed            ? "--seed"
+                        : o.calls         ? "--calls"
+                        : o.seconds       ? "--seconds"
                         : !o.skip.empty() ? "--skip"
-                        : o.strict ? "--strict"
-                        : o.report ? "--report"
-                        : o.junit ? "--junit"
-                                  : nullptr;
+                        : o.strict        ? "--strict"
+                        : o.report        ? "--report"
+                        : o.junit         ? "--junit"
+                                          : nullptr;
   if (runOnly && !running) throw UsageError(std::string(runOnly) + " belongs to check --run");
-  const char* calling = o.timeoutMs ? "--timeout-ms"
-                        : !o.fail.empty() ? "--fail"
+  const char* calling = o.timeoutMs           ? "--timeout-ms"
+                        : !o.fail.empty()     ? "--fail"
                         : !o.withdraw.empty() ? "--withdraw"
                                               : nullptr;
   if (calling && !running && command != "call" && command != "new")

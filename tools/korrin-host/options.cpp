@@ -41,8 +41,8 @@ std::uint64_t Count(const std::string& option, const std::string& value, std::ui
   for (const char c : value) digits = digits && c >= '0' && c <= '9';
   if (digits) n = std::stoull(value);
   if (!digits || n == 0 || n > most)
-    throw UsageError(option + " takes a whole number from 1 to " + std::to_string(most) +
-                     ", not " + QuotedWord(value));
+    throw UsageError(option + " takes a whole number from 1 to " + std::to_string(most) + ", not " +
+                     QuotedWord(value));
   return n;
 }
 
@@ -102,18 +102,10 @@ void AddWithdraw(CommandLine& cl, const std::string& value) {
 }
 
 constexpr ValueOption kValueOptions[] = {
-    {"--on", &SetReceiver},
-    {"--refs", &SetRefs},
-    {"--encoding", &SetEncoding},
-    {"--seed", &SetSeed},
-    {"--calls", &SetCalls},
-    {"--seconds", &SetSeconds},
-    {"--timeout-ms", &SetTimeout},
-    {"--skip", &AddSkip},
-    {"--report", &SetReport},
-    {"--junit", &SetJunit},
-    {"--fail", &AddFail},
-    {"--withdraw", &AddWithdraw},
+    {"--on", &SetReceiver},        {"--refs", &SetRefs},   {"--encoding", &SetEncoding},
+    {"--seed", &SetSeed},          {"--calls", &SetCalls}, {"--seconds", &SetSeconds},
+    {"--timeout-ms", &SetTimeout}, {"--skip", &AddSkip},   {"--report", &SetReport},
+    {"--junit", &SetJunit},        {"--fail", &AddFail},   {"--withdraw", &AddWithdraw},
 };
 
 // Options that may be given more than once, each time adding a value.

@@ -17,12 +17,12 @@ namespace tool {
 struct RunOptions {
   bool run = false;  // check --run: every entry is called
   std::optional<std::uint64_t> seed;
-  std::uint64_t calls = 0;    // per entry (0: the default)
-  std::uint64_t seconds = 0;  // for the whole run (0: no limit)
-  std::vector<std::string> skip;  // methods, CLASS.NAME or check IDs
-  std::uint32_t timeoutMs = 0;    // per call (0: the default)
-  bool strict = false;            // notes are faults
-  std::optional<std::string> report, junit;  // files to write
+  std::uint64_t calls = 0;                        // per entry (0: the default)
+  std::uint64_t seconds = 0;                      // for the whole run (0: no limit)
+  std::vector<std::string> skip;                  // methods, CLASS.NAME or check IDs
+  std::uint32_t timeoutMs = 0;                    // per call (0: the default)
+  bool strict = false;                            // notes are faults
+  std::optional<std::string> report, junit;       // files to write
   std::vector<std::pair<std::string, int>> fail;  // SERVICE, the call that fails (1: the first)
   std::vector<std::string> withdraw;              // services the resolver answers null for
 };

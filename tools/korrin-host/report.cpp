@@ -133,7 +133,8 @@ bool WriteJunitReport(const RunReport& r, const std::string& path, std::string* 
   };
   std::vector<Case> cases;
   cases.push_back({"registration", "pass", "", 0, {}});
-  for (const ReportEntry& e : r.entries) cases.push_back({e.name, e.verdict, e.reason, e.seconds, {}});
+  for (const ReportEntry& e : r.entries)
+    cases.push_back({e.name, e.verdict, e.reason, e.seconds, {}});
   for (const ReportFinding& f : r.faults) {
     if (!f.entry) {
       if (f.severity == "fault") cases[0].verdict = "fault";
@@ -173,7 +174,7 @@ bool WriteJunitReport(const RunReport& r, const std::string& path, std::string* 
         firstMessage = f->message;
       }
     }
-    const char* element = c.verdict == "fault"                         ? "failure"
+    const char* element = c.verdict == "fault"                          ? "failure"
                           : c.verdict == "crash" || c.verdict == "hang" ? "error"
                                                                         : nullptr;
     if (element)

@@ -125,7 +125,8 @@ int RunEntries(Session& s) {
                           call.phase + ", call " + std::to_string(made + 1) + " of the entry";
     if (!call.arguments.empty()) message += "; arguments: " + call.arguments;
     message += "; " + ServiceCallsSoFar(h, call.logStart);
-    WriteUnbuffered(false, Record({"hang", std::to_string(current), std::to_string(made + 1), message}));
+    WriteUnbuffered(false,
+                    Record({"hang", std::to_string(current), std::to_string(made + 1), message}));
     EndProcess(kExitHang);
   });
   engine.SetWatchdog(&watchdog, static_cast<double>(timeoutMs) / 1000.0);
@@ -190,9 +191,9 @@ struct Run {
   bool loaded = false;
   bool finished = false;
   std::optional<std::size_t> current;  // the entry being called
-  bool currentEnded = false;            // its hang was reported
-  std::vector<std::string> other;       // the child's last lines that are no records
-  std::string crashLine;                // the first of them that reports a crash
+  bool currentEnded = false;           // its hang was reported
+  std::vector<std::string> other;      // the child's last lines that are no records
+  std::string crashLine;               // the first of them that reports a crash
 
   explicit Run(const CommandLine& c) : cl(c) {}
 
@@ -211,8 +212,8 @@ struct Run {
     Out((severity == "note" ? "note: [" : "fault: [") + id + "] " +
         (name ? *name + ": " : std::string()) + message);
     Flush();
-    report.faults.push_back({std::move(id), std::move(name), std::move(severity),
-                             std::move(message)});
+    report.faults.push_back(
+        {std::move(id), std::move(name), std::move(severity), std::move(message)});
   }
 
   bool HasFault(const std::string& name) const {
@@ -264,8 +265,10 @@ struct Run {
     } else if (kind == "end") {
       finished = true;
     } else if (kind != "tick") {
+      // korrin-host's crash report, or the sanitizers' of a native test build.
       if (crashLine.empty() && (line.find("crashed during") != std::string::npos ||
-                                line.find("ERROR: AddressSanitizer") != std::string::npos))
+                                line.find("ERROR: AddressSanitizer") != std::string::npos ||
+                                line.find(": runtime error: ") != std::string::npos))
         crashLine = line;
       other.push_back(line);
       if (other.size() > kKeptLines) other.erase(other.begin());
@@ -287,7 +290,7 @@ std::vector<std::string> ChildWords(const CommandLine& cl, std::uint64_t seed, s
                                     std::uint64_t budgetMs) {
   const RunOptions& o = cl.run;
   std::vector<std::string> w = {std::string(kRunnerCommand), cl.words[1], std::to_string(first),
-                                std::to_string(budgetMs), "--seed", std::to_string(seed)};
+                                std::to_string(budgetMs),    "--seed",    std::to_string(seed)};
   if (o.calls) w.insert(w.end(), {"--calls", std::to_string(o.calls)});
   if (o.timeoutMs) w.insert(w.end(), {"--timeout-ms", std::to_string(o.timeoutMs)});
   for (const std::string& s : o.skip) w.insert(w.end(), {"--skip", s});
@@ -326,8 +329,10 @@ std::string Summary(const RunReport& r) {
   for (const char* v : {"pass", "fault", "crash", "hang", "skipped"})
     if (verdicts[v]) text += ", " + std::to_string(verdicts[v]) + " " + v;
   text += ": ";
-  if (faults == 0) text += "no faults";
-  else text += host::Plural(faults, "fault", "faults");
+  if (faults == 0)
+    text += "no faults";
+  else
+    text += host::Plural(faults, "fault", "faults");
   if (notes) text += ", " + host::Plural(notes, "note", "notes");
   return text;
 }
@@ -354,9 +359,9 @@ int RunCheck(const CommandLine& cl, const std::string& version) {
   r.timeoutMs = TimeoutMs(cl);
   r.strict = cl.run.strict;
   r.skip = cl.run.skip;
-  Out(plugin + ": check --run, seed " + std::to_string(r.seed) + " (the same seed makes the same calls), " +
-      std::to_string(r.callsPerEntry) + " calls an entry, " + std::to_string(r.timeoutMs) +
-      " ms a call");
+  Out(plugin + ": check --run, seed " + std::to_string(r.seed) +
+      " (the same seed makes the same calls), " + std::to_string(r.callsPerEntry) +
+      " calls an entry, " + std::to_string(r.timeoutMs) + " ms a call");
   Flush();
 
   const auto start = Clock::now();
@@ -401,8 +406,10 @@ int RunCheck(const CommandLine& cl, const std::string& version) {
                 "REALPluginMain did not return within " + std::to_string(r.timeoutMs) + " ms");
         loadCode = kExitHang;
       } else if (code == kExitNoPlugin || code == kExitUsage) {
-        for (const std::string& l : run.other) Err(l.rfind("korrin-host: ", 0) == 0 ? l.substr(13) : l);
-        run.Add(std::nullopt, std::string(host::kPluginLoad), "fault", run.other.empty() ? "the plug-in does not load" : run.other.back());
+        for (const std::string& l : run.other)
+          Err(l.rfind("korrin-host: ", 0) == 0 ? l.substr(13) : l);
+        run.Add(std::nullopt, std::string(host::kPluginLoad), "fault",
+                run.other.empty() ? "the plug-in does not load" : run.other.back());
         loadCode = code;
       } else {
         run.Add(std::nullopt, std::string(host::kCallCrash), "fault",

@@ -18,6 +18,6 @@ namespace tool {
 inline constexpr std::string_view kRunnerCommand = "__run";
 
 int RunCheck(const CommandLine& cl, const std::string& version);  // the reporting process
-int RunEntries(Session& s);                                        // the child
+int RunEntries(Session& s);                                       // the child
 
 }  // namespace tool

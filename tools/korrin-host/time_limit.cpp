@@ -23,8 +23,8 @@ constexpr std::size_t kShownServiceCalls = 16;
 CallTimeLimit::CallTimeLimit(Session& s)
     : s_(s), watchdog_(std::chrono::milliseconds(TimeoutMs(s.cl)), [this] {
         std::string message = "korrin-host: fault: [" + std::string(host::kCallTimeout) + "] " +
-                              what_ + " did not return within " +
-                              std::to_string(TimeoutMs(s_.cl)) + " ms";
+                              what_ + " did not return within " + std::to_string(TimeoutMs(s_.cl)) +
+                              " ms";
         if (!arguments_.empty()) message += "; arguments: " + arguments_;
         message += "; " + ServiceCallsSoFar(s_.h, logStart_) + "\n";
         WriteUnbuffered(true, message);
@@ -51,8 +51,8 @@ void WriteUnbuffered(bool toStderr, const std::string& text) {
             static_cast<DWORD>(text.size()), &written, nullptr);
 #else
   for (std::size_t at = 0; at < text.size();) {
-    const ssize_t n = write(toStderr ? STDERR_FILENO : STDOUT_FILENO, text.data() + at,
-                            text.size() - at);
+    const ssize_t n =
+        write(toStderr ? STDERR_FILENO : STDOUT_FILENO, text.data() + at, text.size() - at);
     if (n <= 0) break;
     at += static_cast<std::size_t>(n);
   }

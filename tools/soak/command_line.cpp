@@ -34,8 +34,8 @@ std::optional<Options> ReadCommandLine(int argc, char** argv, const char* defaul
   bool seeded = false;
   for (int i = 1; i < argc; ++i) {
     const std::string_view a = argv[i];
-    std::uint64_t* number = a == "--seconds" ? &o.seconds
-                            : a == "--calls" ? &o.calls
+    std::uint64_t* number = a == "--seconds"      ? &o.seconds
+                            : a == "--calls"      ? &o.calls
                             : a == "--seed"       ? &seed
                             : a == "--timeout-ms" ? &o.timeoutMs
                                                   : nullptr;

@@ -22,14 +22,13 @@ void ReportHang(const host::CallUnderWay& call, const std::vector<host::LogEntry
   std::string calls;
   for (std::size_t i = call.logStart; i < log.size(); ++i)
     if (log[i].kind == host::LogEntry::Call) calls += (calls.empty() ? "" : ", ") + log[i].name;
-  std::fprintf(stderr,
-               "soak: FAILED: call.timeout: %s did not return within %" PRIu64
-               " ms, in call %" PRIu64 " (%s), seed %" PRIu64
-               "\n  arguments: %s\n  service calls so far: %s\n",
-               call.entry ? call.entry->display.c_str() : "?", timeoutMs,
-               g_progress ? g_progress->call : 0, call.phase.c_str(),
-               g_progress ? g_progress->seed : 0, call.arguments.c_str(),
-               calls.empty() ? "none" : calls.c_str());
+  std::fprintf(
+      stderr,
+      "soak: FAILED: call.timeout: %s did not return within %" PRIu64 " ms, in call %" PRIu64
+      " (%s), seed %" PRIu64 "\n  arguments: %s\n  service calls so far: %s\n",
+      call.entry ? call.entry->display.c_str() : "?", timeoutMs, g_progress ? g_progress->call : 0,
+      call.phase.c_str(), g_progress ? g_progress->seed : 0, call.arguments.c_str(),
+      calls.empty() ? "none" : calls.c_str());
   std::fflush(stderr);
 #if defined(_WIN32)
   TerminateProcess(GetCurrentProcess(), 4);

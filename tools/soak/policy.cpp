@@ -47,9 +47,11 @@ bool Acceptable(const host::Host& h, const host::Entry& e, std::span<const host:
 
 host::EngineHooks SoakHooks(const host::Host& h) {
   host::EngineHooks hooks;
+  hooks.nilReceivers = true;  // the plug-in handles them all the same
   hooks.argument = [](const host::Entry& e, std::size_t index,
                       host::Draw& d) -> std::optional<host::Value> {
-    if (IsDelay(e) && host::ToLower(e.method->params[index].second) == "double") return host::DrawShortWait(d);
+    if (IsDelay(e) && host::ToLower(e.method->params[index].second) == "double")
+      return host::DrawShortWait(d);
     return std::nullopt;
   };
   hooks.acceptable = [&h](const host::Entry& e, std::span<const host::Value> args) {

@@ -119,8 +119,8 @@ int RandomRounds(std::vector<host::Entry>& targets, host::Engine& engine, const 
 // The second phase: each target in registration order, kFocusWarmUp + kFocusCalls times with
 // the draws of a seed of its own; the heaps' bytes judged over the last kFocusCalls. Returns
 // the failures, counted on from `failures`.
-int FocusedRepeats(const std::vector<host::Entry>& fixed, host::Engine& engine,
-                   Progress& progress, int failures) {
+int FocusedRepeats(const std::vector<host::Entry>& fixed, host::Engine& engine, Progress& progress,
+                   int failures) {
   std::int64_t most = INT64_MIN;
   std::string mostBy;
   for (std::size_t i = 0; i < fixed.size() && failures < kMostFailures; ++i) {

@@ -1,0 +1,111 @@
+// What the test plug-ins of korrin-host share: the export, the host's resolver and a service
+// bound as the function type it has, the record layouts as raw words (word i at byte
+// i * word size), and the string record's fields as the host lays them out.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+
+#if defined(_WIN32)
+#define EXPORT extern "C" __declspec(dllexport)
+#else
+#define EXPORT extern "C" __attribute__((visibility("default")))
+#endif
+
+namespace kit {
+
+using Word = std::uintptr_t;
+using Resolver = void* (*)(const char*);
+
+// The host's resolver, kept by REALPluginMain.
+inline Resolver resolve = nullptr;
+
+// A service the host gives, as the function type `F`.
+template <class F>
+F Service(const char* name) {
+  void* entry = resolve(name);
+  F f;
+  std::memcpy(&f, &entry, sizeof f);
+  return f;
+}
+
+struct Method {
+  const void* function;
+  Word unused;
+  const char* declaration;
+};
+
+struct Property {
+  Word unused0;
+  const char* name;
+  const char* type;
+  Word unused3;
+  Word getter;  // ~0: the host reads the data at `parameter`
+  Word unused5;
+  Word parameter;
+  Word unused7[3];
+};
+
+struct Class {
+  Word version;
+  const char* name;
+  Word unused2;
+  Word dataSize;
+  Word dataOffset;  // written by the host
+  const void* constructor;
+  Word unused6;
+  const Property* properties;
+  Word propertyCount;
+  const Method* methods;
+  Word methodCount;
+  Word unused11[7];
+};
+
+constexpr Word kDirect = ~Word{0};
+
+// A function's address as a record word, laid down at compile time.
+#define CODE(f) reinterpret_cast<const void*>(&f)
+
+// The string record: storage address in word 1 (text from its second byte), length in word 3.
+inline const char* TextOf(void* s) {
+  Word storage;
+  std::memcpy(&storage, static_cast<char*>(s) + sizeof(Word), sizeof storage);
+  return reinterpret_cast<const char*>(storage + 1);
+}
+inline std::int32_t LengthOf(void* s) {
+  Word length;
+  std::memcpy(&length, static_cast<char*>(s) + 3 * sizeof(Word), sizeof length);
+  return static_cast<std::int32_t>(length);
+}
+
+using BuildString = void* (*)(const char*, std::int32_t);
+using Unlock = void (*)(void*);
+using PathOf = void* (*)(void*);
+using CString = const char* (*)(void*);
+using NewBlock = void* (*)(std::int32_t);
+using BlockPtr = void* (*)(void*);
+using BlockSize = std::int32_t (*)(void*);
+using GetEncoding = std::int32_t (*)(void*);
+using SetEncoding = void (*)(void*, std::int32_t);
+using Register = void (*)(void*);
+
+// A new string with the text and encoding of `s` (nil for nil).
+inline void* Copy(void* s) {
+  if (!s) return nullptr;
+  void* out = Service<BuildString>("REALBuildString")(TextOf(s), LengthOf(s));
+  if (out)
+    Service<SetEncoding>("REALSetStringEncoding")(out,
+                                                  Service<GetEncoding>("REALGetStringEncoding")(s));
+  return out;
+}
+
+// Announces version 5 and registers every row of `methods` as a global method.
+template <std::size_t N>
+void RegisterAll(Resolver resolver, const Method (&methods)[N]) {
+  resolve = resolver;
+  Service<void (*)(std::int32_t)>("RegisterPluginVersion")(5);  // once, whatever came before
+  const auto registerMethod = Service<Register>("PluginRegisterMethod");
+  for (const Method& m : methods) registerMethod(const_cast<Method*>(&m));
+}
+
+}  // namespace kit
