@@ -33,6 +33,7 @@ std::string Beside(const char* path) { return path; }
 #endif
 
 const std::string kTool = Beside(KORRIN_HOST_TOOL);
+const std::string kPlugin = Beside(KORRIN_PLUGIN);
 const std::string kRuntimePlugin = Beside(KORRIN_RUNTIME_FAULTS_PLUGIN);
 const std::string kCorrect = Beside(KORRIN_CORRECT_PLUGIN);
 const std::string kMalformed = Beside(KORRIN_MALFORMED_PLUGIN);
@@ -83,23 +84,14 @@ struct CheckRun {
   std::string Shown() const { return Show(args, result) + "report:\n" + jsonText; }
 };
 
-CheckRun RunCheck(const std::string& plugin, std::vector<std::string> more = {}) {
+// check --run PLUGIN --seed SEED (the reports' files added), then `more`.
+CheckRun RunCheckAs(const std::string& plugin, const std::string& seed,
+                    const std::vector<std::string>& more) {
   CheckRun run;
   const std::filesystem::path json = host::ScratchFile("report.json");
   const std::filesystem::path junit = host::ScratchFile("report.xml");
-  run.args = {"check",
-              "--run",
-              plugin,
-              "--seed",
-              "7",
-              "--calls",
-              "3",
-              "--timeout-ms",
-              std::to_string(kTimeoutMs),
-              "--report",
-              host::Utf8(json),
-              "--junit",
-              host::Utf8(junit)};
+  run.args = {"check",    "--run",          plugin,    "--seed",         seed,
+              "--report", host::Utf8(json), "--junit", host::Utf8(junit)};
   run.args.insert(run.args.end(), more.begin(), more.end());
   const auto start = std::chrono::steady_clock::now();
   run.result = host::RunProgram(kTool, run.args);
@@ -115,12 +107,20 @@ CheckRun RunCheck(const std::string& plugin, std::vector<std::string> more = {})
   return run;
 }
 
+// The short runs of the test plug-ins: seed 7, 3 calls an entry, a limit of kTimeoutMs.
+CheckRun RunCheck(const std::string& plugin, std::vector<std::string> more = {}) {
+  std::vector<std::string> options = {"--calls", "3", "--timeout-ms", std::to_string(kTimeoutMs)};
+  options.insert(options.end(), more.begin(), more.end());
+  return RunCheckAs(plugin, "7", options);
+}
+
 // The JSON report as the manual describes it: the plug-in, the seed, every fault with its ID
 // (a row of the table), its entry (null or an entry's name), severity and message; every entry
 // with its name, calls and verdict. The JUnit report: one test case for the registration and
 // one per entry, a failure for a fault, an error for a crash or a hang, skipped for an entry
 // not called, and counts that agree.
-void ExpectReportsAsDescribed(const CheckRun& run, const std::string& plugin) {
+void ExpectReportsAsDescribed(const CheckRun& run, const std::string& plugin,
+                              const std::string& seed = "7") {
   ASSERT_TRUE(run.json) << run.Shown();
   const JsonValue& j = *run.json;
   ASSERT_EQ(j.kind, JsonValue::Object);
@@ -128,7 +128,7 @@ void ExpectReportsAsDescribed(const CheckRun& run, const std::string& plugin) {
       << run.Shown();
   EXPECT_EQ(j.Find("plugin")->text, plugin);
   EXPECT_EQ(j.Find("seed")->kind, JsonValue::Number);
-  EXPECT_EQ(j.Find("seed")->number, 7);
+  EXPECT_EQ(j.Find("seed")->number, std::stod(seed));
   EXPECT_EQ(j.Find("exit_code")->number, run.result.code);
   std::set<std::string> names;
   for (const JsonValue& e : j.Find("entries")->items) {
@@ -182,7 +182,7 @@ void ExpectReportsAsDescribed(const CheckRun& run, const std::string& plugin) {
             std::string::npos)
       << counts << "\n"
       << x;
-  EXPECT_NE(x.find("<property name=\"seed\" value=\"7\"/>"), std::string::npos);
+  EXPECT_NE(x.find("<property name=\"seed\" value=\"" + seed + "\"/>"), std::string::npos);
 }
 
 // --- faults at run time: one method each ---------------------------------------------------------
@@ -388,6 +388,25 @@ TEST(CheckRunCorrect, ReportsNoFault) {
             std::string::npos)
       << run.Shown();
   ExpectReportsAsDescribed(run, kCorrect);
+}
+
+// The product itself, as CI checks it: every entry called with the default number of calls
+// (skipping Delay alone, which waits on purpose), and nothing found.
+TEST(CheckRunKorrinPlugin, ReportsNoFault) {
+  const CheckRun run = RunCheckAs(kPlugin, "1", {"--skip", "Delay"});
+  EXPECT_EQ(run.result.code, 0) << run.Shown();
+  EXPECT_TRUE(run.json->Find("faults")->items.empty()) << run.Shown();
+  std::size_t passed = 0;
+  for (const JsonValue& e : run.json->Find("entries")->items) {
+    const bool delay = e.Find("name")->text == "Delay";
+    EXPECT_EQ(e.Find("verdict")->text, delay ? "skipped" : "pass") << e.Find("name")->text;
+    if (!delay) {
+      EXPECT_EQ(e.Find("calls")->number, 100) << e.Find("name")->text;
+    }
+    passed += !delay;
+  }
+  EXPECT_GT(passed, 60u) << run.Shown();
+  ExpectReportsAsDescribed(run, kPlugin, "1");
 }
 
 // --- failure injection from the command line

@@ -44,7 +44,10 @@ std::string Field(std::string_view text) {
 
 std::string Record(std::initializer_list<std::string_view> fields) {
   std::string line;
-  for (std::string_view f : fields) line += (line.empty() ? "" : "\t") + Field(f);
+  for (std::string_view f : fields) {
+    if (!line.empty()) line += '\t';
+    line += Field(f);
+  }
   return line + "\n";
 }
 
@@ -90,7 +93,7 @@ int RunEntries(Session& s) {
   const std::size_t first = static_cast<std::size_t>(Number(cl.words[2]));
   const std::uint64_t budgetMs = Number(cl.words[3]);
   const std::uint32_t timeoutMs = TimeoutMs(cl);
-  const std::uint64_t calls = o.calls ? o.calls : kDefaultCalls;
+  const std::size_t calls = static_cast<std::size_t>(o.calls ? o.calls : kDefaultCalls);
 
   std::vector<std::string> faults = h.CheckAccounting();
   if (first == 0) {
@@ -154,7 +157,7 @@ int RunEntries(Session& s) {
     Emit({"begin", std::to_string(k)});
     const auto began = Clock::now();
     std::set<std::string_view> reported;
-    for (std::uint64_t n = 0; n < calls; ++n) {
+    for (std::size_t n = 0; n < calls; ++n) {
       if (until && n > 0 && Clock::now() >= *until) break;
       const host::CallOutcome outcome = engine.CallNth(e, n);
       if (outcome.made) ++made;
@@ -227,7 +230,8 @@ struct Run {
     e.verdict = verdict;
     e.calls = calls;
     e.seconds = seconds;
-    Out("entry " + e.name + ": " + verdict + ", " + host::Plural(calls, "call", "calls") +
+    Out("entry " + e.name + ": " + verdict + ", " +
+        host::Plural(static_cast<std::size_t>(calls), "call", "calls") +
         (e.reason.empty() ? std::string() : " (" + e.reason + ")"));
     Flush();
   }
@@ -325,7 +329,7 @@ std::string Summary(const RunReport& r) {
   for (const ReportFinding& f : r.faults) ++(f.severity == "note" ? notes : faults);
   std::string text = r.plugin + ": seed " + std::to_string(r.seed) + ": " +
                      host::Plural(r.entries.size(), "entry", "entries") + ", " +
-                     host::Plural(calls, "call", "calls");
+                     host::Plural(static_cast<std::size_t>(calls), "call", "calls");
   for (const char* v : {"pass", "fault", "crash", "hang", "skipped"})
     if (verdicts[v]) text += ", " + std::to_string(verdicts[v]) + " " + v;
   text += ": ";

@@ -73,7 +73,7 @@ std::string ServiceCallsSoFar(const host::Host& h, std::size_t from) {
   if (calls == 0) return "no service calls so far";
   std::string text = host::Plural(calls, "service call", "service calls") + " so far";
   std::size_t skip = calls > kShownServiceCalls ? calls - kShownServiceCalls : 0;
-  if (skip) text += ", the last " + std::to_string(kShownServiceCalls);
+  if (skip) text += host::Concat({", the last ", std::to_string(kShownServiceCalls)});
   text += ":";
   for (std::size_t i = from; i < log.size(); ++i) {
     if (log[i].kind != host::LogEntry::Call) continue;
@@ -81,9 +81,8 @@ std::string ServiceCallsSoFar(const host::Host& h, std::size_t from) {
       --skip;
       continue;
     }
-    std::string line = TraceLine(log[i]);
-    if (line.rfind("host: ", 0) == 0) line.erase(0, 6);
-    text += " " + line + ";";
+    const std::string line = TraceLine(log[i]);  // "host: " in front
+    text.append(" ").append(line, line.rfind("host: ", 0) == 0 ? 6 : 0).append(";");
   }
   text.pop_back();
   return text;
