@@ -255,16 +255,24 @@ std::size_t Engine::EdgeCalls(const Entry& e) const {
   return most;
 }
 
+// Each entry draws from a seed of its own, so that the calls of one entry don't depend on which
+// entries ran before it.
+void Engine::SeedFor(const Entry& e) {
+  std::uint64_t key = seed_;
+  for (const char c : e.key) key = (key ^ static_cast<unsigned char>(c)) * 0x100000001B3u;
+  draw_ = Draw(key);
+}
+
 CallOutcome Engine::CallNth(const Entry& e, std::size_t n) {
-  // Each entry draws from a seed of its own, so that the calls of one entry don't depend on
-  // which entries ran before it.
-  if (n == 0) {
-    std::uint64_t key = seed_;
-    for (const char c : e.name) key = (key ^ static_cast<unsigned char>(c)) * 0x100000001B3u;
-    draw_ = Draw(key);
-  }
+  if (n == 0) SeedFor(e);
   if (n < EdgeCalls(e)) return Call(e, n);
   return Call(e, std::nullopt);
+}
+
+void Engine::DrawNth(const Entry& e, std::size_t n, Value& receiver, std::vector<Value>& args) {
+  if (n == 0) SeedFor(e);
+  made_.clear();
+  MakeArguments(e, n < EdgeCalls(e) ? std::optional<std::size_t>(n) : std::nullopt, receiver, args);
 }
 
 CallOutcome Engine::CallRandom(const Entry& e) { return Call(e, std::nullopt); }

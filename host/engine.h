@@ -101,6 +101,9 @@ class Engine {
   // The n-th call of the entry in a run that gives each entry its own draws: the edge values
   // while they last (EdgeCalls), then random draws. The same seed and n give the same call.
   CallOutcome CallNth(const Entry& e, std::size_t n);
+  // The receiver and arguments the n-th call of a method would get, drawn but not passed (for
+  // a timing loop of the same calls without the engine's checks).
+  void DrawNth(const Entry& e, std::size_t n, Value& receiver, std::vector<Value>& args);
   // A call with random draws that go on from the last ones (the soak's rounds).
   CallOutcome CallRandom(const Entry& e);
   // The random draws start afresh from `seed`.
@@ -113,6 +116,7 @@ class Engine {
 
  private:
   CallOutcome Call(const Entry& e, std::optional<std::size_t> edgeRow);
+  void SeedFor(const Entry& e);
   void MakeArguments(const Entry& e, std::optional<std::size_t> edgeRow, Value& receiver,
                      std::vector<Value>& args);
   Value Make(const std::string& type, std::optional<std::size_t> edge, const Entry& e,
