@@ -14,17 +14,12 @@
 #include <string>
 #include <vector>
 
+#include "command_line.h"
 #include "host/engine.h"
 #include "host/standin_host.h"
 #include "host/watchdog.h"
 
 namespace {
-
-#if defined(_WIN32)
-constexpr char kDefaultPlugin[] = "KorrinPlugin.dll";
-#else
-constexpr char kDefaultPlugin[] = KORRIN_SOAK_PLUGIN;
-#endif
 
 using Clock = std::chrono::steady_clock;
 
@@ -35,7 +30,7 @@ double Since(Clock::time_point start) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string plugin = kDefaultPlugin;
+  std::string plugin = soak::kDefaultPlugin;
   std::size_t calls = 100;
   std::uint64_t seed = 1;
   for (int i = 1; i + 1 < argc; i += 2) {

@@ -9,6 +9,14 @@
 
 namespace soak {
 
+// The plug-in loaded when --plugin is not given: in the Windows build the real KorrinPlugin.dll
+// beside the program, natively the module built on the fake platform.
+#if defined(_WIN32)
+inline constexpr char kDefaultPlugin[] = "KorrinPlugin.dll";
+#else
+inline constexpr char kDefaultPlugin[] = KORRIN_SOAK_PLUGIN;
+#endif
+
 struct Options {
   std::uint64_t seconds = 0;  // run for this long ...
   std::uint64_t calls = 0;    // ... or make this many calls (exactly one of the two is set)

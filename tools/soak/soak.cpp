@@ -37,12 +37,6 @@
 namespace soak {
 namespace {
 
-#if defined(_WIN32)
-constexpr char kDefaultPlugin[] = "KorrinPlugin.dll";
-#else
-constexpr char kDefaultPlugin[] = KORRIN_SOAK_PLUGIN;
-#endif
-
 // How memory is judged, two ways.
 // 1. The process's private bytes, read every 256 calls of the random rounds. They rise and fall
 //    by megabytes as the host's quarantine of freed objects (guarded pages, up to 512 objects)

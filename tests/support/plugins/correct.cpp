@@ -17,28 +17,6 @@ bool Not(bool b) { return !b; }
 void* Echo(void* s) { return Copy(s); }
 std::int32_t Length(void* s) { return s ? LengthOf(s) : 0; }
 
-// A new block holding the bytes of `m` in reverse order.
-void* Reverse(void* m) {
-  if (!m) return nullptr;
-  const std::int32_t size = Service<BlockSize>("memoryBlockGetSize")(m);
-  void* out = Service<NewBlock>("newMemoryBlock")(size);
-  if (!out) return nullptr;
-  const auto* from = static_cast<const unsigned char*>(Service<BlockPtr>("memoryBlockGetPtr")(m));
-  auto* to = static_cast<unsigned char*>(Service<BlockPtr>("memoryBlockGetPtr")(out));
-  for (std::int32_t i = 0; i < size; ++i) to[i] = from[size - 1 - i];
-  return out;
-}
-
-std::int32_t PathLength(void* item) {
-  if (!item) return -1;
-  void* path = Service<PathOf>("REALpathFromFolderItem")(item);
-  if (!path) return -1;
-  const char* text = Service<CString>("StringGetCString")(path);
-  const std::int32_t n = text ? static_cast<std::int32_t>(std::strlen(text)) : -1;
-  Service<Unlock>("REALUnlockString")(path);
-  return n;
-}
-
 bool IsNil(void* object) { return object == nullptr; }
 void* Nothing(void*) { return nullptr; }  // a picture result may be nil
 

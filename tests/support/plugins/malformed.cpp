@@ -18,34 +18,12 @@ void* Echo(void* s) { return Copy(s); }
 double Same(double x) { return x; }
 bool Not(bool b) { return !b; }
 
-// A new block holding the bytes of `m` in reverse order.
-void* Reverse(void* m) {
-  if (!m) return nullptr;
-  const std::int32_t size = Service<BlockSize>("memoryBlockGetSize")(m);
-  void* out = Service<NewBlock>("newMemoryBlock")(size);
-  if (!out) return nullptr;
-  const auto* from = static_cast<const unsigned char*>(Service<BlockPtr>("memoryBlockGetPtr")(m));
-  auto* to = static_cast<unsigned char*>(Service<BlockPtr>("memoryBlockGetPtr")(out));
-  for (std::int32_t i = 0; i < size; ++i) to[i] = from[size - 1 - i];
-  return out;
-}
-
 // Writes into the block it is given: the caller sees the change.
 void Fill(void* m, std::int32_t byte) {
   if (!m) return;
   auto* bytes = static_cast<unsigned char*>(Service<BlockPtr>("memoryBlockGetPtr")(m));
   const std::int32_t size = Service<BlockSize>("memoryBlockGetSize")(m);
   for (std::int32_t i = 0; i < size; ++i) bytes[i] = static_cast<unsigned char>(byte);
-}
-
-std::int32_t PathLength(void* item) {
-  if (!item) return -1;
-  void* path = Service<PathOf>("REALpathFromFolderItem")(item);
-  if (!path) return -1;
-  const char* text = Service<CString>("StringGetCString")(path);
-  const std::int32_t n = text ? static_cast<std::int32_t>(std::strlen(text)) : -1;
-  Service<Unlock>("REALUnlockString")(path);
-  return n;
 }
 
 std::int32_t Refs(void* object) {

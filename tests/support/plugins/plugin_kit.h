@@ -99,6 +99,31 @@ inline void* Copy(void* s) {
   return out;
 }
 
+// Methods that keep the rules, which several test plug-ins register.
+
+// A new block holding the bytes of `m` in reverse order.
+inline void* Reverse(void* m) {
+  if (!m) return nullptr;
+  const std::int32_t size = Service<BlockSize>("memoryBlockGetSize")(m);
+  void* out = Service<NewBlock>("newMemoryBlock")(size);
+  if (!out) return nullptr;
+  const auto* from = static_cast<const unsigned char*>(Service<BlockPtr>("memoryBlockGetPtr")(m));
+  auto* to = static_cast<unsigned char*>(Service<BlockPtr>("memoryBlockGetPtr")(out));
+  for (std::int32_t i = 0; i < size; ++i) to[i] = from[size - 1 - i];
+  return out;
+}
+
+// The length of the folder item's path, -1 for nil or no path; the path is released.
+inline std::int32_t PathLength(void* item) {
+  if (!item) return -1;
+  void* path = Service<PathOf>("REALpathFromFolderItem")(item);
+  if (!path) return -1;
+  const char* text = Service<CString>("StringGetCString")(path);
+  const std::int32_t n = text ? static_cast<std::int32_t>(std::strlen(text)) : -1;
+  Service<Unlock>("REALUnlockString")(path);
+  return n;
+}
+
 // Announces version 5 and registers every row of `methods` as a global method.
 template <std::size_t N>
 void RegisterAll(Resolver resolver, const Method (&methods)[N]) {
