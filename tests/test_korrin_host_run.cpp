@@ -256,6 +256,15 @@ TEST(CheckRunFaults, AHangIsReportedWithWhatTheCallWasDoing) {
             std::string::npos)
       << message;
   EXPECT_NE(message.find("no service calls so far"), std::string::npos) << message;
+  // A crash ends its entry at the call that crashed (the first), and names it where the
+  // crash handlers report (not under the native test build's sanitizers, which report alone).
+  EXPECT_EQ(run.Entry("Overrun")->Find("calls")->number, 1) << run.Shown();
+#if defined(_WIN32)
+  const std::string crash = run.Faults("call.crash", "NullDeref")[0]->Find("message")->text;
+  EXPECT_EQ(crash.rfind("the plug-in crashed during call 1 of NullDeref (exception 0xC0000005", 0),
+            0u)
+      << crash;
+#endif
   // The entries after the ones that crashed and hung were called all the same.
   EXPECT_EQ(run.Entry("Slow")->Find("calls")->number, 3);
   EXPECT_EQ(run.Entry("BooleanTwo")->Find("calls")->number, 3);
@@ -299,6 +308,15 @@ TEST(CheckRunOptions, SkipTakesEntriesAndCheckIds) {
   EXPECT_TRUE(run.Faults("ownership.leaked", "LeakTemporary").empty()) << run.Shown();
   EXPECT_EQ(run.Entry("LeakTemporary")->Find("verdict")->text, "pass") << run.Shown();
   EXPECT_EQ(run.Faults("ownership.borrowed-released", "ReleaseBorrowed").size(), 1u);
+}
+
+// --seconds bounds the whole run: the entries share the time, each called as often as fits.
+TEST(CheckRunOptions, SecondsBoundTheWholeRun) {
+  const CheckRun run = RunCheckAs(kCorrect, "7", {"--calls", "100000000", "--seconds", "2"});
+  EXPECT_EQ(run.result.code, 0) << run.Shown();
+  EXPECT_LT(run.seconds, 2 + 2.0) << run.Shown();
+  for (const JsonValue& e : run.json->Find("entries")->items)
+    EXPECT_GT(e.Find("calls")->number, 3) << e.Find("name")->text << "\n" << run.Shown();
 }
 
 TEST(CheckRunOptions, StrictMakesNotesFaults) {

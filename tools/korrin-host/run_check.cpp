@@ -7,6 +7,7 @@
 #include <set>
 
 #include "child.h"
+#include "crash.h"
 #include "host/checks.h"
 #include "host/engine.h"
 #include "host/loader.h"
@@ -117,10 +118,16 @@ int RunEntries(Session& s) {
   // Larger blocks only slow the run down: the host answers nil, as one out of memory would.
   h.SetLargestBlock(kLargestBlock);
   host::EngineHooks hooks;
-  hooks.beforeCall = [&s] { ArmFailures(s); };
-  host::Engine engine(h, o.seed.value_or(0), hooks);
   std::size_t current = 0;
   std::uint64_t made = 0;
+  std::string phase;
+  // The crash report names the call: "the plug-in crashed during call 3 of Fac (...)".
+  hooks.beforeCall = [&] {
+    ArmFailures(s);
+    phase = host::Concat({"call ", std::to_string(made + 1), " of ", entries[current].key});
+    SetPhase(phase.c_str());
+  };
+  host::Engine engine(h, o.seed.value_or(0), hooks);
   host::Watchdog watchdog(std::chrono::milliseconds(timeoutMs), [&] {
     const host::CallUnderWay& call = engine.Current();
     std::string message = (call.entry ? call.entry->display : std::string("the call")) +
@@ -169,10 +176,11 @@ int RunEntries(Session& s) {
               f.message + where + ")"});
       }
       if (Clock::now() - lastLine >= kTickEvery) {
-        Emit({"tick"});
+        Emit({"tick", std::to_string(made)});
         lastLine = Clock::now();
       }
     }
+    SetPhase("");
     char seconds[32];
     std::snprintf(seconds, sizeof seconds, "%.3f",
                   std::chrono::duration<double>(Clock::now() - began).count());
@@ -197,6 +205,7 @@ struct Run {
   bool currentEnded = false;           // its hang was reported
   std::vector<std::string> other;      // the child's last lines that are no records
   std::string crashLine;               // the first of them that reports a crash
+  std::uint64_t lastCount = 0;         // calls of the current entry, as the child last said
 
   explicit Run(const CommandLine& c) : cl(c) {}
 
@@ -256,6 +265,9 @@ struct Run {
     } else if (kind == "begin" && f.size() >= 2) {
       current = index(1);
       currentEnded = false;
+      lastCount = 0;
+    } else if (kind == "tick" && f.size() >= 2) {
+      lastCount = Number(f[1]);
     } else if (kind == "done" && f.size() >= 4 && index(1) < report.entries.size()) {
       const std::size_t k = index(1);
       Verdict(k, HasFault(report.entries[k].name) ? "fault" : "pass", Number(f[2]),
@@ -268,7 +280,7 @@ struct Run {
       currentEnded = true;
     } else if (kind == "end") {
       finished = true;
-    } else if (kind != "tick") {
+    } else {
       // korrin-host's crash report, or the sanitizers' of a native test build.
       if (crashLine.empty() && (line.find("crashed during") != std::string::npos ||
                                 line.find("ERROR: AddressSanitizer") != std::string::npos ||
@@ -277,6 +289,14 @@ struct Run {
       other.push_back(line);
       if (other.size() > kKeptLines) other.erase(other.begin());
     }
+  }
+
+  // The call that crashed, counted from 1, as the crash line names it ("during call 3 of
+  // Fac"); the calls made so far as the child last said where there is no such line.
+  std::uint64_t CrashedCall() const {
+    const std::size_t at = crashLine.find("during call ");
+    if (at != std::string::npos) return Number(crashLine.substr(at + 12, 10));
+    return lastCount + 1;
   }
 
   // What the child said of its end, for a crash report: its crash line, or its exit code.
@@ -432,7 +452,7 @@ int RunCheck(const CommandLine& cl, const std::string& version) {
         run.Verdict(k, "hang", 0, 0);
       } else {
         run.Add(k, std::string(host::kCallCrash), "fault", run.CrashText(code));
-        run.Verdict(k, "crash", 0, 0);
+        run.Verdict(k, "crash", run.CrashedCall(), 0);
       }
     }
     next = k + 1;
