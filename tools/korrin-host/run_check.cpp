@@ -131,7 +131,7 @@ int RunEntries(Session& s) {
   host::Watchdog watchdog(std::chrono::milliseconds(timeoutMs), [&] {
     const host::CallUnderWay& call = engine.Current();
     std::string message = (call.entry ? call.entry->display : std::string("the call")) +
-                          " did not return within " + std::to_string(timeoutMs) + " ms, " +
+                          " did not return within " + LimitAndStop(timeoutMs, call.start) + ", " +
                           call.phase + ", call " + std::to_string(made + 1) + " of the entry";
     if (!call.arguments.empty()) message += "; arguments: " + call.arguments;
     message += "; " + ServiceCallsSoFar(h, call.logStart);

@@ -23,8 +23,8 @@ constexpr std::size_t kShownServiceCalls = 16;
 CallTimeLimit::CallTimeLimit(Session& s)
     : s_(s), watchdog_(std::chrono::milliseconds(TimeoutMs(s.cl)), [this] {
         std::string message = "korrin-host: fault: [" + std::string(host::kCallTimeout) + "] " +
-                              what_ + " did not return within " + std::to_string(TimeoutMs(s_.cl)) +
-                              " ms";
+                              what_ + " did not return within " +
+                              LimitAndStop(TimeoutMs(s_.cl), start_);
         if (!arguments_.empty()) message += "; arguments: " + arguments_;
         message += "; " + ServiceCallsSoFar(s_.h, logStart_) + "\n";
         WriteUnbuffered(true, message);
@@ -35,6 +35,7 @@ void CallTimeLimit::Begin(const std::string& what, const std::string& arguments)
   what_ = what;
   arguments_ = arguments;
   logStart_ = s_.h.Log().size();
+  start_ = std::chrono::steady_clock::now();
   watchdog_.Arm();
 }
 
@@ -42,6 +43,13 @@ void CallTimeLimit::End() { watchdog_.Disarm(); }
 
 void ArmFailures(Session& s) {
   for (const auto& [service, nth] : s.cl.run.fail) s.h.FailNth(service, nth);
+}
+
+std::string LimitAndStop(std::uint32_t limitMs, std::chrono::steady_clock::time_point start) {
+  const auto ran = std::chrono::duration_cast<std::chrono::milliseconds>(
+      std::chrono::steady_clock::now() - start);
+  return host::Concat(
+      {std::to_string(limitMs), " ms (stopped after ", std::to_string(ran.count()), " ms)"});
 }
 
 void WriteUnbuffered(bool toStderr, const std::string& text) {

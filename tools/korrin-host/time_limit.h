@@ -3,7 +3,9 @@
 // what it was called with and the service calls it made so far (exit code 6).
 #pragma once
 
+#include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 #include "host/watchdog.h"
@@ -22,11 +24,15 @@ class CallTimeLimit {
   Session& s_;
   std::string what_, arguments_;
   std::size_t logStart_ = 0;
+  std::chrono::steady_clock::time_point start_;
   host::Watchdog watchdog_;
 };
 
 // Arms --fail: the Nth call of each service named, counted from now, answers nil.
 void ArmFailures(Session& s);
+
+// "1000 ms (stopped after 1012 ms)": the limit and how long the call had run when stopped.
+std::string LimitAndStop(std::uint32_t limitMs, std::chrono::steady_clock::time_point start);
 
 // For a watchdog's thread while the calling thread is stopped: written past stdio, whose lock
 // the stopped thread may hold; then the process ends.
