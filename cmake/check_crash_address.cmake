@@ -1,8 +1,8 @@
-# The README's crash-address example holds for this build: the function it names, its inlined
+# The crash-address example of docs/development.md holds for this build: the function it names, its inlined
 # callers, their files and the form of every line come out of scripts/crash-address.sh for an
 # address inside that function, found from the debug file's symbols (the offsets and line
 # numbers are one build's, so they are not compared); the absolute-address form gives the same.
-# Run with: cmake -DNM=nm -DSCRIPT=scripts/crash-address.sh -DREADME=README.md
+# Run with: cmake -DNM=nm -DSCRIPT=scripts/crash-address.sh -DDOCUMENT=docs/development.md
 #                 -DDEBUG_FILE=KorrinPlugin.dll.debug -P check_crash_address.cmake
 cmake_minimum_required(VERSION 3.25)
 set(faults "")
@@ -12,15 +12,15 @@ function(regex_escape text out)
   set(${out} "${escaped}" PARENT_SCOPE)
 endfunction()
 
-file(READ "${README}" readme)
+file(READ "${DOCUMENT}" document)
 string(REGEX MATCH "\n\\$ bash scripts/crash-address\\.sh ([^\n]*)\n(([^`\n][^\n]*\n)+)```"
-       example "${readme}")
+       example "${document}")
 if(NOT example)
-  message(FATAL_ERROR "${README} shows no '$ bash scripts/crash-address.sh' example")
+  message(FATAL_ERROR "${DOCUMENT} shows no '$ bash scripts/crash-address.sh' example")
 endif()
 set(arguments "${CMAKE_MATCH_1}")
 set(shown "${CMAKE_MATCH_2}")
-message(STATUS "the README's example: ${arguments}\n${shown}")
+message(STATUS "the documented example: ${arguments}\n${shown}")
 
 # The example's own numbers agree: the offset asked for, the one shown, and image base plus
 # offset; and the image base is this build's.
@@ -30,7 +30,7 @@ set(header_pattern "^[^\n]*\\+0x([0-9a-f]+), 0x([0-9a-f]+) in the debug file ")
 string(APPEND header_pattern "\\(image base 0x([0-9a-f]+)\\):\n")
 string(REGEX MATCH "${header_pattern}" header "${shown}")
 if(NOT header OR asked STREQUAL "")
-  message(FATAL_ERROR "the README's example is not of the form "
+  message(FATAL_ERROR "the documented example is not of the form "
                       "'DEBUG_FILE OFFSET' then 'MODULE+0xRVA, 0xADDRESS in the debug file "
                       "(image base 0xBASE):'")
 endif()
@@ -40,7 +40,7 @@ math(EXPR linked "0x${CMAKE_MATCH_2}")
 math(EXPR base "0x${CMAKE_MATCH_3}")
 math(EXPR sum "${base} + ${rva}")
 if(NOT asked_value EQUAL rva OR NOT sum EQUAL linked)
-  string(APPEND faults "the README's example asks for 0x${asked}, then shows +0x${CMAKE_MATCH_1}, "
+  string(APPEND faults "the documented example asks for 0x${asked}, then shows +0x${CMAKE_MATCH_1}, "
                        "0x${CMAKE_MATCH_2} at the image base 0x${CMAKE_MATCH_3}\n")
 endif()
 execute_process(COMMAND ${NM} -n -C "${DEBUG_FILE}" OUTPUT_VARIABLE symbols RESULT_VARIABLE rc)
@@ -54,7 +54,7 @@ endif()
 math(EXPR image_base "0x${CMAKE_MATCH_1}")
 if(NOT image_base EQUAL base)
   math(EXPR image_base "${image_base}" OUTPUT_FORMAT HEXADECIMAL)
-  string(APPEND faults "the README's image base is not the DLL's, ${image_base}\n")
+  string(APPEND faults "the documented image base is not the DLL's, ${image_base}\n")
 endif()
 
 # The outermost function, on the example's last line, and where its code ends: the next symbol.
@@ -87,7 +87,7 @@ string(REGEX REPLACE ":[0-9]+\n" ":[0-9]+\n" pattern "${pattern}")
 string(REGEX MATCH "(^|\n)(${pattern})" found "${output}")
 set(found "${CMAKE_MATCH_2}")
 if(NOT found)
-  string(APPEND faults "no offset of ${function} gives the README's example; what the script "
+  string(APPEND faults "no offset of ${function} gives the documented example; what the script "
                        "prints for them:\n${output}\n")
 else()
   message(STATUS "found in this build:\n${found}")

@@ -1,7 +1,7 @@
 # The shipped DLL carries no debug sections and no symbols, names its debug file in
 # .gnu_debuglink with the debug file's CRC and has no link time in its header; the debug file
-# turns an address into a source line the way the README says: image base + RVA, here the RVA
-# of REALPluginMain from the export table.
+# turns an address into a source line the way docs/development.md says: image base + RVA, here
+# the RVA of REALPluginMain from the export table.
 # Run with: cmake -DOBJDUMP=objdump -DADDR2LINE=addr2line -DDLL=KorrinPlugin.dll
 #                 [-DDEBUG_FILE=KorrinPlugin.dll.debug] -P check_debug_split.cmake
 cmake_minimum_required(VERSION 3.25)  # IN_LIST, lists that keep empty elements

@@ -1,6 +1,7 @@
 # Fails when a source file includes a header that its layer may not reach. The rules are the
-# table kRules below, and live there alone: the README's Layout section quotes it, and the test
-# include_rules_quoted (this script with -DQUOTED_IN=README.md) fails when the two differ.
+# table kRules below, and live there alone: the Layout section of docs/development.md quotes it,
+# and the test include_rules_quoted (this script with -DQUOTED_IN=docs/development.md) fails when
+# the two differ.
 #
 # tests/ is not checked: its programs test helpers of every layer directly.
 #

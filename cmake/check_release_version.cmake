@@ -1,6 +1,8 @@
 # The project version is the one the documents name: the change log's newest release, and every
-# release archive and every version korrin-host prints that the README and the install text show.
+# release archive and every version korrin-host prints that the README, the pages of docs/ and the
+# install text show.
 # Run with: cmake -DVERSION=1.0.0 -DSOURCE=<source tree> -P check_release_version.cmake
+cmake_minimum_required(VERSION 3.25)
 set(faults "")
 
 file(READ ${SOURCE}/CHANGELOG.md changelog)
@@ -14,10 +16,12 @@ if(NOT CMAKE_MATCH_2 MATCHES "^ - [0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]$")
                        "' - YYYY-MM-DD': '${CMAKE_MATCH_2}'\n")
 endif()
 
-foreach(document README.md docs/install.txt)
+# The README and the install text each name the archive; the other pages may.
+set(naming README.md docs/install.txt)
+foreach(document ${naming} docs/development.md docs/korrin-host.md docs/methods.md)
   file(READ ${SOURCE}/${document} text)
   string(REGEX MATCHALL "KorrinPlugin-[^ \t\n`/\\\\]*-win32" archives "${text}")
-  if(NOT archives)
+  if(NOT archives AND document IN_LIST naming)
     string(APPEND faults "${document} names no release archive\n")
   endif()
   # The versions korrin-host prints: a version resource's and its own.
@@ -38,4 +42,4 @@ endforeach()
 if(faults)
   message(FATAL_ERROR "the project version is ${VERSION}, but:\n${faults}")
 endif()
-message(STATUS "CHANGELOG.md, README.md and docs/install.txt name version ${VERSION}")
+message(STATUS "CHANGELOG.md, README.md, docs/ and docs/install.txt name version ${VERSION}")

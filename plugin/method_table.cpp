@@ -1,6 +1,8 @@
 // GlobalMethodTable: every global method in its fixed row, the one place that lists them all.
 // Each family file keeps its functions and, under each, its declaration text; this table
-// only orders them. The host keeps a pointer to each row, so the rows stay in one array.
+// only orders them. The order is part of the interface (tests/test_registration.cpp holds it
+// apart): a new row goes after the last. The host keeps a pointer to each row, so the rows stay
+// in one array.
 #include <iterator>
 
 #include "methods/bits.h"
@@ -17,54 +19,54 @@ namespace korrin {
   { KORRIN_FUNCTION(name), 0, k##name##Declaration }
 
 KORRIN_CONSTINIT const MethodDefinition GlobalMethodTable[] = {
-    KORRIN_ROW(Hexstring),                                                 // 0
-    KORRIN_ROW(StringToMemoryBlock),                                       // 1
-    KORRIN_ROW(MemoryBlockToString),                                       // 2
-    KORRIN_ROW(MemoryBlockToStringWithLength),                             // 3
-    KORRIN_ROW(CloneString),                                               // 4
-    KORRIN_ROW(CloneMemoryBlock),                                          // 5
-    KORRIN_ROW(CloneMemoryBlockWithLength),                                // 6
-    KORRIN_ROW(ReturnErrPtr),                                              // 7
-    KORRIN_ROW(ReturnOutPtr),                                              // 8
-    KORRIN_ROW(ReturnInPtr),                                               // 9
-    KORRIN_ROW(ArithmeticShift),                                           // 10
-    KORRIN_ROW(LogicalShift),                                              // 11
-    KORRIN_ROW(BitwiseRotate),                                             // 12
-    KORRIN_ROW(BitwiseNot),                                                // 13
-    KORRIN_ROW(BitVal),                                                    // 14
-    KORRIN_ROW(BitIncl),                                                   // 15
-    KORRIN_ROW(BitExcl),                                                   // 16
-    KORRIN_ROW(BitIsSet),                                                  // 17
-    KORRIN_ROW(BitwiseDiff),                                               // 18
-    KORRIN_ROW(BitwiseNOr),                                                // 19
-    KORRIN_ROW(BitwiseNAnd),                                               // 20
-    KORRIN_ROW(GetStringEncoding),                                         // 21
-    KORRIN_ROW(SetStringEncoding),                                         // 22
-    KORRIN_ROW(CosH),                                                      // 23
-    KORRIN_ROW(SinH),                                                      // 24
-    KORRIN_ROW(TanH),                                                      // 25
-    KORRIN_ROW(ACosH),                                                     // 26
-    KORRIN_ROW(ASinH),                                                     // 27
-    KORRIN_ROW(ATanH),                                                     // 28
-    KORRIN_ROW(ExtendedStrToDouble),                                       // 29
-    KORRIN_ROW(DoubleToExtendedStr),                                       // 30
-    KORRIN_ROW(IsNAN),                                                     // 31
-    KORRIN_ROW(IsFinite),                                                  // 32
-    KORRIN_ROW(Fac),                                                       // 33
-    KORRIN_ROW(Delay),                                                     // 34
-    KORRIN_ROW(SetVolume),                                                 // 35
-    KORRIN_ROW(GetVolume),                                                 // 36
-    KORRIN_ROW(ShowCursor),                                                // 37
-    KORRIN_ROW(HideCursor),                                                // 38
-    KORRIN_ROW(ObscureCursor),                                             // 39
-    KORRIN_ROW(FlashMenuBar),                                              // 40
-    KORRIN_ROW(SystemFont),                                                // 41
-    KORRIN_ROW(GetDoubleClickInterval),                                    // 42
-    KORRIN_ROW(NewFolderItemFSSpec),                                       // 43
-    KORRIN_ROW(NewFolderItemFSRef),                                        // 44
-    {KORRIN_FUNCTION(LockCount), 0, kGetStringLockCountDeclaration},       // 45
-    {KORRIN_FUNCTION(LockCount), 0, kGetPictureLockCountDeclaration},      // 46
-    {KORRIN_FUNCTION(LockCount), 0, kGetMemoryBlockLockCountDeclaration},  // 47
+    KORRIN_ROW(Hexstring),
+    KORRIN_ROW(StringToMemoryBlock),
+    KORRIN_ROW(MemoryBlockToString),
+    KORRIN_ROW(MemoryBlockToStringWithLength),
+    KORRIN_ROW(CloneString),
+    KORRIN_ROW(CloneMemoryBlock),
+    KORRIN_ROW(CloneMemoryBlockWithLength),
+    KORRIN_ROW(ReturnErrPtr),
+    KORRIN_ROW(ReturnOutPtr),
+    KORRIN_ROW(ReturnInPtr),
+    KORRIN_ROW(ArithmeticShift),
+    KORRIN_ROW(LogicalShift),
+    KORRIN_ROW(BitwiseRotate),
+    KORRIN_ROW(BitwiseNot),
+    KORRIN_ROW(BitVal),
+    KORRIN_ROW(BitIncl),
+    KORRIN_ROW(BitExcl),
+    KORRIN_ROW(BitIsSet),
+    KORRIN_ROW(BitwiseDiff),
+    KORRIN_ROW(BitwiseNOr),
+    KORRIN_ROW(BitwiseNAnd),
+    KORRIN_ROW(GetStringEncoding),
+    KORRIN_ROW(SetStringEncoding),
+    KORRIN_ROW(CosH),
+    KORRIN_ROW(SinH),
+    KORRIN_ROW(TanH),
+    KORRIN_ROW(ACosH),
+    KORRIN_ROW(ASinH),
+    KORRIN_ROW(ATanH),
+    KORRIN_ROW(ExtendedStrToDouble),
+    KORRIN_ROW(DoubleToExtendedStr),
+    KORRIN_ROW(IsNAN),
+    KORRIN_ROW(IsFinite),
+    KORRIN_ROW(Fac),
+    KORRIN_ROW(Delay),
+    KORRIN_ROW(SetVolume),
+    KORRIN_ROW(GetVolume),
+    KORRIN_ROW(ShowCursor),
+    KORRIN_ROW(HideCursor),
+    KORRIN_ROW(ObscureCursor),
+    KORRIN_ROW(FlashMenuBar),
+    KORRIN_ROW(SystemFont),
+    KORRIN_ROW(GetDoubleClickInterval),
+    KORRIN_ROW(NewFolderItemFSSpec),
+    KORRIN_ROW(NewFolderItemFSRef),
+    {KORRIN_FUNCTION(LockCount), 0, kGetStringLockCountDeclaration},
+    {KORRIN_FUNCTION(LockCount), 0, kGetPictureLockCountDeclaration},
+    {KORRIN_FUNCTION(LockCount), 0, kGetMemoryBlockLockCountDeclaration},
 };
 
 #undef KORRIN_ROW

@@ -32,7 +32,7 @@ stage=$build/stage
 folder=$stage/$name
 rm -rf "$stage"
 mkdir -p "$folder/debug" dist
-cp "$build/KorrinPlugin.dll" docs/methods.md CHANGELOG.md "$folder/"
+cp "$build/KorrinPlugin.dll" docs/methods.md docs/korrin-host.md CHANGELOG.md "$folder/"
 cp docs/install.txt "$folder/INSTALL.txt"
 cp "$build/KorrinPlugin.dll.debug" "$folder/debug/"
 # The tool without its symbols; objcopy's PE header keeps the linker's time stamp of 0.

@@ -4,6 +4,7 @@
 // (nil handles, the result ending at its first NUL) belongs to the method's own tests.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <optional>
@@ -12,8 +13,10 @@
 #include <string_view>
 #include <vector>
 
+#include "host/text.h"
 #include "methods/hex_dump.h"
 #include "reference/hex_dump.h"
+#include "tests/support/hex_dump_worked_cases.h"
 
 namespace korrin {
 namespace {
@@ -68,20 +71,59 @@ HexDumpLayout Layout(const ReferenceHexDumpArgs& args) {
 constexpr size_t kGuardLength = 64;
 constexpr char kGuard = '\xA5';
 
-// The dump's first `count` bytes, or nothing when HexDumpLength refuses the layout; the whole
-// dump when `count` is -1.
-std::optional<std::string> Dump(const HexDumpLayout& layout, const Writer& writer,
-                                int64_t count = -1) {
+// Dumps up to this long are shown whole in a failure; of longer ones, the part around the first
+// difference.
+constexpr size_t kShownWhole = 80;
+constexpr size_t kShownAround = 24;
+
+std::string Shown(const std::optional<std::string>& dump) {
+  if (!dump) return "no dump";
+  if (dump->size() <= kShownWhole) return host::Quoted(*dump);
+  return std::to_string(dump->size()) + " bytes";
+}
+
+// How `actual` differs from `expected`: both whole when they are short, else their lengths and
+// the bytes from a little before the first difference.
+std::string Difference(const std::optional<std::string>& actual,
+                       const std::optional<std::string>& expected) {
+  if (!actual || !expected || (actual->size() <= kShownWhole && expected->size() <= kShownWhole))
+    return "gives " + Shown(actual) + ", not " + Shown(expected);
+  const size_t at = static_cast<size_t>(
+      std::mismatch(actual->begin(), actual->end(), expected->begin(), expected->end()).first -
+      actual->begin());
+  const size_t from = at - std::min(at, kShownAround);
+  return "gives " + Shown(actual) + " (" + Shown(expected) +
+         " expected), first different at byte " + std::to_string(at) + ": from byte " +
+         std::to_string(from) + " it gives " +
+         host::Quoted(actual->substr(from, 2 * kShownAround)) + ", not " +
+         host::Quoted(expected->substr(from, 2 * kShownAround));
+}
+
+// Success when `writer` writes `expected` for `layout` and leaves the bytes after it untouched:
+// its first `count` bytes, the whole dump when `count` is -1; nothing when HexDumpLength refuses
+// the layout (the writer isn't called then). Otherwise a failure that names the writer and says
+// what it wrote.
+::testing::AssertionResult Writes(const Writer& writer, const HexDumpLayout& layout,
+                                  const std::optional<std::string>& expected, int64_t count = -1) {
   const int64_t length = HexDumpLength(layout);
-  if (length < 0) return std::nullopt;
-  const auto size = static_cast<size_t>(count < 0 ? length : count);
-  std::unique_ptr<char[]> out(new char[size + writer.slack + kGuardLength]);
-  std::memset(out.get() + size, kGuard, writer.slack + kGuardLength);
-  writer.write(layout, static_cast<int64_t>(size), out.get());
-  const std::string guard(out.get() + size + writer.slack, kGuardLength);
-  EXPECT_EQ(guard, std::string(kGuardLength, kGuard))
-      << writer.name << " wrote past " << size << " bytes";
-  return std::string(out.get(), size);
+  std::optional<std::string> actual;
+  bool overran = false;
+  if (length >= 0) {
+    const auto size = static_cast<size_t>(count < 0 ? length : count);
+    std::unique_ptr<char[]> out(new char[size + writer.slack + kGuardLength]);
+    std::memset(out.get() + size, kGuard, writer.slack + kGuardLength);
+    writer.write(layout, static_cast<int64_t>(size), out.get());
+    overran = std::string_view(out.get() + size + writer.slack, kGuardLength) !=
+              std::string(kGuardLength, kGuard);
+    actual.emplace(out.get(), size);
+  }
+  if (actual == expected && !overran) return ::testing::AssertionSuccess();
+  ::testing::AssertionResult failure = ::testing::AssertionFailure() << writer.name;
+  if (count >= 0) failure << " (first " << count << " bytes)";
+  if (actual != expected) failure << " " << Difference(actual, expected);
+  if (overran)
+    failure << (actual != expected ? " and" : "") << " wrote past " << actual->size() << " bytes";
+  return failure;
 }
 
 // The dump up to its first NUL, found by looking.
@@ -90,67 +132,63 @@ std::optional<std::string> TextOf(const std::optional<std::string>& dump) {
   return dump->substr(0, dump->find('\0'));
 }
 
-// The whole dump, its text (the part before the first NUL, as HexDumpTextLength places it) and
-// a few other prefixes, each written alone, against the reference.
-void ExpectMatchesReference(const ReferenceHexDumpArgs& args) {
+// Success when the kernel agrees with the reference on `args`: the text's length
+// (HexDumpTextLength, the part before the first NUL), and from every writer the whole dump, its
+// text and a few other prefixes, each written alone. Otherwise the first disagreement.
+::testing::AssertionResult MatchesReference(const ReferenceHexDumpArgs& args) {
   const std::optional<std::string> expected = ReferenceHexDump(args);
   const ExactLayout exact = MakeExactLayout(args);
   const std::optional<std::string> text = TextOf(expected);
-  ASSERT_EQ(HexDumpTextLength(exact.layout),
-            text ? static_cast<int64_t>(text->size()) : int64_t{-1});
+  const int64_t textLength = HexDumpTextLength(exact.layout);
+  if (textLength != (text ? static_cast<int64_t>(text->size()) : int64_t{-1})) {
+    return ::testing::AssertionFailure() << "HexDumpTextLength gives " << textLength
+                                         << " where the reference's text is " << Shown(text);
+  }
   for (const Writer& writer : kWriters) {
-    const std::optional<std::string> actual = Dump(exact.layout, writer);
-    ASSERT_EQ(actual.has_value(), expected.has_value()) << writer.name;
+    if (::testing::AssertionResult whole = Writes(writer, exact.layout, expected); !whole)
+      return whole;
     if (!expected) continue;
-    ASSERT_EQ(*actual, *expected) << writer.name;
     const size_t size = expected->size();
     for (const size_t count :
          {text->size(), size / 2, size - std::min<size_t>(size, 1), size_t{1}}) {
       if (count > size) continue;
-      ASSERT_EQ(Dump(exact.layout, writer, static_cast<int64_t>(count)), expected->substr(0, count))
-          << writer.name << " first " << count << " bytes";
+      if (::testing::AssertionResult prefix =
+              Writes(writer, exact.layout, expected->substr(0, count), static_cast<int64_t>(count));
+          !prefix)
+        return prefix;
     }
   }
+  return ::testing::AssertionSuccess();
 }
 
 // ---- Worked cases ----------------------------------------------------------------------------
 
-struct WorkedCase {
-  ReferenceHexDumpArgs args;
-  std::string_view expected;
-};
-
-const WorkedCase kWorkedCases[] = {
-    {{"AB", 2, 2, "", "|", " ", "."}, "41 42|"},  // four digits fill one line: no filler
-    {{"AB", 2, 4, "", "|", " ", "."}, "41 42 .. ..|"},
-    {{"Hello", 2, 4, "", "\r", " ", ""}, "48 65 6C 6C\r6F 00 00 00\r"},  // empty filler is "0"
-    {{"Hello", 2, 4, "> ", "<", "-", "xy"}, "> 48-65-6C-6C<> 6F-xy-xy-xy<"},
-    {{"Hello", 3, 2, "[", "]", " ", "ab"}, "[486 56C][6C6 Fab]"},  // filler starts mid-group
-    {{"\x00\x7F\x80\xFF"sv, 2, 2, "", ";", " ", ""}, "00 7F;80 FF;"},
-    {{"ABC", 1, 4, "", "", "", ""}, "41424300"},
-    {{"ABC", 4, 1, "<", ">", "X", "_"}, "<4142><43__>"},  // one group a line: no spacer
-    {{"A", 5, 1, "", "", "", "123"}, "41123"},
-    {{"Hi", 4, 2, "", "", "-", "*"}, "4869-****"},
-    {{"AB", 2, 2, "", "\0"sv, " ", "."}, "41 42\0"sv},  // NULs are bytes like any other here
-    {{"", 2, 16, "", "\r\n", " ", ""}, ""},             // no line at all
-};
-
-TEST(HexDump, kWorkedCases) {
-  for (const WorkedCase& c : kWorkedCases) {
-    SCOPED_TRACE(std::string(c.args.input) + " / " + std::to_string(c.args.hexlen) + "," +
-                 std::to_string(c.args.linelen));
-    EXPECT_EQ(ReferenceHexDump(c.args), std::string(c.expected));
-    const ExactLayout exact = MakeExactLayout(c.args);
-    for (const Writer& writer : kWriters) {
-      EXPECT_EQ(Dump(exact.layout, writer), std::string(c.expected)) << writer.name;
+// The reference and every writer give each worked case's dump (tests/support); the first wrong
+// row stops the test, with what each of them gave for it.
+TEST(HexDump, EveryWriterAndTheReferenceGiveTheWorkedDumps) {
+  for (const HexDumpWorkedCase& c : HexDumpWorkedCases()) {
+    const std::string expected(c.dump);
+    ::testing::AssertionResult row = ::testing::AssertionSuccess();
+    const std::optional<std::string> reference = ReferenceHexDump(c.layout);
+    if (reference != expected) {
+      row = ::testing::AssertionFailure()
+            << "\n  the reference " << Difference(reference, expected);
     }
+    const ExactLayout exact = MakeExactLayout(c.layout);
+    for (const Writer& writer : kWriters) {
+      if (::testing::AssertionResult written = Writes(writer, exact.layout, expected); !written) {
+        if (row) row = ::testing::AssertionFailure();
+        row << "\n  " << written.message();
+      }
+    }
+    ASSERT_TRUE(row) << Describe(c.layout);
   }
 }
 
 TEST(HexDump, NullTextsReadAsEmptyAndNullFillerAsZero) {
   const ByteText none{nullptr, 0};
   const HexDumpLayout layout{Text("A"), 2, 2, none, none, none, none};
-  for (const Writer& writer : kWriters) EXPECT_EQ(Dump(layout, writer), "4100") << writer.name;
+  for (const Writer& writer : kWriters) EXPECT_TRUE(Writes(writer, layout, "4100"));
   const HexDumpLayout noInput{none, 2, 2, none, none, none, none};
   EXPECT_EQ(HexDumpLength(noInput), 0);
 }
@@ -227,14 +265,19 @@ TEST(HexDump, HugeLineNeedsNoScratch) {
   std::string expected = "41";
   while (expected.size() < 16777216) expected.append(filler, 0, 16777216 - expected.size());
   for (const Writer& writer : kWriters) {
-    EXPECT_TRUE(Dump(layout, writer) == expected) << writer.name;
+    EXPECT_TRUE(Writes(writer, layout, expected));
   }
 }
 
 TEST(HexDump, LongLinesOfFillerGroupsMatchReference) {
-  ExpectMatchesReference({"A", 3, 1 << 20, "<", ">", "-", "wxyz!"});
-  ExpectMatchesReference({"\x12\x34\x56", 4, 300000, "", "", " ", ""});
-  ExpectMatchesReference({"Hello", 2, 200000, "", "\n", "", "filler of twenty-four"});
+  const ReferenceHexDumpArgs layouts[] = {
+      {"A", 3, 1 << 20, "<", ">", "-", "wxyz!"},
+      {"\x12\x34\x56", 4, 300000, "", "", " ", ""},
+      {"Hello", 2, 200000, "", "\n", "", "filler of twenty-four"},
+  };
+  for (const ReferenceHexDumpArgs& args : layouts) {
+    ASSERT_TRUE(MatchesReference(args)) << Describe(args);
+  }
 }
 
 // ---- Agreement with the reference ------------------------------------------------------------
@@ -279,9 +322,7 @@ TEST(HexDump, LayoutsMatchReferenceAtEveryShortLength) {
       const std::string input = SampleBytes(length, static_cast<uint32_t>(layout.hexlen));
       ReferenceHexDumpArgs args = layout;
       args.input = input;
-      SCOPED_TRACE(std::to_string(layout.hexlen) + "," + std::to_string(layout.linelen) +
-                   " n=" + std::to_string(length));
-      ExpectMatchesReference(args);
+      ASSERT_TRUE(MatchesReference(args)) << Describe(args) << ", input of " << length << " bytes";
     }
   }
 }
@@ -332,10 +373,7 @@ TEST(HexDump, TemplateLineShapesMatchReference) {
       const std::string input = SampleBytes(length, static_cast<uint32_t>(length));
       ReferenceHexDumpArgs args = shape;
       args.input = input;
-      SCOPED_TRACE(std::to_string(shape.hexlen) + "," + std::to_string(shape.linelen) +
-                   " n=" + std::to_string(length));
-      ExpectMatchesReference(args);
-      if (::testing::Test::HasFatalFailure()) return;
+      ASSERT_TRUE(MatchesReference(args)) << Describe(args) << ", input of " << length << " bytes";
     }
   }
 }
@@ -360,9 +398,9 @@ TEST(HexDump, RandomLayoutsMatchReference) {
     const std::string filler = randomText(uniform(0, 1) ? 1 : 40);
     const auto hexlen = static_cast<int32_t>(wide ? uniform(1, 100) : uniform(1, 12));
     const auto linelen = static_cast<int32_t>(wide ? uniform(1, 300) : uniform(1, 24));
-    SCOPED_TRACE("round " + std::to_string(round));
-    ExpectMatchesReference({input, hexlen, linelen, linestart, lineend, spacer, filler});
-    if (::testing::Test::HasFatalFailure()) return;
+    const ReferenceHexDumpArgs args{input, hexlen, linelen, linestart, lineend, spacer, filler};
+    ASSERT_TRUE(MatchesReference(args))
+        << "round " << round << ": " << Describe(args) << ", input of " << input.size() << " bytes";
   }
 }
 

@@ -1,16 +1,18 @@
-// Hexstring, called through the host as a BASIC program calls it: the layouts, nil texts,
-// NULs in the texts, the sizes that can't be a host string, and what happens when the host
-// makes no string.
+// Hexstring, called through the host as a BASIC program calls it: the layouts (the worked cases
+// the kernel's tests run too), nil texts, NULs in the texts, the sizes that can't be a host
+// string, and what happens when the host makes no string.
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <cstdio>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "host/testing.h"
 #include "host/text.h"
+#include "tests/support/hex_dump_worked_cases.h"
 #include "tests/support/plugin_under_test.h"
 
 namespace {
@@ -61,32 +63,22 @@ class HexstringTest : public host::HostTest {
   }
 };
 
-TEST_F(HexstringTest, Layouts) {
-  const std::string cr = "\r";
-  const HexCase cases[] = {
-      // four digits fill exactly one line: no filler
-      {"AB", 2, 2, "", "|", " ", ".", "41 42|"},
-      // the last line is filled with whole groups of filler
-      {"AB", 2, 4, "", "|", " ", ".", "41 42 .. ..|"},
-      // an empty filler reads like bytes of value 0
-      {"Hello", 2, 4, "", cr, " ", "", "48 65 6C 6C\r6F 00 00 00\r"},
-      {"Hello", 2, 4, "> ", "<", "-", "xy", "> 48-65-6C-6C<> 6F-xy-xy-xy<"},
-      // odd groups split bytes; the filler run starts right after the last digit
-      {"Hello", 3, 2, "[", "]", " ", "ab", "[486 56C][6C6 Fab]"},
-      {"\x00\x7f\x80\xff"s, 2, 2, "", ";", " ", "", "00 7F;80 FF;"},
-      {"ABC", 1, 4, "", "", "", "", "41424300"},
-      // one group a line: no spacer
-      {"ABC", 4, 1, "<", ">", "X", "_", "<4142><43__>"},
-      {"A", 5, 1, "", "", "", "123", "41123"},
-      {"Hi", 4, 2, "", "", "-", "*", "4869-****"},
-      // a line ends exactly on the last digit: no empty line after it
-      {"ABCD", 2, 2, "", "\n", " ", ".", "41 42\n43 44\n"},
-      // the filler run goes on across groups and wraps inside one
-      {"A", 3, 3, "", "", "/", "xyz", "41x/yzx/yzx"},
-      // lowercase and high bytes come out as upper-case digits
-      {"\xab\xcd\xef"s, 6, 1, "", "", "", "", "ABCDEF"},
-  };
-  for (const HexCase& c : cases) EXPECT_EQ(Run(c), c.expected) << Label(c);
+// Every worked case through the host: the result is the dump up to its first NUL, nil when that
+// is empty. The first wrong row stops the test.
+TEST_F(HexstringTest, WorkedCasesUpToTheFirstNul) {
+  for (const korrin::HexDumpWorkedCase& worked : korrin::HexDumpWorkedCases()) {
+    const korrin::reference::ReferenceHexDumpArgs& layout = worked.layout;
+    const std::string_view text = worked.dump.substr(0, worked.dump.find('\0'));
+    const HexCase c{std::string(layout.input),
+                    layout.hexlen,
+                    layout.linelen,
+                    std::string(layout.linestart),
+                    std::string(layout.lineend),
+                    std::string(layout.spacer),
+                    std::string(layout.filler),
+                    text.empty() ? nil : Text(std::string(text))};
+    ASSERT_EQ(Run(c), c.expected) << Label(c);
+  }
 }
 
 TEST_F(HexstringTest, NilTextsReadAsEmpty) {
