@@ -7,6 +7,7 @@
 #else
 #include <pthread.h>
 #include <signal.h>
+#include <time.h>
 #include <unistd.h>
 #endif
 
@@ -19,9 +20,15 @@ constexpr std::chrono::milliseconds kTick{20};
 using Clock = std::chrono::steady_clock;
 
 #if !defined(_WIN32)
-// The stopped thread waits here, in its signal handler, until the process ends.
+// Set when a thread stopped in Park may go on: its call returned just as it was stopped.
+std::atomic<bool> resume{false};
+
+// The stopped thread waits here, in its signal handler, until the process ends (or it may go on).
 void Park(int) {
-  for (;;) pause();
+  while (!resume.load()) {
+    const timespec pause = {0, 1000000};
+    nanosleep(&pause, nullptr);
+  }
 }
 #endif
 
@@ -43,8 +50,17 @@ struct Watchdog::State {
 #if defined(_WIN32)
     SuspendThread(caller);
 #else
+    resume = false;
     pthread_kill(caller, SIGURG);
     usleep(20000);  // the handler parks it
+#endif
+  }
+
+  void ResumeCaller() {
+#if defined(_WIN32)
+    ResumeThread(caller);
+#else
+    resume = true;
 #endif
   }
 
@@ -56,6 +72,12 @@ struct Watchdog::State {
       if (Clock::now() - began < limit) continue;
       if (!armed.load(std::memory_order_acquire)) continue;
       StopCaller();
+      // The call may have returned (and another begun) while the thread was being stopped.
+      if (!armed.load(std::memory_order_acquire) ||
+          since.load(std::memory_order_relaxed) != began.time_since_epoch().count()) {
+        ResumeCaller();
+        continue;
+      }
       onTimeout();
     }
   }
