@@ -7,8 +7,10 @@
 #include <chrono>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <regex>
 #include <set>
+#include <span>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -211,6 +213,7 @@ constexpr RuntimeFault kRuntimeFaults[] = {
     {"NegativeLength", "service.bad-argument", "fault", "builds a string of length -1"},
     {"WriteCountWord", "object.count-word", "fault", "writes its argument's reference count"},
     {"Slow", "call.slow", "pass", "takes over half of its time limit (a note)"},
+    {"Spinner.Value", "call.timeout", "hang", "is a property whose getter never returns"},
 };
 
 const CheckRun& RuntimeRun() {
@@ -301,9 +304,20 @@ TEST(CheckRunFaults, AHangIsReportedWithinItsLimitAndASecond) {
   EXPECT_LT(StoppedAfterSeconds(r.err), kTimeoutMs / 1000.0 + 1.0) << Show(args, r);
   EXPECT_LT(seconds, kTimeoutMs / 1000.0 + 1.0) << Show(args, r);
 
+  // So does new, for a getter that never returns.
+  const std::vector<std::string> make = {"new", kRuntimePlugin, "Spinner", "--timeout-ms",
+                                         std::to_string(kTimeoutMs)};
+  const Result made = host::RunProgram(kTool, make);
+  EXPECT_EQ(made.code, 6) << Show(make, made);
+  EXPECT_NE(made.err.find("korrin-host: fault: [call.timeout] the getter of Spinner.Value did not "
+                          "return within 1000 ms (stopped after "),
+            std::string::npos)
+      << Show(make, made);
+
   std::vector<std::string> others;
   for (const RuntimeFault& f : kRuntimeFaults)
     if (std::string(f.entry) != "Spin") others.insert(others.end(), {"--skip", f.entry});
+  others.insert(others.end(), {"--skip", "Spinner.Constructor"});
   const CheckRun run = RunCheck(kRuntimePlugin, others);
   EXPECT_EQ(run.result.code, 6) << run.Shown();
   EXPECT_EQ(run.Entry("Spin")->Find("verdict")->text, "hang") << run.Shown();
@@ -314,10 +328,11 @@ TEST(CheckRunFaults, AHangIsReportedWithinItsLimitAndASecond) {
 }
 
 TEST(CheckRunOptions, SkipTakesEntriesAndCheckIds) {
-  const CheckRun run = RunCheck(kRuntimePlugin, {"--skip", "Overrun", "--skip", "nullderef",
-                                                 "--skip", "Spin", "--skip", "ownership.leaked"});
+  const CheckRun run =
+      RunCheck(kRuntimePlugin, {"--skip", "Overrun", "--skip", "nullderef", "--skip", "Spin",
+                                "--skip", "spinner.value", "--skip", "ownership.leaked"});
   EXPECT_EQ(run.result.code, 1) << run.Shown();
-  for (const char* skipped : {"Overrun", "NullDeref", "Spin"})
+  for (const char* skipped : {"Overrun", "NullDeref", "Spin", "Spinner.Value"})
     EXPECT_EQ(run.Entry(skipped)->Find("verdict")->text, "skipped") << run.Shown();
   EXPECT_TRUE(run.Faults("ownership.leaked", "LeakTemporary").empty()) << run.Shown();
   EXPECT_EQ(run.Entry("LeakTemporary")->Find("verdict")->text, "pass") << run.Shown();
@@ -337,6 +352,7 @@ TEST(CheckRunOptions, StrictMakesNotesFaults) {
   std::vector<std::string> onlySlow = {"--strict"};
   for (const RuntimeFault& f : kRuntimeFaults)
     if (std::string(f.entry) != "Slow") onlySlow.insert(onlySlow.end(), {"--skip", f.entry});
+  onlySlow.insert(onlySlow.end(), {"--skip", "Spinner.Constructor"});
   const CheckRun run = RunCheck(kRuntimePlugin, onlySlow);
   EXPECT_EQ(run.result.code, 1) << run.Shown();
   EXPECT_EQ(run.Entry("Slow")->Find("verdict")->text, "fault") << run.Shown();
@@ -503,6 +519,40 @@ TEST(Engine, TheSameSeedMakesTheSameCalls) {
   const std::vector<std::string> first = calls(3);
   EXPECT_EQ(calls(3), first);
   EXPECT_NE(calls(4), first);
+}
+
+// A value model plugged into the engine sees each call's entry, arguments and result, and its
+// mismatch is a finding of the call's.
+TEST(Engine, AValueModelJudgesResults) {
+  host::Host h;
+  std::string why;
+  ASSERT_TRUE(h.LoadLibraryFile(kCorrect, &why)) << why;
+  h.CheckAccounting();
+  host::EngineHooks hooks;
+  std::size_t judged = 0;
+  hooks.model = [&](const host::Entry& e, std::span<const host::Value> args, const host::Value&,
+                    const host::Value& result, double) -> std::optional<std::string> {
+    if (e.name != "Add") return std::nullopt;
+    ++judged;
+    const std::uint32_t sum = static_cast<std::uint32_t>(std::get<std::int32_t>(args[0])) +
+                              static_cast<std::uint32_t>(std::get<std::int32_t>(args[1]));
+    // A wrong model: it expects one more than the sum.
+    if (std::get<std::int32_t>(result) != static_cast<std::int32_t>(sum + 1))
+      return "expected the sum plus 1";
+    return std::nullopt;
+  };
+  host::Engine engine(h, 1, hooks);
+  for (const host::Entry& e : host::Entries(h)) {
+    const host::CallOutcome outcome = engine.CallNth(e, 0);
+    if (e.name != "Add") {
+      EXPECT_TRUE(outcome.findings.empty()) << e.name;
+      continue;
+    }
+    ASSERT_EQ(outcome.findings.size(), 1u);
+    EXPECT_EQ(outcome.findings[0].id, "result.model");
+    EXPECT_EQ(outcome.findings[0].message, "expected the sum plus 1");
+  }
+  EXPECT_EQ(judged, 1u);
 }
 #endif
 
