@@ -411,11 +411,20 @@ TEST(CheckRunRegistration, EachFaultWithItsCheckForThePluginAsAWhole) {
   EXPECT_EQ(malformed.Entry("Missing")->Find("verdict")->text, "skipped");
 }
 
+// The reports are written for a file that is no plug-in, or isn't there, too.
 TEST(CheckRunRegistration, AFileThatIsNoPluginIsReportedAndExits3) {
   const CheckRun run = RunCheck(kEntryless);
   EXPECT_EQ(run.result.code, 3) << run.Shown();
   EXPECT_NE(run.result.err.find("REALPluginMain"), std::string::npos) << run.Shown();
   EXPECT_EQ(run.Faults("plugin.load", "").size(), 1u) << run.Shown();
+  const std::string missing = kEntryless + ".missing";
+  const CheckRun none = RunCheck(missing);
+  EXPECT_EQ(none.result.code, 3) << none.Shown();
+  EXPECT_NE(none.result.err.find("korrin-host: cannot load " + missing + ": there is no such file"),
+            std::string::npos)
+      << none.Shown();
+  EXPECT_EQ(none.Faults("plugin.load", "").size(), 1u) << none.Shown();
+  EXPECT_TRUE(none.json->Find("entries")->items.empty());
 }
 
 // --- a correct plug-in ---------------------------------------------------------------------------
@@ -487,6 +496,7 @@ TEST(CheckRunOptions, WrongOptionsAreUsageErrors) {
       {"check", "--run", kCorrect, "--calls", "0"},
       {"check", "--run", kCorrect, "--timeout-ms", "x"},
       {"new", kCorrect, "Counter", "--run"},
+      {"check", "--run", kCorrect, "--trace"},
   };
   for (const std::vector<std::string>& args : wrong) {
     const Result r = host::RunProgram(kTool, args);

@@ -104,6 +104,8 @@ void CheckRunOptions(const CommandLine& cl, const std::string& command) {
   const RunOptions& o = cl.run;
   const bool running = command == "check" && o.run;
   if (o.run && command != "check") throw UsageError("--run belongs to check");
+  if (running && cl.trace)
+    throw UsageError("--trace is not for check --run, whose calls are many (call traces one)");
   const char* runOnly = o.seed            ? "--seed"
                         : o.calls         ? "--calls"
                         : o.seconds       ? "--seconds"

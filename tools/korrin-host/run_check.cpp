@@ -365,8 +365,6 @@ std::string Summary(const RunReport& r) {
 
 int RunCheck(const CommandLine& cl, const std::string& version) {
   const std::string& plugin = cl.words[1];
-  if (std::string why; !host::MayBePlugin(plugin, &why))
-    throw Failure{kExitNoPlugin, "cannot load " + plugin + ": " + why};
   for (const std::optional<std::string>* file : {&cl.run.report, &cl.run.junit})
     if (std::string why; *file && !Writable(**file, &why)) throw BadInput(why);
 
@@ -388,9 +386,16 @@ int RunCheck(const CommandLine& cl, const std::string& version) {
       " calls an entry, " + std::to_string(r.timeoutMs) + " ms a call");
   Flush();
 
+  int loadCode = kExitOk;
+  if (std::string why; !host::MayBePlugin(plugin, &why)) {
+    Err("cannot load " + plugin + ": " + why);
+    run.Add(std::nullopt, std::string(host::kPluginLoad), "fault", why);
+    run.finished = true;  // nothing to call
+    loadCode = kExitNoPlugin;
+  }
+
   const auto start = Clock::now();
   const std::chrono::milliseconds silence = std::chrono::milliseconds(r.timeoutMs) + kGrace;
-  int loadCode = kExitOk;
   std::size_t next = 0;
   while (!run.finished) {
     std::uint64_t budgetMs = 0;
