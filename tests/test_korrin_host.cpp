@@ -687,7 +687,9 @@ TEST(KorrinHostBadInput, MessageAndExitCodeNeverACrash) {
     {{"list", Beside(KORRIN_FAILING_PLUGIN)},
      3,
      ": its initialisation failed (DllMain returned false) (Windows error 1114)"},
-    {{"list", Beside(KORRIN_NEEDY_PLUGIN)}, 3, ": a DLL it needs is missing (Windows error 126)"},
+    {{"list", Beside(KORRIN_NEEDY_PLUGIN)},
+     3,
+     ": a DLL it needs is missing: libkorrin_dependency.dll (Windows error 126)"},
 #endif
     {{"list", kEntryless}, 3, "exports no REALPluginMain: not a plug-in"},
     {{"call", kPlugin}, 2, "call: name the method"},
@@ -706,8 +708,15 @@ TEST(KorrinHostBadInput, MessageAndExitCodeNeverACrash) {
     {{"call", kMalformed, "Reverse", "0g"}, 2, "'g' is not a hex digit"},
     {{"call", kMalformed, "Reverse", "123"}, 2, "a byte is two hex digits"},
     {{"call", kMalformed, "Not", "maybe"}, 2, "is not a boolean"},
-    {{"call", kMalformed, "Weigh", "1"}, 2, "cannot make a value of type 'ounce'"},
-    {{"call", kMalformed, "Broken", "1"}, 2, "no global method named Broken"},
+    // Registered wrongly: the plug-in's fault, named.
+    {{"call", kMalformed, "Weigh", "1"},
+     1,
+     "fault: during REALPluginMain: PluginRegisterMethod 4: unknown type 'ounce' in \"Weigh(x as "
+     "ounce) as integer\""},
+    {{"call", kMalformed, "Broken", "1"},
+     1,
+     "expected ',' or ')' after parameter 'x' in \"Broken(x as integer\"\nkorrin-host: Broken is "
+     "registered wrongly: korrin-host cannot call it"},
     {{"call", kMalformed, "PathLength"}, 2, "give its receiver with --on"},
     {{"call", kMalformed, "folderitem.PathLength"}, 2, "give its receiver with --on"},
     {{"call", kMalformed, "window.PathLength", "--on", "x"},
@@ -755,12 +764,9 @@ TEST(KorrinHostBadInput, MessageAndExitCodeNeverACrash) {
     EXPECT_EQ(r.code, c.code) << Show(c.args, r);
     EXPECT_TRUE(Contains(r.err, "korrin-host: ")) << Show(c.args, r);
     EXPECT_TRUE(Contains(r.err, c.message)) << c.message << "\n" << Show(c.args, r);
-    // One message, whatever the words held: every line is korrin-host's own.
+    // One message, whatever the words held: every line is korrin-host's own, with its prefix.
     for (const std::string& line : Lines(r.err))
-      EXPECT_TRUE(line.rfind("korrin-host: ", 0) == 0 || line.rfind("  ", 0) == 0 ||
-                  line == "(korrin-host --help shows the usage)")
-          << line << "\n"
-          << Show(c.args, r);
+      EXPECT_TRUE(line.rfind("korrin-host: ", 0) == 0) << line << "\n" << Show(c.args, r);
   }
   fs::remove(text);
   fs::remove(fakeImage);
@@ -776,7 +782,8 @@ TEST(KorrinHostHelp, DescribesTheCommandsAndTypes) {
         "double", "string", "memoryblock", "folderitem", "exit codes",
         "--refs N          every object made for an argument or receiver holds N references,\n"
         "                    1 to 1000000 (default 1)",
-        "output redirected to a file\nor a pipe is UTF-8", "5 korrin-host\nitself crashed"})
+        "output redirected to a file\nor a pipe is UTF-8", "5 korrin-host\nitself crashed",
+        "boolean       true  false  1  0", "-h", "--NAME=VALUE"})
     EXPECT_TRUE(Contains(r.out, part)) << part;
 }
 

@@ -43,6 +43,8 @@ const std::string kMalformed = Beside(KORRIN_MALFORMED_PLUGIN);
 const std::string kUnreadable = Beside(KORRIN_UNREADABLE_PLUGIN);
 const std::string kSilent = Beside(KORRIN_SILENT_PLUGIN);
 const std::string kEntryless = Beside(KORRIN_ENTRYLESS_PLUGIN);
+const std::string kThreaded = Beside(KORRIN_THREADED_PLUGIN);
+const std::string kCrashing = Beside(KORRIN_CRASHING_PLUGIN);
 
 constexpr int kTimeoutMs = 1000;
 
@@ -389,11 +391,13 @@ const RegistrationFault kRegistrationFaults[] = {
     {&kUnreadable, "registration.version-repeated"},
     {&kSilent, "registration.version-missing"},
     {&kSilent, "registration.empty"},
+    {&kThreaded, "thread.foreign-thread"},
+    {&kThreaded, "registration.late"},
 };
 
 TEST(CheckRunRegistration, EachFaultWithItsCheckForThePluginAsAWhole) {
   std::map<const std::string*, CheckRun> runs;
-  for (const std::string* plugin : {&kMalformed, &kUnreadable, &kSilent})
+  for (const std::string* plugin : {&kMalformed, &kUnreadable, &kSilent, &kThreaded})
     runs.emplace(plugin, RunCheck(*plugin));
   for (const RegistrationFault& f : kRegistrationFaults) {
     const CheckRun& run = runs.at(f.plugin);
@@ -409,6 +413,32 @@ TEST(CheckRunRegistration, EachFaultWithItsCheckForThePluginAsAWhole) {
   EXPECT_EQ(malformed.Faults("ownership.result-not-new", "Steal").size(), 1u) << malformed.Shown();
   EXPECT_EQ(malformed.Entry("Crash")->Find("verdict")->text, "crash") << malformed.Shown();
   EXPECT_EQ(malformed.Entry("Missing")->Find("verdict")->text, "skipped");
+  // A thread's service calls and a registration after REALPluginMain returned are the plug-in's
+  // as a whole, never the entry's that ran meanwhile.
+  const CheckRun& threaded = runs.at(&kThreaded);
+  for (const char* entry : {"Idle", "Enroll"})
+    EXPECT_EQ(threaded.Entry(entry)->Find("verdict")->text, "pass") << threaded.Shown();
+}
+
+// Crashes of every cause the host names end their entries one by one; the crash report names
+// the cause where korrin-host's crash handlers report (not under the native test build's
+// sanitizers).
+TEST(CheckRunFaults, CrashesEndTheirEntriesOneByOne) {
+  const CheckRun run = RunCheck(kCrashing);
+  EXPECT_EQ(run.result.code, 4) << run.Shown();
+  for (const char* entry : {"Overrun", "Scribble", "ScribbleCopy", "CallMissing", "ReadNull"}) {
+    EXPECT_EQ(run.Entry(entry)->Find("verdict")->text, "crash") << entry << "\n" << run.Shown();
+    EXPECT_EQ(run.Faults("call.crash", entry).size(), 1u) << entry;
+  }
+  EXPECT_EQ(run.Entry("Bogus")->Find("verdict")->text, "fault") << run.Shown();
+#if defined(_WIN32)
+  EXPECT_NE(run.Faults("call.crash", "Overrun")[0]->Find("message")->text.find(
+                "; the plug-in wrote 1 byte past the end of the 8-byte memory block made by "
+                "newMemoryBlock during Overrun"),
+            std::string::npos)
+      << run.Shown();
+#endif
+  ExpectReportsAsDescribed(run, kCrashing);
 }
 
 // The reports are written for a file that is no plug-in, or isn't there, too.
