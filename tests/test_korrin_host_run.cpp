@@ -27,24 +27,16 @@ namespace {
 using host::JsonValue;
 using Result = host::ProgramRun;
 
-#if defined(_WIN32)
-std::string Beside(const char* name) {
-  return host::Utf8(host::Utf8Path(host::ProgramFolder()) / name);
-}
-#else
-std::string Beside(const char* path) { return path; }
-#endif
-
-const std::string kTool = Beside(KORRIN_HOST_TOOL);
-const std::string kPlugin = Beside(KORRIN_PLUGIN);
-const std::string kRuntimePlugin = Beside(KORRIN_RUNTIME_FAULTS_PLUGIN);
-const std::string kCorrect = Beside(KORRIN_CORRECT_PLUGIN);
-const std::string kMalformed = Beside(KORRIN_MALFORMED_PLUGIN);
-const std::string kUnreadable = Beside(KORRIN_UNREADABLE_PLUGIN);
-const std::string kSilent = Beside(KORRIN_SILENT_PLUGIN);
-const std::string kEntryless = Beside(KORRIN_ENTRYLESS_PLUGIN);
-const std::string kThreaded = Beside(KORRIN_THREADED_PLUGIN);
-const std::string kCrashing = Beside(KORRIN_CRASHING_PLUGIN);
+const std::string kTool = host::BuiltFile(KORRIN_HOST_TOOL);
+const std::string kPlugin = host::BuiltFile(KORRIN_PLUGIN);
+const std::string kRuntimePlugin = host::BuiltFile(KORRIN_RUNTIME_FAULTS_PLUGIN);
+const std::string kCorrect = host::BuiltFile(KORRIN_CORRECT_PLUGIN);
+const std::string kMalformed = host::BuiltFile(KORRIN_MALFORMED_PLUGIN);
+const std::string kUnreadable = host::BuiltFile(KORRIN_UNREADABLE_PLUGIN);
+const std::string kSilent = host::BuiltFile(KORRIN_SILENT_PLUGIN);
+const std::string kEntryless = host::BuiltFile(KORRIN_ENTRYLESS_PLUGIN);
+const std::string kThreaded = host::BuiltFile(KORRIN_THREADED_PLUGIN);
+const std::string kCrashing = host::BuiltFile(KORRIN_CRASHING_PLUGIN);
 
 constexpr int kTimeoutMs = 1000;
 
