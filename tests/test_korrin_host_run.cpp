@@ -322,9 +322,9 @@ TEST(CheckRunFaults, AHangIsReportedWithinItsLimitAndASecond) {
 }
 
 TEST(CheckRunOptions, SkipTakesEntriesAndCheckIds) {
-  const CheckRun run =
-      RunCheck(kRuntimePlugin, {"--skip", "Overrun", "--skip", "nullderef", "--skip", "Spin",
-                                "--skip", "spinner.value", "--skip", "ownership.leaked"});
+  const CheckRun run = RunCheck(
+      kRuntimePlugin, {"--skip", "Overrun", "--skip", "nullderef", "--skip", "Spin", "--skip",
+                       "spinner.value", "--skip", "Slow", "--skip", "ownership.leaked"});
   EXPECT_EQ(run.result.code, 1) << run.Shown();
   for (const char* skipped : {"Overrun", "NullDeref", "Spin", "Spinner.Value"})
     EXPECT_EQ(run.Entry(skipped)->Find("verdict")->text, "skipped") << run.Shown();
