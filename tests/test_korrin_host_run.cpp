@@ -534,7 +534,6 @@ TEST(CheckRunOptions, WrongOptionsAreUsageErrors) {
 
 // --- the engine itself ---------------------------------------------------------------------------
 
-#if !defined(_WIN32)
 // The same seed makes the same calls; another seed others.
 TEST(Engine, TheSameSeedMakesTheSameCalls) {
   host::Host h;
@@ -591,7 +590,6 @@ TEST(Engine, AValueModelJudgesResults) {
   }
   EXPECT_EQ(judged, 1u);
 }
-#endif
 
 // --- the manual's list of checks -----------------------------------------------------------------
 
