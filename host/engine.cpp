@@ -380,15 +380,16 @@ Value Engine::Make(const std::string& type, std::optional<std::size_t> edge, con
   }
   Value v = edge ? EdgeValue(type, (*edge + index + 1) % EdgeCount(type)) : RandomValue(type);
   // An object parameter takes an object of any kind, passed as an object.
-  if (type == "object" && !receiver)
-    std::visit(
-        [&](const auto& x) {
-          using T = std::decay_t<decltype(x)>;
-          if constexpr (!std::is_same_v<T, std::monostate>)
-            if constexpr (detail::kIsHandle<T>) v = Object{x.addr};
-        },
-        Value(v));
-  return v;
+  if (type != "object" || receiver) return v;
+  return std::visit(
+      [](const auto& x) -> Value {
+        using T = std::decay_t<decltype(x)>;
+        if constexpr (!std::is_same_v<T, std::monostate>) {
+          if constexpr (detail::kIsHandle<T>) return Object{x.addr};
+        }
+        return x;
+      },
+      v);
 }
 
 Value Engine::EdgeValue(const std::string& type, std::size_t k) {

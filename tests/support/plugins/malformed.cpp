@@ -43,7 +43,7 @@ void* Steal(void* s) { return s; }  // hands back the caller's own object
 std::uint8_t Maybe() { return 2; }  // a boolean byte other than 0 or 1
 void Release(void* s) { Service<Unlock>("REALUnlockString")(s); }  // releases a borrowed string
 std::int32_t Crash() {
-  volatile std::int32_t* nowhere = nullptr;
+  volatile std::int32_t* volatile nowhere = nullptr;  // not known to be null: no warning
   return *nowhere;
 }
 

@@ -49,7 +49,7 @@ void* Overrun() {
 }
 // Dereferences null.
 std::int32_t NullDeref() {
-  volatile std::int32_t* nowhere = nullptr;
+  volatile std::int32_t* volatile nowhere = nullptr;  // not known to be null: no warning
   return *nowhere;
 }
 // Never returns.
