@@ -1,6 +1,7 @@
 // Inside the stand-in host (not for its users): what one Host holds, room by room.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -24,7 +25,8 @@ struct ResolverState {
   std::set<std::string, std::less<>> withdrawn;
   std::map<std::string, int, std::less<>> failAt;  // service -> calls to go before the failing one
   bool unknownNamesAreFaults = true;
-  std::vector<std::string> unresolved;  // names asked for that no service has, first time each
+  std::int64_t largestBlock = INT64_MAX;  // newMemoryBlock answers nil beyond it
+  std::vector<std::string> unresolved;    // names asked for that no service has, first time each
   // Shown every entry of the log once it is complete (a service call once it is answered).
   std::function<void(const LogEntry&)> watcher;
 };

@@ -236,7 +236,7 @@ void REALSetStringEncoding(void* s, std::int32_t encoding) {
 void* newMemoryBlock(std::int32_t size) {
   return Serve<&newMemoryBlock>(
       {RawInt(size)}, static_cast<void*>(nullptr), [&](Impl& h, const char* service) -> void* {
-        if (size < 0) return nullptr;
+        if (size < 0 || size > h.resolver.largestBlock) return nullptr;
         HostObj* o =
             h.store.MakeBlock({}, static_cast<std::size_t>(size), h.store.Origin(service), 1);
         if (!o) return nullptr;

@@ -53,6 +53,10 @@ std::vector<LogEntry> Host::Calls(const std::string& service) const {
   return out;
 }
 
+bool Host::CanFail(std::string_view service) { return IsFailable(service); }
+
+void Host::SetLargestBlock(std::int32_t bytes) { impl_->resolver.largestBlock = bytes; }
+
 void Host::FailNth(const std::string& service, int k) {
   if (!IsFailable(service))
     throw std::invalid_argument("FailNth: " + service + " cannot be made to fail");

@@ -103,6 +103,9 @@ class Host {
   // The k-th call (1-based, counted from now) of a service FailableServiceNames lists answers
   // nil and creates nothing; 0 disarms.
   void FailNth(const std::string& service, int k);
+  static bool CanFail(std::string_view service);  // whether FailNth takes it
+  // From now on "newMemoryBlock" answers nil for a block of more bytes, as a host out of memory.
+  void SetLargestBlock(std::int32_t bytes);
   // Whether a name no service has is a fault (it is, unless switched off: a plug-in that
   // binds a service of a newer host is then only noted in UnresolvedNames).
   void SetUnknownNamesAreFaults(bool faults);

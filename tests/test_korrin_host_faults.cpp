@@ -24,18 +24,10 @@ using host::Access;
 using host::Address;
 using Result = host::ProgramRun;
 
-#if defined(_WIN32)
-std::string Beside(const char* name) {
-  return host::Utf8(host::Utf8Path(host::ProgramFolder()) / name);
-}
-#else
-std::string Beside(const char* path) { return path; }
-#endif
-
-const std::string kTool = Beside(KORRIN_HOST_TOOL);
-const std::string kCrashing = Beside(KORRIN_CRASHING_PLUGIN);
-const std::string kThreaded = Beside(KORRIN_THREADED_PLUGIN);
-const std::string kPlugin = Beside(KORRIN_PLUGIN);
+const std::string kTool = host::BuiltFile(KORRIN_HOST_TOOL);
+const std::string kCrashing = host::BuiltFile(KORRIN_CRASHING_PLUGIN);
+const std::string kThreaded = host::BuiltFile(KORRIN_THREADED_PLUGIN);
+const std::string kPlugin = host::BuiltFile(KORRIN_PLUGIN);
 
 bool Contains(const std::string& text, const std::string& part) {
   return text.find(part) != std::string::npos;

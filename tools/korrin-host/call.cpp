@@ -9,6 +9,7 @@
 #include "host_objects.h"
 #include "output.h"
 #include "show.h"
+#include "time_limit.h"
 
 namespace tool {
 namespace {
@@ -266,15 +267,24 @@ int Call(Session& s) {
   for (const host::Value& v : args) before.push_back(DescribeValue(h, v));
   const std::string receiverBefore = DescribeValue(h, receiver);
 
+  std::string shown = target.owner ? "the receiver = " + receiverBefore : std::string();
+  for (std::size_t i = 0; i < args.size(); ++i)
+    shown += (shown.empty() ? "" : ", ") + method.params[i].first + " = " + before[i];
+
   s.EndPhase();
   Out(Declared(target, method));
+  CallTimeLimit limit(s);
   s.Phase("the call of " + target.display);
   host::Value result;
+  ArmFailures(s);
+  limit.Begin("the call of " + target.display, shown);
   try {
     result = h.CallDynamic(method, args, receiver);
   } catch (const std::exception& e) {
+    limit.End();
     throw BadInput(std::string("cannot call ") + target.display + ": " + e.what());
   }
+  limit.End();
   s.EndPhase();
   if (method.result.empty()) {
     Out("= no result");

@@ -8,6 +8,7 @@
 #include "output.h"
 #include "registrations.h"
 #include "show.h"
+#include "time_limit.h"
 
 namespace tool {
 namespace {
@@ -73,8 +74,12 @@ int New(Session& s) {
                    " is a class extension: there is nothing to construct (call its methods with "
                    "--on)");
 
+  CallTimeLimit limit(s);
   s.Phase("constructing a " + c->name);
+  ArmFailures(s);
+  limit.Begin("the constructor of " + c->name, "");
   const host::Instance inst = h.NewInstance(c->name);
+  limit.End();
   const host::Address data = h.InstanceData(inst);
   const std::int32_t size = std::max(c->dataSize, 0);
   s.EndPhase();
@@ -86,7 +91,9 @@ int New(Session& s) {
     std::string where = p.getter == -1 ? "offset " + std::to_string(p.parameter) : "getter";
     if (p.getter == 0) where = "no getter";
     // The host is asked even so: it records the fault.
+    limit.Begin("the getter of " + c->name + "." + host::NameOrPlaceholder(p.name), "");
     std::string value = ReadProperty(h, inst, p);
+    limit.End();
     if (std::string why; !Readable(h, *c, p, &why)) value = "unreadable: " + why;
     Out("  " + host::NameOrPlaceholder(p.name) + " as " + host::Escaped(p.type) + " (" + where +
         ") = " + value);

@@ -1,9 +1,11 @@
 #include "options.h"
 
+#include <algorithm>
 #include <map>
 #include <string_view>
 
 #include "arguments.h"
+#include "host/standin_host.h"
 #include "host/text.h"
 #include "output.h"
 
@@ -33,11 +35,86 @@ void SetEncoding(CommandLine& cl, const std::string& value) {
   cl.options.encoding = *code;
 }
 
+std::uint64_t Count(const std::string& option, const std::string& value, std::uint64_t most) {
+  std::uint64_t n = 0;
+  bool digits = !value.empty() && value.size() <= 19;
+  for (const char c : value) digits = digits && c >= '0' && c <= '9';
+  if (digits) n = std::stoull(value);
+  if (!digits || n == 0 || n > most)
+    throw UsageError(option + " takes a whole number from 1 to " + std::to_string(most) + ", not " +
+                     QuotedWord(value));
+  return n;
+}
+
+void SetSeed(CommandLine& cl, const std::string& value) {
+  bool digits = !value.empty() && value.size() <= 19;
+  for (const char c : value) digits = digits && c >= '0' && c <= '9';
+  if (!digits) throw UsageError("--seed takes a whole number, not " + QuotedWord(value));
+  cl.run.seed = std::stoull(value);
+}
+void SetCalls(CommandLine& cl, const std::string& value) {
+  cl.run.calls = Count("--calls", value, 100000000);
+}
+void SetSeconds(CommandLine& cl, const std::string& value) {
+  cl.run.seconds = Count("--seconds", value, 86400);
+}
+void SetTimeout(CommandLine& cl, const std::string& value) {
+  cl.run.timeoutMs = static_cast<std::uint32_t>(Count("--timeout-ms", value, 3600000));
+}
+void AddSkip(CommandLine& cl, const std::string& value) {
+  if (value.empty()) throw UsageError("--skip takes a method, CLASS.NAME or a check ID");
+  cl.run.skip.push_back(value);
+}
+void SetReport(CommandLine& cl, const std::string& value) {
+  if (value.empty()) throw UsageError("--report takes a file name");
+  cl.run.report = value;
+}
+void SetJunit(CommandLine& cl, const std::string& value) {
+  if (value.empty()) throw UsageError("--junit takes a file name");
+  cl.run.junit = value;
+}
+
+std::string FailableNames() {
+  std::string names;
+  for (const std::string& s : host::Host::ServiceNames())
+    if (host::Host::CanFail(s)) names += (names.empty() ? "" : ", ") + s;
+  return names;
+}
+
+void AddFail(CommandLine& cl, const std::string& value) {
+  const std::size_t colon = value.find(':');
+  const std::string service = value.substr(0, colon);
+  int nth = 1;
+  if (colon != std::string::npos)
+    nth = static_cast<int>(Count("--fail " + service, value.substr(colon + 1), 1000000));
+  if (!host::Host::CanFail(service))
+    throw UsageError("--fail takes SERVICE or SERVICE:N, SERVICE one of " + FailableNames() +
+                     ", not " + QuotedWord(value));
+  for (const auto& given : cl.run.fail)
+    if (given.first == service)
+      throw UsageError("--fail " + service + " is given twice: give each service once");
+  cl.run.fail.emplace_back(service, nth);
+}
+
+void AddWithdraw(CommandLine& cl, const std::string& value) {
+  const std::vector<std::string>& names = host::Host::ServiceNames();
+  if (std::find(names.begin(), names.end(), value) == names.end())
+    throw UsageError("--withdraw takes the name of a service this host offers, not " +
+                     QuotedWord(value));
+  cl.run.withdraw.push_back(value);
+}
+
 constexpr ValueOption kValueOptions[] = {
-    {"--on", &SetReceiver},
-    {"--refs", &SetRefs},
-    {"--encoding", &SetEncoding},
+    {"--on", &SetReceiver},        {"--refs", &SetRefs},   {"--encoding", &SetEncoding},
+    {"--seed", &SetSeed},          {"--calls", &SetCalls}, {"--seconds", &SetSeconds},
+    {"--timeout-ms", &SetTimeout}, {"--skip", &AddSkip},   {"--report", &SetReport},
+    {"--junit", &SetJunit},        {"--fail", &AddFail},   {"--withdraw", &AddWithdraw},
 };
+
+// Options that may be given more than once, each time adding a value.
+bool Repeatable(std::string_view name) {
+  return name == "--skip" || name == "--fail" || name == "--withdraw";
+}
 
 bool HasControlCharacter(std::string_view word) {
   for (const char c : word)
@@ -88,6 +165,11 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
       cl.trace = true;
       continue;
     }
+    if (word == "--run" || word == "--strict") {
+      once(word);
+      (word == "--run" ? cl.run.run : cl.run.strict) = true;
+      continue;
+    }
     if (word == "--version") {
       once("--version");
       cl.version = true;
@@ -108,7 +190,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
       value = args[++i];
     else
       throw UsageError(name + " needs a value");
-    once(name, value);
+    if (!Repeatable(name)) once(name, value);
     option->set(cl, value);
   }
   if (cl.version && args.size() > 1) {
@@ -116,6 +198,10 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
     throw UsageError("--version stands alone: it takes nothing else, not " + QuotedWord(other));
   }
   return cl;
+}
+
+std::uint32_t TimeoutMs(const CommandLine& cl) {
+  return cl.run.timeoutMs != 0 ? cl.run.timeoutMs : kDefaultTimeoutMs;
 }
 
 }  // namespace tool

@@ -22,6 +22,7 @@ inline constexpr int kExitUsage = 2;        // the command line is wrong
 inline constexpr int kExitNoPlugin = 3;     // the file can't be loaded as a plug-in
 inline constexpr int kExitCrashed = 4;      // the plug-in crashed (set by the crash handlers)
 inline constexpr int kExitToolCrashed = 5;  // korrin-host itself crashed, in its own code
+inline constexpr int kExitHang = 6;         // a call of the plug-in did not return in time
 
 // A command can't go on: the message for stderr and the exit code.
 struct Failure {

@@ -13,6 +13,8 @@ namespace {
 
 std::string HexAddress(std::uint64_t a) { return a == 0 ? std::string("nil") : host::Hex(a); }
 
+}  // namespace
+
 std::string TraceLine(const host::LogEntry& e) {
   if (e.kind == host::LogEntry::Resolve) {
     return host::Concat({"host: resolve ",
@@ -34,8 +36,6 @@ std::string TraceLine(const host::LogEntry& e) {
     line += " -> " + std::to_string(static_cast<std::int32_t>(e.result));
   return line;
 }
-
-}  // namespace
 
 Session::Session(host::Host& host, const CommandLine& commandLine) : h(host), cl(commandLine) {
   // A service of a newer host is no fault: the plug-in's binding stays nil (see EndPhase).

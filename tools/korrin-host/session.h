@@ -12,6 +12,9 @@
 
 namespace tool {
 
+// A line of the host's log as --trace prints it: "host: REALBuildString(0x..., 3) -> 0x...".
+std::string TraceLine(const host::LogEntry& e);
+
 class Session {
  public:
   Session(host::Host& h, const CommandLine& cl);

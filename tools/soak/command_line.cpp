@@ -10,9 +10,10 @@ namespace {
 
 void PrintUsage() {
   std::fprintf(stderr,
-               "usage: soak [--seconds N | --calls N] [--seed S] [--plugin FILE]\n"
+               "usage: soak [--seconds N | --calls N] [--seed S] [--plugin FILE] [--timeout-ms T]\n"
                "  calls every registered method, constructor and property with random edge\n"
-               "  and ordinary arguments; default --seconds 10; exit 0 when nothing was found\n");
+               "  and ordinary arguments; default --seconds 10; a call that takes over T ms\n"
+               "  (default 5000) is a hang; exit 0 when nothing was found\n");
 }
 
 bool ReadNumber(const char* text, std::uint64_t* out) {
@@ -33,10 +34,11 @@ std::optional<Options> ReadCommandLine(int argc, char** argv, const char* defaul
   bool seeded = false;
   for (int i = 1; i < argc; ++i) {
     const std::string_view a = argv[i];
-    std::uint64_t* number = a == "--seconds" ? &o.seconds
-                            : a == "--calls" ? &o.calls
-                            : a == "--seed"  ? &seed
-                                             : nullptr;
+    std::uint64_t* number = a == "--seconds"      ? &o.seconds
+                            : a == "--calls"      ? &o.calls
+                            : a == "--seed"       ? &seed
+                            : a == "--timeout-ms" ? &o.timeoutMs
+                                                  : nullptr;
     if (number != nullptr && i + 1 < argc && ReadNumber(argv[i + 1], number)) {
       seeded |= number == &seed;
       ++i;
@@ -47,7 +49,7 @@ std::optional<Options> ReadCommandLine(int argc, char** argv, const char* defaul
       return std::nullopt;
     }
   }
-  if (o.seconds != 0 && o.calls != 0) {
+  if ((o.seconds != 0 && o.calls != 0) || o.timeoutMs == 0) {
     PrintUsage();
     return std::nullopt;
   }

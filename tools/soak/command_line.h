@@ -1,6 +1,6 @@
 // The soak's command line:
 //
-//   soak [--seconds N | --calls N] [--seed S] [--plugin FILE]
+//   soak [--seconds N | --calls N] [--seed S] [--plugin FILE] [--timeout-ms T]
 #pragma once
 
 #include <cstdint>
@@ -9,11 +9,20 @@
 
 namespace soak {
 
+// The plug-in loaded when --plugin is not given: in the Windows build the real KorrinPlugin.dll
+// beside the program, natively the module built on the fake platform.
+#if defined(_WIN32)
+inline constexpr char kDefaultPlugin[] = "KorrinPlugin.dll";
+#else
+inline constexpr char kDefaultPlugin[] = KORRIN_SOAK_PLUGIN;
+#endif
+
 struct Options {
   std::uint64_t seconds = 0;  // run for this long ...
   std::uint64_t calls = 0;    // ... or make this many calls (exactly one of the two is set)
   std::optional<std::uint64_t> seed;
   std::string plugin;
+  std::uint64_t timeoutMs = 5000;  // a call that takes longer is a hang (exit 4)
 };
 
 // The options of `argv`, with the defaults filled in (10 seconds, `defaultPlugin`); nothing for

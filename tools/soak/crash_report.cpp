@@ -1,19 +1,44 @@
 #include "crash_report.h"
 
-#if defined(_WIN32)
-#include <windows.h>
-
 #include <cinttypes>
 #include <cstdio>
+#include <string>
+
+#if defined(_WIN32)
+#include <windows.h>
+#else
+#include <unistd.h>
 #endif
 
 namespace soak {
+namespace {
+
+const Progress* g_progress = nullptr;
+
+}  // namespace
+
+void ReportHang(const host::CallUnderWay& call, const std::vector<host::LogEntry>& log,
+                std::uint64_t timeoutMs) {
+  std::string calls;
+  for (std::size_t i = call.logStart; i < log.size(); ++i)
+    if (log[i].kind == host::LogEntry::Call) calls += (calls.empty() ? "" : ", ") + log[i].name;
+  std::fprintf(
+      stderr,
+      "soak: FAILED: call.timeout: %s did not return within %" PRIu64 " ms, in call %" PRIu64
+      " (%s), seed %" PRIu64 "\n  arguments: %s\n  service calls so far: %s\n",
+      call.entry ? call.entry->display.c_str() : "?", timeoutMs, g_progress ? g_progress->call : 0,
+      call.phase.c_str(), g_progress ? g_progress->seed : 0, call.arguments.c_str(),
+      calls.empty() ? "none" : calls.c_str());
+  std::fflush(stderr);
+#if defined(_WIN32)
+  TerminateProcess(GetCurrentProcess(), 4);
+#endif
+  _exit(4);
+}
 
 #if defined(_WIN32)
 
 namespace {
-
-const Progress* g_progress = nullptr;
 
 LONG WINAPI ReportCrash(EXCEPTION_POINTERS* info) {
   const EXCEPTION_RECORD* r = info ? info->ExceptionRecord : nullptr;
@@ -37,7 +62,7 @@ void ReportCrashes(const Progress& progress) {
 
 #else
 
-void ReportCrashes(const Progress&) {}
+void ReportCrashes(const Progress& progress) { g_progress = &progress; }
 
 #endif
 

@@ -6,14 +6,15 @@
 // end each target is called a few thousand times alone, with the same arguments, to show the
 // smallest leak.
 //
-//   soak [--seconds N | --calls N] [--seed S] [--plugin FILE]
+//   soak [--seconds N | --calls N] [--seed S] [--plugin FILE] [--timeout-ms T]
 //
 // The seed is printed first; the same seed with --calls gives the same calls again, so a
 // failure can be replayed. Exit 0 only when nothing was found.
 //
-// This file is the run, in its two phases; beside it: command_line (the options), targets (what
-// gets called), draw (random values), caller (one call and its checks), memory (the gauges),
-// crash_report (a crash, reported).
+// The calls are the engine's (host/engine.h), the one korrin-host check --run makes too: the
+// soak is a long run of it. This file is the run, in its two phases; beside it: command_line
+// (the options), policy (what the soak doesn't ask for and checks beyond the accounting),
+// memory (the gauges), crash_report (a crash or a hang, reported).
 #include <chrono>
 #include <cinttypes>
 #include <cstdint>
@@ -23,23 +24,18 @@
 #include <string>
 #include <vector>
 
-#include "caller.h"
 #include "command_line.h"
 #include "crash_report.h"
-#include "draw.h"
+#include "host/draw.h"
+#include "host/engine.h"
 #include "host/standin_host.h"
 #include "host/text.h"
+#include "host/watchdog.h"
 #include "memory.h"
-#include "targets.h"
+#include "policy.h"
 
 namespace soak {
 namespace {
-
-#if defined(_WIN32)
-constexpr char kDefaultPlugin[] = "KorrinPlugin.dll";
-#else
-constexpr char kDefaultPlugin[] = KORRIN_SOAK_PLUGIN;
-#endif
 
 // How memory is judged, two ways.
 // 1. The process's private bytes, read every 256 calls of the random rounds. They rise and fall
@@ -59,18 +55,18 @@ constexpr int kMostFailures = 10;
 
 using Clock = std::chrono::steady_clock;
 
-void ReportFailure(const Progress& progress, const Target& t, const Caller& caller,
+void ReportFailure(const Progress& progress, const host::Entry& t, const host::Engine& engine,
                    const std::string& failure) {
   std::fprintf(stderr, "soak: FAILED in call %" PRIu64 ", %s\n  arguments: %s\n  %s\n",
-               progress.call, t.display.c_str(), caller.Arguments().c_str(), failure.c_str());
+               progress.call, t.display.c_str(), engine.Arguments().c_str(), failure.c_str());
 }
 
 // The first phase: every target once a round, in a shuffled order, until the time or the calls
 // of `options` are used up or too many calls failed; the private bytes judged over it. Returns
 // the failures.
-int RandomRounds(std::vector<Target>& targets, Caller& caller, const Options& options,
+int RandomRounds(std::vector<host::Entry>& targets, host::Engine& engine, const Options& options,
                  Progress& progress) {
-  Draw order(progress.seed ^ 0x9E3779B97F4A7C15u);
+  host::Draw order(progress.seed ^ 0x9E3779B97F4A7C15u);
   std::uint64_t rounds = 0;
   const auto start = Clock::now();
   auto elapsed = [&] { return std::chrono::duration<double>(Clock::now() - start).count(); };
@@ -86,16 +82,16 @@ int RandomRounds(std::vector<Target>& targets, Caller& caller, const Options& op
   bool done = false;
   while (!done) {
     order.Shuffle(targets.begin(), targets.end());
-    for (const Target& t : targets) {
+    for (const host::Entry& t : targets) {
       if (share() >= 1.0) {
         done = true;
         break;
       }
       ++progress.call;
       progress.current = t.display.c_str();
-      const std::string failure = caller.Call(t);
+      const std::string failure = FailureText(engine.CallRandom(t));
       if (!failure.empty()) {
-        ReportFailure(progress, t, caller, failure);
+        ReportFailure(progress, t, engine, failure);
         if (++failures >= kMostFailures) done = true;
         if (done) break;
       }
@@ -117,21 +113,21 @@ int RandomRounds(std::vector<Target>& targets, Caller& caller, const Options& op
 // The second phase: each target in registration order, kFocusWarmUp + kFocusCalls times with
 // the draws of a seed of its own; the heaps' bytes judged over the last kFocusCalls. Returns
 // the failures, counted on from `failures`.
-int FocusedRepeats(const host::Host& h, Caller& caller, Progress& progress, int failures) {
-  const std::vector<Target> fixed = Targets(h);
+int FocusedRepeats(const std::vector<host::Entry>& fixed, host::Engine& engine, Progress& progress,
+                   int failures) {
   std::int64_t most = INT64_MIN;
   std::string mostBy;
   for (std::size_t i = 0; i < fixed.size() && failures < kMostFailures; ++i) {
-    const Target& t = fixed[i];
+    const host::Entry& t = fixed[i];
     progress.current = t.display.c_str();
     std::int64_t before = 0;
     for (int k = 0; k < kFocusWarmUp + kFocusCalls; ++k) {
       if (k == kFocusWarmUp) before = HeapBytes();
-      caller.Reseed(progress.seed + 1 + i);
+      engine.Reseed(progress.seed + 1 + i);
       ++progress.call;
-      const std::string failure = caller.Call(t);
+      const std::string failure = FailureText(engine.CallRandom(t));
       if (!failure.empty()) {
-        ReportFailure(progress, t, caller, failure);
+        ReportFailure(progress, t, engine, failure);
         ++failures;
         break;
       }
@@ -145,7 +141,7 @@ int FocusedRepeats(const host::Host& h, Caller& caller, Progress& progress, int 
       std::fprintf(stderr,
                    "soak: FAILED: %s: the heaps hold %" PRId64
                    " bytes more after %d more calls with the same arguments (%s)\n",
-                   t.display.c_str(), grew, kFocusCalls, caller.Arguments().c_str());
+                   t.display.c_str(), grew, kFocusCalls, engine.Arguments().c_str());
       ++failures;
     }
   }
@@ -182,17 +178,24 @@ int Run(int argc, char** argv) {
       std::fprintf(stderr, "soak: FAILED: loading: %s\n", f.c_str());
     return 1;
   }
-  std::vector<Target> targets = Targets(h);
+  std::vector<host::Entry> targets;
+  for (host::Entry& e : host::Entries(h))
+    if (e.uncallable.empty()) targets.push_back(std::move(e));
+  const std::vector<host::Entry> fixed = targets;  // registration order, for the second phase
   if (targets.empty()) {
     std::fprintf(stderr, "soak: %s registers nothing\n", options->plugin.c_str());
     return 1;
   }
 
-  Caller caller(h, progress.seed);
+  host::Engine engine(h, progress.seed, SoakHooks(h));
+  // A call that never returns ends the run with its report (crash_report.h).
+  host::Watchdog watchdog(std::chrono::milliseconds(options->timeoutMs),
+                          [&] { ReportHang(engine.Current(), h.Log(), options->timeoutMs); });
+  engine.SetWatchdog(&watchdog, static_cast<double>(options->timeoutMs) / 1000.0);
   const auto start = Clock::now();
-  int failures = RandomRounds(targets, caller, *options, progress);
+  int failures = RandomRounds(targets, engine, *options, progress);
   const std::uint64_t randomCalls = progress.call;
-  if (kMemoryJudged && failures == 0) failures = FocusedRepeats(h, caller, progress, failures);
+  if (kMemoryJudged && failures == 0) failures = FocusedRepeats(fixed, engine, progress, failures);
   if (failures != 0) {
     std::fprintf(stderr, "soak: %s; replay with --seed %" PRIu64 " --calls %" PRIu64 "\n",
                  host::Plural(static_cast<std::size_t>(failures), "failure", "failures").c_str(),

@@ -5,7 +5,7 @@
 #include <iterator>
 #include <limits>
 
-namespace soak {
+namespace host {
 namespace {
 
 constexpr std::int32_t kIntegerEdges[] = {
@@ -154,4 +154,4 @@ std::string DrawPath(Draw& d) {
   return path;
 }
 
-}  // namespace soak
+}  // namespace host

@@ -8,9 +8,9 @@
 #include <random>
 #include <string>
 
-#include "host/words.h"
+#include "words.h"
 
-namespace soak {
+namespace host {
 
 class Draw {
  public:
@@ -53,4 +53,4 @@ std::string DrawBytes(Draw& d);
 // A path that exists or doesn't, in the forms Windows reads; never a network name.
 std::string DrawPath(Draw& d);
 
-}  // namespace soak
+}  // namespace host
