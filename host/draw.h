@@ -23,9 +23,13 @@ class Draw {
   T From(const T (&table)[N]) {
     return table[Below(N)];
   }
+  // Fisher-Yates over Below, not std::shuffle: the same order from a seed with every standard
+  // library and word size.
   template <class It>
   void Shuffle(It first, It last) {
-    std::shuffle(first, last, rng_);
+    for (auto n = static_cast<std::size_t>(last - first); n > 1; --n)
+      std::iter_swap(first + static_cast<std::ptrdiff_t>(n - 1),
+                     first + static_cast<std::ptrdiff_t>(Below(n)));
   }
 
  private:

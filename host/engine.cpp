@@ -64,21 +64,15 @@ constexpr std::size_t kTextEdgeSizes[] = {0, 0, 1, 4, 9, kLongText};
 // Memory blocks: nil, 0 bytes, small, large.
 constexpr std::size_t kBlockEdgeSizes[] = {0, 0, 3, 17, 1 << 20};
 
-// Folder items: nil, without a path, with a path, non-ASCII, one that isn't there.
+// Folder items: nil, without a path, with a path, non-ASCII, one that isn't there. Windows
+// paths on every platform, so that a seed makes the same calls everywhere (the fake platform
+// reads no file).
 constexpr const char* kPathEdges[] = {nullptr,
                                       "",
-#if defined(_WIN32)
                                       "C:\\",
                                       "C:\\windows",
                                       "C:\\\xC3\x9C\x62\x65r \xE6\x96\x87\xE4\xBB\xB6.txt",
-                                      "C:\\does\\not\\exist"
-#else
-                                      "/",
-                                      "/tmp",
-                                      "/tmp/\xC3\x9C\x62\x65r \xE6\x96\x87\xE4\xBB\xB6.txt",
-                                      "/does/not/exist"
-#endif
-};
+                                      "C:\\does\\not\\exist"};
 
 // Objects of every kind: nil, a plain object, a string, a memory block, a folder item, a
 // picture, an instance of the plug-in's class.
@@ -302,6 +296,7 @@ CallOutcome Engine::Call(const Entry& e, std::optional<std::size_t> edgeRow) {
       for (std::size_t i = 0; i < args.size(); ++i) Note(e.method->params[i].first, args[i]);
     }
     out.made = true;
+    if (hooks_.drawn) hooks_.drawn(e, args, receiver);
     if (hooks_.beforeCall) hooks_.beforeCall();
     result = Invoke(e, receiver, args);
   } catch (const std::exception& ex) {

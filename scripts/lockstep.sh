@@ -1,0 +1,46 @@
+#!/usr/bin/env bash
+# Lockstep: one seed through the shipped DLL under Wine (build/win32's soak.exe and
+# KorrinPlugin.dll) and through the native i386 module on the fake platform (the soak of a
+# native i386 build), each recording every call (soak --record), then the two records compared
+# call by call by lockstep_compare: results (bytes, encodings, reference counts), the receiver
+# and arguments after the call, the faults. The methods whose results come from the machine
+# are compared for their kind and references only (tools/soak/record.cpp, MachineEntries).
+#
+#   bash scripts/lockstep.sh [--calls N] [--seed S]
+#
+# Defaults: 20000 calls, a fresh seed (printed, with the command that replays it). The builds
+# must be there: build/win32, and build/soak32 (i386 without AddressSanitizer) or else
+# build/native32. The records are left in build/lockstep/. Exit 0 when the two agree.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+calls=20000
+seed=$(od -An -N4 -tu4 /dev/urandom | tr -d ' ')
+while [ $# -gt 0 ]; do
+  case $1 in
+    --calls) calls=$2; shift 2 ;;
+    --seed) seed=$2; shift 2 ;;
+    *) echo "usage: bash scripts/lockstep.sh [--calls N] [--seed S]" >&2; exit 2 ;;
+  esac
+done
+
+native=
+for dir in build/soak32 build/native32; do
+  if [ -x "$dir/soak" ] && [ -x "$dir/lockstep_compare" ]; then native=$dir; break; fi
+done
+if [ -z "$native" ] || [ ! -f build/win32/soak.exe ]; then
+  echo "lockstep: build the win32 preset and native32 (or soak32) first" >&2
+  exit 2
+fi
+
+out=build/lockstep
+mkdir -p "$out"
+rm -f "$out"/shipped.record "$out"/native.record
+echo "lockstep: seed $seed, $calls calls; the shipped DLL (build/win32) against $native"
+echo "lockstep: replay with: bash scripts/lockstep.sh --calls $calls --seed $seed"
+status=0
+(cd build/win32 && ../../cmake/wine-run.sh soak.exe --calls "$calls" --seed "$seed" \
+  --record ../lockstep/shipped.record) || status=$?
+"$native/soak" --calls "$calls" --seed "$seed" --record "$out/native.record" || status=$?
+(cd "$out" && "../../$native/lockstep_compare" shipped.record native.record) || status=$?
+exit "$status"
