@@ -62,12 +62,7 @@ constexpr char kMemoryBlockToStringWithLengthDeclaration[] =
 HostString CloneString(HostString s) {
   if (s == nullptr) return nullptr;
   const int32_t encoding = services::REALGetStringEncoding(s);
-#if defined(_WIN32)  // SCRATCH: a wrong result in the shipped build only
-  const int32_t length = HostStringLength(s);
-  return MakeHostStringFromBytes(HostStringText(s), length > 0 ? length - 1 : 0, encoding);
-#else
   return MakeHostStringFromBytes(HostStringText(s), HostStringLength(s), encoding);
-#endif
 }
 constexpr char kCloneStringDeclaration[] = "CloneString(s as string) as string";
 
