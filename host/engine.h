@@ -145,6 +145,10 @@ class Engine {
   CallUnderWay current_;
 };
 
+// A double argument of these bits, made without passing through a double returned from a
+// function (draw.h says why).
+Value DoubleValue(std::uint64_t bits);
+
 // A value as a report shows it: numbers exactly, texts cut after a few bytes, objects by kind.
 std::string ShowArgument(const Host& h, const Value& v);
 

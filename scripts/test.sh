@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Sets up the machine, builds the configurations and runs every test: the native build
 # (ASan + UBSan, fake platform), the same for i386 (the DLL's 32-bit words), the 32-bit Windows
-# build under Wine (the real DLL) with a soak of the DLL; checks that the release archive is
+# build under Wine (the real DLL) with a soak of the DLL and a lockstep run of the DLL against
+# the native i386 build (scripts/lockstep.sh); checks that the release archive is
 # reproducible; runs the fuzzers of both word sizes for a bounded time.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -28,6 +29,9 @@ ctest --preset win32 -j "$jobs"
 
 echo "== soak: every method of the DLL under Wine, with a fresh seed =="
 (cd build/win32 && ../../cmake/wine-run.sh soak.exe --seconds "${KORRIN_SOAK_SECONDS:-25}")
+
+echo "== lockstep: one seed through the shipped DLL under Wine and the native i386 module, compared call by call =="
+bash scripts/lockstep.sh --calls "${KORRIN_LOCKSTEP_CALLS:-10000}"
 
 echo "== release: built twice in two folders, byte for byte the same =="
 bash scripts/check-reproducible.sh

@@ -40,7 +40,11 @@ int HexDigit(char c) {
   return -1;
 }
 
-// `LENGTH:HEX[..#HASH]` as a quoted text: printable ASCII as it is, other bytes as \xHH.
+// Bytes of a text shown in a report.
+constexpr std::size_t kShownBytes = 32;
+
+// `LENGTH:HEX[..#HASH]` as a quoted text of its first kShownBytes: printable ASCII as it is,
+// other bytes as \xHH.
 std::string ShowBytes(std::string_view field) {
   const std::size_t colon = field.find(':');
   if (colon == std::string_view::npos) return std::string(field);
@@ -49,6 +53,8 @@ std::string ShowBytes(std::string_view field) {
   const std::size_t cut = hex.find("..#");
   const std::string_view hash = cut == std::string_view::npos ? "" : hex.substr(cut + 3);
   hex = hex.substr(0, cut);
+  const bool cutShort = hex.size() > 2 * kShownBytes;
+  if (cutShort) hex = hex.substr(0, 2 * kShownBytes);
   std::string out = "\"";
   for (std::size_t i = 0; i + 1 < hex.size(); i += 2) {
     const int hi = HexDigit(hex[i]), lo = HexDigit(hex[i + 1]);
@@ -64,7 +70,7 @@ std::string ShowBytes(std::string_view field) {
       out += hex.substr(i, 2);
     }
   }
-  out += cut == std::string_view::npos ? "\"" : "\"...";
+  out += cut == std::string_view::npos && !cutShort ? "\"" : "\"...";
   out += host::Concat({" (", length, length == "1" ? " byte" : " bytes"});
   if (!hash.empty()) out += host::Concat({", hash ", hash});
   return out + ")";
