@@ -163,6 +163,7 @@ void Recorder::Write(std::uint64_t call, const host::Entry& e, const host::CallO
   std::fprintf(file_, "%" PRIu64 "\t%s\t%s\t%s\t%s\t%s\n", call, e.key.c_str(),
                made ? arguments_.c_str() : "not-made", made && returned_ ? result_.c_str() : "-",
                made && returned_ ? after_.c_str() : "-", faults.empty() ? "-" : faults.c_str());
+  std::fflush(file_);  // a crash in the next call leaves this one written
   drawn_ = returned_ = false;
 }
 
