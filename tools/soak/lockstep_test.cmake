@@ -1,6 +1,6 @@
 # The soak's record and lockstep_compare, natively: one seed recorded twice gives the same
 # record (no address, no time in it), and a record with one wrong result is a mismatch that
-# names the method, the call, and both values.
+# names the method, the call, and both values; a record whose draws differ is out of step.
 #   cmake -DSOAK=... -DCOMPARE=... -DWORK=DIR -P lockstep_test.cmake
 file(MAKE_DIRECTORY "${WORK}")
 foreach(run a b)
@@ -53,3 +53,18 @@ if(NOT rc EQUAL 1 OR NOT out MATCHES "MISMATCH, seed 5, call ${changed}: CloneSt
   message(FATAL_ERROR "a wrong CloneString result not named (exit ${rc}):\n${out}")
 endif()
 message(STATUS "${out}")
+
+# The tenth call drew another integer: the two runs are out of step from there on.
+file(STRINGS "${WORK}/wrong.record" wrongLines)
+list(GET wrongLines 10 tenth)
+string(REGEX REPLACE "=i:(-?[0-9]+)" "=i:1\\1" other "${tenth}")
+if(other STREQUAL tenth)
+  string(REGEX REPLACE "\t[^\t]*\t" "\tLogicalShift\t" other "${tenth}")
+endif()
+string(REPLACE "${tenth}" "${other}" drifted "${wrong}")
+file(WRITE "${WORK}/drifted.record" "${drifted}")
+execute_process(COMMAND "${COMPARE}" "${WORK}/wrong.record" "${WORK}/drifted.record"
+  RESULT_VARIABLE rc OUTPUT_VARIABLE out)
+if(NOT rc EQUAL 1 OR NOT out MATCHES "OUT OF STEP, seed 5, line 11: the two runs drew different calls")
+  message(FATAL_ERROR "a record drawn otherwise not out of step (exit ${rc}):\n${out}")
+endif()
