@@ -10,7 +10,8 @@
 #
 # Defaults: 20000 calls, a fresh seed (printed, with the command that replays it). The builds
 # must be there: build/win32, and build/soak32 (i386 without AddressSanitizer) or else
-# build/native32. The records are left in build/lockstep/. Exit 0 when the two agree.
+# build/native32. The records and the two soaks' output are left in build/lockstep/. Exit 0
+# when both soaks found nothing and the two records agree.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -38,9 +39,14 @@ mkdir -p "$out"
 rm -f "$out"/shipped.record "$out"/native.record
 echo "lockstep: seed $seed, $calls calls; the shipped DLL (build/win32) against $native"
 echo "lockstep: replay with: bash scripts/lockstep.sh --calls $calls --seed $seed"
+# The two sides run at once, each with its output in a log of its own, printed after.
 status=0
 (cd build/win32 && ../../cmake/wine-run.sh soak.exe --calls "$calls" --seed "$seed" \
-  --record ../lockstep/shipped.record) || status=$?
-"$native/soak" --calls "$calls" --seed "$seed" --record "$out/native.record" || status=$?
+  --record ../lockstep/shipped.record) >"$out/shipped.log" 2>&1 &
+shipped=$!
+"$native/soak" --calls "$calls" --seed "$seed" --record "$out/native.record" \
+  >"$out/native.log" 2>&1 || status=$?
+wait "$shipped" || status=$?
+for side in shipped native; do sed "s/^/$side: /" "$out/$side.log"; done
 (cd "$out" && "../../$native/lockstep_compare" shipped.record native.record) || status=$?
 exit "$status"
