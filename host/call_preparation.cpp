@@ -63,6 +63,13 @@ void Host::Impl::Admit(const DecodedClass* owner, const DecodedMethod& method,
   for (std::size_t i = first; i < count; ++i)
     CheckArgument(args[i], "argument " + std::to_string(i - first + 1) + " of " + display);
   if (!method.function) throw std::logic_error(display + " has no function to call");
+  callName = display;
+  callArguments.clear();
+  for (std::size_t i = 0; i < count; ++i)
+    if (args[i].handle)
+      callArguments.push_back({args[i].handle, owner && i == 0
+                                                   ? std::string("the receiver")
+                                                   : "argument " + std::to_string(i - first + 1)});
 }
 
 const DecodedMethod& Host::PrepareCall(std::string_view cls, std::string_view name,

@@ -85,6 +85,14 @@ constexpr Check kChecks[] = {
      F,
      "no two methods of one list have the same name and parameter types",
      {" are the same overload, "}},
+    {"registration.late",
+     F,
+     "registrations are made while REALPluginMain runs (a later one is refused)",
+     {" was called after REALPluginMain returned"}},
+    {"thread.foreign-thread",
+     F,
+     "every service call comes from the thread that loaded the plug-in (another's is not served)",
+     {"but the host serves only the thread that loaded the plug-in"}},
     {"resolver.null-name",
      F,
      "the resolver is asked for a readable, ended name",
@@ -214,6 +222,12 @@ const Check& CheckOf(std::string_view fault) {
     for (std::string_view shape : c.shapes)
       if (Matches(fault, shape)) return c;
   return kChecks[std::size(kChecks) - 1];
+}
+
+bool OfThePluginAsAWhole(std::string_view id) {
+  for (std::string_view family : {"plugin.", "registration.", "resolver.", "thread."})
+    if (id.substr(0, family.size()) == family) return true;
+  return false;
 }
 
 std::string_view SeverityName(Severity s) { return s == Severity::Note ? "note" : "fault"; }

@@ -31,6 +31,10 @@ const Check* FindCheck(std::string_view id);
 // row knows (a check added without its row: the tests see none of them).
 const Check& CheckOf(std::string_view fault);
 
+// Whether a fault of the check belongs to the plug-in as a whole (its file, its registration,
+// its threads), never to the entry that happened to be running when it was found.
+bool OfThePluginAsAWhole(std::string_view id);
+
 // "note" or "fault".
 std::string_view SeverityName(Severity s);
 

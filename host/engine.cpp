@@ -563,9 +563,9 @@ std::string ShowArgument(const Host& h, const Value& v) {
   }
   if (const auto* b = std::get_if<bool>(&v)) return *b ? "true" : "false";
   if (const auto* s = std::get_if<String>(&v))
-    return s->addr == 0 ? "nil string" : "string " + Shown(h.Bytes(*s));
+    return s->addr == 0 ? "nil string" : "string " + Shown(h.BytesView(*s));
   if (const auto* m = std::get_if<MemoryBlock>(&v))
-    return m->addr == 0 ? "nil memoryblock" : "memoryblock " + Shown(h.Bytes(*m));
+    return m->addr == 0 ? "nil memoryblock" : "memoryblock " + Shown(h.BytesView(*m));
   if (const auto* f = std::get_if<FolderItem>(&v)) {
     if (f->addr == 0) return "nil folderitem";
     const auto path = h.Path(*f);

@@ -2,10 +2,13 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
+#include <mutex>
 #include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "loader.h"
@@ -24,6 +27,21 @@ struct ResolverState {
   bool unknownNamesAreFaults = true;
   std::int64_t largestBlock = INT64_MAX;  // newMemoryBlock answers nil beyond it
   std::vector<std::string> unresolved;    // names asked for that no service has, first time each
+  // Shown every entry of the log once it is complete (a service call once it is answered).
+  std::function<void(const LogEntry&)> watcher;
+};
+
+// The loading of the plug-in: the thread it ran on, whether REALPluginMain runs now.
+struct LoadingState {
+  bool started = false;  // Load was called: the services serve its thread alone from then on
+  bool running = false;  // REALPluginMain has not returned yet
+  unsigned long long thread = 0;
+};
+
+// An object handed to the running call, and its place there ("argument 1", "the receiver").
+struct CallArgument {
+  Address handle = 0;
+  std::string place;
 };
 
 struct Host::Impl {
@@ -32,8 +50,24 @@ struct Host::Impl {
   ResolverState resolver;
   std::vector<LoadedLibrary> libraries;
   std::string lastProperty;  // the property being read, for faults of a direct read
+  LoadingState loading;
+  // The call Admit let in last, and the objects it was handed, for crash reports.
+  std::string callName;
+  std::vector<CallArgument> callArguments;
+  // Faults of services called on another thread, which may come at any time: kept apart,
+  // behind a lock, and marked with no call (none of the loading thread's calls made them).
+  std::mutex threadFaultsLock;
+  std::vector<std::string> threadFaults;
 
   void AddFault(std::string message) { store.AddFault(std::move(message)); }
+  void AddThreadFault(std::string message) {
+    const std::lock_guard<std::mutex> hold(threadFaultsLock);
+    threadFaults.push_back(std::move(message));
+  }
+  std::vector<std::string> TakeThreadFaults() {
+    const std::lock_guard<std::mutex> hold(threadFaultsLock);
+    return std::exchange(threadFaults, {});
+  }
 
   // The host the service entry points serve now; null when there is none.
   static Impl* Current() { return Host::current_ ? Host::current_->impl_.get() : nullptr; }
@@ -54,5 +88,7 @@ struct Host::Impl {
 Address ServiceEntry(std::string_view name);
 // The services that FailNth can make fail.
 bool IsFailable(std::string_view name);
+// The number of the thread running now, as the system and its debuggers number threads.
+unsigned long long ThreadNumber();
 
 }  // namespace host

@@ -24,6 +24,9 @@ std::optional<LoadedLibrary> OpenPlugin(const std::string& path, std::string* wh
                                         const std::string& shown = "");
 void ClosePlugin(const LoadedLibrary& library);
 
+// A path as messages show it: the empty path as "", so that it is seen.
+std::string ShownPath(const std::string& path);
+
 // The words for a Windows error code of LoadLibrary: "a DLL it needs is missing (Windows error
 // 126)" and the like; any other code as "Windows error N".
 std::string LoadErrorText(unsigned long code);
@@ -46,6 +49,11 @@ struct AddressRange {
   bool Contains(Address a) const { return a >= begin && a < end; }
 };
 AddressRange ImageRange(const LoadedLibrary& library);
+
+// The symbol the loaded module `file` (at `image`) carries nearest below `at`, as "NAME+0x1A"
+// and where it was read, demangled: on Windows the DLL's COFF symbol table if it keeps one, else
+// its export table; elsewhere the module's dynamic symbols (dladdr). Empty when none lies below.
+std::string NearestSymbol(const std::string& file, const AddressRange& image, Address at);
 AddressRange ProgramImageRange();  // the running program's own
 
 #if defined(_WIN32)

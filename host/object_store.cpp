@@ -46,12 +46,6 @@ std::string References(std::int32_t n) {
 
 }  // namespace
 
-std::string Hex(std::uint64_t a) {
-  char buf[24];
-  std::snprintf(buf, sizeof buf, "0x%llx", static_cast<unsigned long long>(a));
-  return buf;
-}
-
 // --- HostObj ---------------------------------------------------------------------------------
 
 std::string_view HostObj::Text() const {

@@ -96,6 +96,11 @@ class ObjectStore {
   void CheckRecord(HostObj& o);
 
   std::string Describe(const HostObj& o) const;
+  // Every object filed, live or freed and still remembered.
+  template <class F>
+  void ForEachObject(F&& f) const {
+    for (const auto& entry : objects_) f(*entry.second);
+  }
   int LiveCount() const;
 
   // The accounting at the end of a test: checks every record (then files `recordFaults`), drops the
@@ -119,8 +124,5 @@ class ObjectStore {
     std::uint64_t firstSerial = 0;
   } scope_;
 };
-
-// An address in hex, for messages.
-std::string Hex(std::uint64_t a);
 
 }  // namespace host

@@ -7,11 +7,20 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <vector>
 
 #include "host_impl.h"
 #include "memory_probe.h"
 #include "text.h"
 #include "words.h"
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <sys/syscall.h>
+#include <unistd.h>
+#endif
 
 namespace host {
 namespace {
@@ -23,32 +32,74 @@ using Impl = Host::Impl;
 // Longer than any name a host offers, by far: a name without an end within it is a fault.
 constexpr std::size_t kMaxServiceName = 4096;
 
-template <class T, class F>
-T Serve(const char* service, T fallback, F&& body) noexcept {
-  Impl* h = Impl::Current();
-  if (!h) return fallback;
+// A service called on a thread other than the one that loaded the plug-in: the host serves
+// none there (it is not made for more than one thread, as the real one isn't). The fault is
+// the plug-in's as a whole, never the call's that runs on the loading thread meanwhile.
+bool OnLoadingThread(Impl& h, const char* service) {
+  if (!h.loading.started) return true;
+  const unsigned long long thread = ThreadNumber();
+  if (thread == h.loading.thread) return true;
+  h.AddThreadFault(Concat({"thread ", std::to_string(thread), " called ", service,
+                           ", but the host serves only the thread that loaded the plug-in (thread ",
+                           std::to_string(h.loading.thread), "): not served"}));
+  return false;
+}
+
+// What a service answered, as the log keeps it.
+template <class T>
+std::uint64_t Logged(T answer) {
+  if constexpr (std::is_pointer_v<T>)
+    return RawPtr(answer);
+  else
+    return RawInt(static_cast<std::int32_t>(answer));
+}
+
+// The name the services' table gives the service whose entry point is F (defined after it).
+template <auto F>
+const char* ServiceName();
+
+// One serving step for every service, known by its entry point: on the loading thread only;
+// logged with its arguments and answer, and shown to the log's watcher once it is answered;
+// failing as FailNth asked for a service that can fail; never throwing. The body gets the host
+// and the service's name.
+template <auto Service, class T, class F>
+T Serve(std::vector<std::uint64_t> args, T fallback, F&& body) noexcept {
+  const char* service = ServiceName<Service>();
+  Impl* current = Impl::Current();
+  if (!current) return fallback;
+  Impl& h = *current;
+  T answer = fallback;
   try {
-    return body(*h);
+    if (!OnLoadingThread(h, service)) return fallback;
+    ResolverState& r = h.resolver;
+    r.log.push_back(LogEntry{LogEntry::Call, service, std::move(args), 0});
+    const std::size_t entry = r.log.size() - 1;
+    auto failAt = r.failAt.find(std::string_view(service));
+    if (failAt != r.failAt.end() && --failAt->second <= 0) {
+      r.failAt.erase(failAt);
+    } else {
+      answer = body(h, service);
+      r.log[entry].result = Logged(answer);
+    }
+    if (r.watcher) r.watcher(r.log[entry]);
   } catch (const std::exception& e) {
-    h->AddFault(std::string(service) + ": the host failed: " + e.what());
+    h.AddFault(std::string(service) + ": the host failed: " + e.what());
+    answer = fallback;
   } catch (...) {
-    h->AddFault(std::string(service) + ": the host failed");
+    h.AddFault(std::string(service) + ": the host failed");
+    answer = fallback;
   }
-  return fallback;
+  return answer;
 }
 
-std::size_t LogCall(Impl& h, const char* service, std::vector<std::uint64_t> args) {
-  h.resolver.log.push_back(LogEntry{LogEntry::Call, service, std::move(args), 0});
-  return h.resolver.log.size() - 1;
-}
-
-bool ShouldFail(Impl& h, const char* service) {
-  auto& failAt = h.resolver.failAt;
-  auto it = failAt.find(std::string_view(service));
-  if (it == failAt.end()) return false;
-  if (--it->second > 0) return false;
-  failAt.erase(it);
-  return true;
+// A registration after REALPluginMain returned: refused, and a fault of whoever made it.
+bool RegistrationOpen(Impl& h, const char* service) {
+  if (!h.loading.started || h.loading.running) return true;
+  h.AddFault(Concat({service, " was called after REALPluginMain returned (thread ",
+                     std::to_string(ThreadNumber()),
+                     "): the host takes registrations only while REALPluginMain runs; "
+                     "not registered"}));
+  return false;
 }
 
 FaultSink Faults(Impl& h) {
@@ -58,37 +109,34 @@ FaultSink Faults(Impl& h) {
 // --- registration ---
 
 void RegisterPluginVersion(std::int32_t version) {
-  Serve("RegisterPluginVersion", 0, [&](Impl& h) {
-    LogCall(h, "RegisterPluginVersion", {RawInt(version)});
-    h.registry.versions.push_back(version);
+  Serve<&RegisterPluginVersion>({RawInt(version)}, 0, [&](Impl& h, const char* service) {
+    if (RegistrationOpen(h, service)) h.registry.versions.push_back(version);
     return 0;
   });
 }
 
 void PluginRegisterClass(void* record) {
-  Serve("PluginRegisterClass", 0, [&](Impl& h) {
-    LogCall(h, "PluginRegisterClass", {RawPtr(record)});
-    h.registry.AddClass(AddressOf(record), false, Host::kDefaultDataOffset, Faults(h));
+  Serve<&PluginRegisterClass>({RawPtr(record)}, 0, [&](Impl& h, const char* service) {
+    if (RegistrationOpen(h, service))
+      h.registry.AddClass(AddressOf(record), false, Host::kDefaultDataOffset, Faults(h));
     return 0;
   });
 }
 
 void PluginRegisterClassExtension(void* record) {
-  Serve("PluginRegisterClassExtension", 0, [&](Impl& h) {
-    LogCall(h, "PluginRegisterClassExtension", {RawPtr(record)});
-    h.registry.AddClass(AddressOf(record), true, 0, Faults(h));
+  Serve<&PluginRegisterClassExtension>({RawPtr(record)}, 0, [&](Impl& h, const char* service) {
+    if (RegistrationOpen(h, service)) h.registry.AddClass(AddressOf(record), true, 0, Faults(h));
     return 0;
   });
 }
 
 void PluginRegisterMethod(void* record) {
-  Serve("PluginRegisterMethod", 0, [&](Impl& h) {
-    LogCall(h, "PluginRegisterMethod", {RawPtr(record)});
+  Serve<&PluginRegisterMethod>({RawPtr(record)}, 0, [&](Impl& h, const char* service) {
     if (!record) {
-      h.AddFault("PluginRegisterMethod: given a null record");
+      h.AddFault(std::string(service) + ": given a null record");
       return 0;
     }
-    h.registry.AddMethod(AddressOf(record), Faults(h));
+    if (RegistrationOpen(h, service)) h.registry.AddMethod(AddressOf(record), Faults(h));
     return 0;
   });
 }
@@ -96,137 +144,124 @@ void PluginRegisterMethod(void* record) {
 // --- strings ---
 
 const char* StringGetCString(void* s) {
-  return Serve("StringGetCString", static_cast<const char*>(nullptr), [&](Impl& h) -> const char* {
-    const std::size_t entry = LogCall(h, "StringGetCString", {RawPtr(s)});
-    if (ShouldFail(h, "StringGetCString")) return nullptr;
-    HostObj* o = h.store.Expect("StringGetCString", AddressOf(s), ObjectKind::String, true);
-    if (!o) return nullptr;
-    if (!o->cstring.valid()) {
-      const std::string_view text = o->Text();
-      detail::GuardedRegion copy = detail::GuardedRegion::Allocate(text.size() + 1);
-      if (!copy.valid()) return nullptr;
-      if (!text.empty()) std::memcpy(copy.data(), text.data(), text.size());
-      copy.MakeReadOnly();
-      o->cstring = std::move(copy);
-    }
-    h.resolver.log[entry].result = RawPtr(o->cstring.data());
-    return reinterpret_cast<const char*>(o->cstring.data());
-  });
+  return Serve<&StringGetCString>(
+      {RawPtr(s)}, static_cast<const char*>(nullptr),
+      [&](Impl& h, const char* service) -> const char* {
+        HostObj* o = h.store.Expect(service, AddressOf(s), ObjectKind::String, true);
+        if (!o) return nullptr;
+        if (!o->cstring.valid()) {
+          const std::string_view text = o->Text();
+          detail::GuardedRegion copy = detail::GuardedRegion::Allocate(text.size() + 1);
+          if (!copy.valid()) return nullptr;
+          if (!text.empty()) std::memcpy(copy.data(), text.data(), text.size());
+          copy.MakeReadOnly();
+          o->cstring = std::move(copy);
+        }
+        return reinterpret_cast<const char*>(o->cstring.data());
+      });
 }
 
 void* REALBuildString(const char* bytes, std::int32_t length) {
-  return Serve("REALBuildString", static_cast<void*>(nullptr), [&](Impl& h) -> void* {
-    const std::size_t entry = LogCall(h, "REALBuildString", {RawPtr(bytes), RawInt(length)});
-    if (ShouldFail(h, "REALBuildString")) return nullptr;
-    if (length < 0) {
-      h.AddFault("REALBuildString: negative length " + std::to_string(length));
-      return nullptr;
-    }
-    if (!bytes && length > 0) {
-      h.AddFault("REALBuildString: null bytes with length " + std::to_string(length));
-      return nullptr;
-    }
-    if (!IsReadable(AddressOf(bytes), static_cast<std::size_t>(length))) {
-      h.AddFault("REALBuildString: the " + std::to_string(length) + " bytes at " +
-                 Hex(AddressOf(bytes)) + " are not readable memory");
-      return nullptr;
-    }
-    HostObj* o =
-        h.store.MakeString(std::string_view(bytes ? bytes : "", static_cast<std::size_t>(length)),
-                           Host::kNewStringEncoding, h.store.Origin("REALBuildString"), 1);
-    if (!o) return nullptr;
-    h.resolver.log[entry].result = o->addr;
-    return reinterpret_cast<void*>(o->addr);
-  });
+  return Serve<&REALBuildString>(
+      {RawPtr(bytes), RawInt(length)}, static_cast<void*>(nullptr),
+      [&](Impl& h, const char* service) -> void* {
+        if (length < 0) {
+          h.AddFault(std::string(service) + ": negative length " + std::to_string(length));
+          return nullptr;
+        }
+        if (!bytes && length > 0) {
+          h.AddFault(std::string(service) + ": null bytes with length " + std::to_string(length));
+          return nullptr;
+        }
+        if (!IsReadable(AddressOf(bytes), static_cast<std::size_t>(length))) {
+          h.AddFault(std::string(service) + ": the " + std::to_string(length) + " bytes at " +
+                     Hex(AddressOf(bytes)) + " are not readable memory");
+          return nullptr;
+        }
+        HostObj* o = h.store.MakeString(
+            std::string_view(bytes ? bytes : "", static_cast<std::size_t>(length)),
+            Host::kNewStringEncoding, h.store.Origin(service), 1);
+        if (!o) return nullptr;
+        return reinterpret_cast<void*>(o->addr);
+      });
 }
 
 void REALUnlockString(void* s) {
-  Serve("REALUnlockString", 0, [&](Impl& h) {
-    LogCall(h, "REALUnlockString", {RawPtr(s)});
+  Serve<&REALUnlockString>({RawPtr(s)}, 0, [&](Impl& h, const char* service) {
     HostObj* o = h.store.Find(AddressOf(s));
     if (o && !o->live) {
-      h.store.Release(*o, "REALUnlockString");  // records the double release
+      h.store.Release(*o, service);  // records the double release
       return 0;
     }
-    if ((o = h.store.Expect("REALUnlockString", AddressOf(s), ObjectKind::String, false)))
-      h.store.Release(*o, "REALUnlockString");
+    if ((o = h.store.Expect(service, AddressOf(s), ObjectKind::String, false)))
+      h.store.Release(*o, service);
     return 0;
   });
 }
 
 void* REALpathFromFolderItem(void* f) {
-  return Serve("REALpathFromFolderItem", static_cast<void*>(nullptr), [&](Impl& h) -> void* {
-    const std::size_t entry = LogCall(h, "REALpathFromFolderItem", {RawPtr(f)});
-    if (ShouldFail(h, "REALpathFromFolderItem")) return nullptr;
-    HostObj* item =
-        h.store.Expect("REALpathFromFolderItem", AddressOf(f), ObjectKind::FolderItem, true);
-    if (!item || !item->path) return nullptr;
-    const std::string path = *item->path;
-    HostObj* o = h.store.MakeString(path, Host::kNewStringEncoding,
-                                    h.store.Origin("REALpathFromFolderItem"), 1);
-    if (!o) return nullptr;
-    h.resolver.log[entry].result = o->addr;
-    return reinterpret_cast<void*>(o->addr);
-  });
+  return Serve<&REALpathFromFolderItem>(
+      {RawPtr(f)}, static_cast<void*>(nullptr), [&](Impl& h, const char* service) -> void* {
+        HostObj* item = h.store.Expect(service, AddressOf(f), ObjectKind::FolderItem, true);
+        if (!item || !item->path) return nullptr;
+        const std::string path = *item->path;
+        HostObj* o = h.store.MakeString(path, Host::kNewStringEncoding, h.store.Origin(service), 1);
+        if (!o) return nullptr;
+        return reinterpret_cast<void*>(o->addr);
+      });
 }
 
 std::int32_t REALGetStringEncoding(void* s) {
-  return Serve("REALGetStringEncoding", std::int32_t{0}, [&](Impl& h) -> std::int32_t {
-    const std::size_t entry = LogCall(h, "REALGetStringEncoding", {RawPtr(s)});
-    HostObj* o = h.store.Expect("REALGetStringEncoding", AddressOf(s), ObjectKind::String, true);
-    if (!o) return 0;
-    h.resolver.log[entry].result = RawInt(o->encoding);
-    return o->encoding;
-  });
+  return Serve<&REALGetStringEncoding>(
+      {RawPtr(s)}, std::int32_t{0}, [&](Impl& h, const char* service) -> std::int32_t {
+        HostObj* o = h.store.Expect(service, AddressOf(s), ObjectKind::String, true);
+        if (!o) return 0;
+        return o->encoding;
+      });
 }
 
 void REALSetStringEncoding(void* s, std::int32_t encoding) {
-  Serve("REALSetStringEncoding", 0, [&](Impl& h) {
-    LogCall(h, "REALSetStringEncoding", {RawPtr(s), RawInt(encoding)});
-    if (HostObj* o =
-            h.store.Expect("REALSetStringEncoding", AddressOf(s), ObjectKind::String, true)) {
-      o->encoding = encoding;
-      h.store.SetWord(*o, kStringEncodingWord, WordOf(encoding));
-    }
-    return 0;
-  });
+  Serve<&REALSetStringEncoding>(
+      {RawPtr(s), RawInt(encoding)}, 0, [&](Impl& h, const char* service) {
+        if (HostObj* o = h.store.Expect(service, AddressOf(s), ObjectKind::String, true)) {
+          o->encoding = encoding;
+          h.store.SetWord(*o, kStringEncodingWord, WordOf(encoding));
+        }
+        return 0;
+      });
 }
 
 // --- memory blocks ---
 
 void* newMemoryBlock(std::int32_t size) {
-  return Serve("newMemoryBlock", static_cast<void*>(nullptr), [&](Impl& h) -> void* {
-    const std::size_t entry = LogCall(h, "newMemoryBlock", {RawInt(size)});
-    if (ShouldFail(h, "newMemoryBlock") || size < 0 || size > h.resolver.largestBlock)
-      return nullptr;
-    HostObj* o =
-        h.store.MakeBlock({}, static_cast<std::size_t>(size), h.store.Origin("newMemoryBlock"), 1);
-    if (!o) return nullptr;
-    // The host promises writable bytes, not zeros: a plug-in that counts on zeros shows.
-    std::memset(o->block.data(), Host::kFreshBlockByte, static_cast<std::size_t>(size));
-    h.resolver.log[entry].result = o->addr;
-    return reinterpret_cast<void*>(o->addr);
-  });
+  return Serve<&newMemoryBlock>(
+      {RawInt(size)}, static_cast<void*>(nullptr), [&](Impl& h, const char* service) -> void* {
+        if (size < 0 || size > h.resolver.largestBlock) return nullptr;
+        HostObj* o =
+            h.store.MakeBlock({}, static_cast<std::size_t>(size), h.store.Origin(service), 1);
+        if (!o) return nullptr;
+        // The host promises writable bytes, not zeros: a plug-in that counts on zeros shows.
+        std::memset(o->block.data(), Host::kFreshBlockByte, static_cast<std::size_t>(size));
+        return reinterpret_cast<void*>(o->addr);
+      });
 }
 
 void* memoryBlockGetPtr(void* m) {
-  return Serve("memoryBlockGetPtr", static_cast<void*>(nullptr), [&](Impl& h) -> void* {
-    const std::size_t entry = LogCall(h, "memoryBlockGetPtr", {RawPtr(m)});
-    HostObj* o = h.store.Expect("memoryBlockGetPtr", AddressOf(m), ObjectKind::MemoryBlock, false);
-    if (!o) return nullptr;
-    h.resolver.log[entry].result = RawPtr(o->block.data());
-    return o->block.data();
-  });
+  return Serve<&memoryBlockGetPtr>(
+      {RawPtr(m)}, static_cast<void*>(nullptr), [&](Impl& h, const char* service) -> void* {
+        HostObj* o = h.store.Expect(service, AddressOf(m), ObjectKind::MemoryBlock, false);
+        if (!o) return nullptr;
+        return o->block.data();
+      });
 }
 
 std::int32_t memoryBlockGetSize(void* m) {
-  return Serve("memoryBlockGetSize", std::int32_t{0}, [&](Impl& h) -> std::int32_t {
-    const std::size_t entry = LogCall(h, "memoryBlockGetSize", {RawPtr(m)});
-    HostObj* o = h.store.Expect("memoryBlockGetSize", AddressOf(m), ObjectKind::MemoryBlock, false);
-    if (!o) return 0;
-    h.resolver.log[entry].result = RawInt(o->size);
-    return o->size;
-  });
+  return Serve<&memoryBlockGetSize>(
+      {RawPtr(m)}, std::int32_t{0}, [&](Impl& h, const char* service) -> std::int32_t {
+        HostObj* o = h.store.Expect(service, AddressOf(m), ObjectKind::MemoryBlock, false);
+        if (!o) return 0;
+        return o->size;
+      });
 }
 
 // Every service: its name and shape, its entry point, and whether FailNth can make it fail.
@@ -245,21 +280,37 @@ constexpr std::uint32_t kFirst = 1u << 0, kSecond = 1u << 1;  // integer argumen
 constexpr ServiceAnswer kNothing = ServiceAnswer::Nothing, kAddress = ServiceAnswer::Pointer,
                         kInteger = ServiceAnswer::Integer;
 
+// A row: the service's name is its entry point's.
+#define KORRIN_SERVICE(entry, integerArguments, answer, failable) \
+  { {#entry, integerArguments, answer}, &EntryOf<&entry>, failable }
+
 constexpr Service kServiceTable[] = {
-    {{"RegisterPluginVersion", kFirst, kNothing}, &EntryOf<&RegisterPluginVersion>, false},
-    {{"PluginRegisterClass", 0, kNothing}, &EntryOf<&PluginRegisterClass>, false},
-    {{"PluginRegisterClassExtension", 0, kNothing}, &EntryOf<&PluginRegisterClassExtension>, false},
-    {{"PluginRegisterMethod", 0, kNothing}, &EntryOf<&PluginRegisterMethod>, false},
-    {{"StringGetCString", 0, kAddress}, &EntryOf<&StringGetCString>, true},
-    {{"REALBuildString", kSecond, kAddress}, &EntryOf<&REALBuildString>, true},
-    {{"REALUnlockString", 0, kNothing}, &EntryOf<&REALUnlockString>, false},
-    {{"REALpathFromFolderItem", 0, kAddress}, &EntryOf<&REALpathFromFolderItem>, true},
-    {{"newMemoryBlock", kFirst, kAddress}, &EntryOf<&newMemoryBlock>, true},
-    {{"memoryBlockGetPtr", 0, kAddress}, &EntryOf<&memoryBlockGetPtr>, false},
-    {{"memoryBlockGetSize", 0, kInteger}, &EntryOf<&memoryBlockGetSize>, false},
-    {{"REALGetStringEncoding", 0, kInteger}, &EntryOf<&REALGetStringEncoding>, false},
-    {{"REALSetStringEncoding", kSecond, kNothing}, &EntryOf<&REALSetStringEncoding>, false},
+    KORRIN_SERVICE(RegisterPluginVersion, kFirst, kNothing, false),
+    KORRIN_SERVICE(PluginRegisterClass, 0, kNothing, false),
+    KORRIN_SERVICE(PluginRegisterClassExtension, 0, kNothing, false),
+    KORRIN_SERVICE(PluginRegisterMethod, 0, kNothing, false),
+    KORRIN_SERVICE(StringGetCString, 0, kAddress, true),
+    KORRIN_SERVICE(REALBuildString, kSecond, kAddress, true),
+    KORRIN_SERVICE(REALUnlockString, 0, kNothing, false),
+    KORRIN_SERVICE(REALpathFromFolderItem, 0, kAddress, true),
+    KORRIN_SERVICE(newMemoryBlock, kFirst, kAddress, true),
+    KORRIN_SERVICE(memoryBlockGetPtr, 0, kAddress, false),
+    KORRIN_SERVICE(memoryBlockGetSize, 0, kInteger, false),
+    KORRIN_SERVICE(REALGetStringEncoding, 0, kInteger, false),
+    KORRIN_SERVICE(REALSetStringEncoding, kSecond, kNothing, false),
 };
+
+#undef KORRIN_SERVICE
+
+template <auto F>
+const char* ServiceName() {
+  static const char* const name = [] {
+    for (const Service& s : kServiceTable)
+      if (s.entry() == CodeAddress(F)) return s.shape.name.data();
+    return "an unknown service";
+  }();
+  return name;
+}
 
 const Service* FindService(std::string_view name) {
   for (const Service& s : kServiceTable)
@@ -268,6 +319,16 @@ const Service* FindService(std::string_view name) {
 }
 
 }  // namespace
+
+unsigned long long ThreadNumber() {
+#ifdef _WIN32
+  return GetCurrentThreadId();
+#else
+  // Asked of the system once per thread: every service call asks.
+  static thread_local const auto number = static_cast<unsigned long long>(syscall(SYS_gettid));
+  return number;
+#endif
+}
 
 const ServiceShape* FindServiceShape(std::string_view name) {
   const Service* s = FindService(name);
@@ -284,48 +345,69 @@ bool IsFailable(std::string_view name) {
   return s && s->failable;
 }
 
+namespace {
+std::vector<std::string> NamesOf(bool failableOnly) {
+  std::vector<std::string> names;
+  for (const Service& s : kServiceTable)
+    if (s.failable || !failableOnly) names.emplace_back(s.shape.name);
+  return names;
+}
+}  // namespace
+
 const std::vector<std::string>& Host::ServiceNames() {
-  static const std::vector<std::string> kNames = [] {
-    std::vector<std::string> names;
-    for (const Service& s : kServiceTable) names.emplace_back(s.shape.name);
-    return names;
-  }();
+  static const std::vector<std::string> kNames = NamesOf(false);
   return kNames;
 }
+
+const std::vector<std::string>& Host::FailableServiceNames() {
+  static const std::vector<std::string> kNames = NamesOf(true);
+  return kNames;
+}
+
+namespace {
+
+// The resolver's answer for `name`, logged.
+void* ResolveLogged(Impl& h, const char* name) {
+  ResolverState& r = h.resolver;
+  if (!name) {
+    r.log.push_back(LogEntry{LogEntry::Resolve, "", {}, 0});
+    h.AddFault("the resolver was asked for a null name");
+    return nullptr;
+  }
+  bool unreadable = false;
+  const std::optional<std::string> text = ReadText(AddressOf(name), kMaxServiceName, &unreadable);
+  if (!text) {
+    r.log.push_back(LogEntry{LogEntry::Resolve, "", {}, 0});
+    h.AddFault("the resolver was asked for a name at " + Hex(AddressOf(name)) +
+               (unreadable ? ", which is not readable memory" : " that does not end"));
+    return nullptr;
+  }
+  const std::string key = *text;
+  r.log.push_back(LogEntry{LogEntry::Resolve, key, {}, 0});
+  ++r.requests[key];
+  if (r.withdrawn.count(key)) return nullptr;
+  const Address entry = ServiceEntry(key);
+  if (!entry) {
+    if (std::find(r.unresolved.begin(), r.unresolved.end(), key) == r.unresolved.end())
+      r.unresolved.push_back(key);
+    if (r.unknownNamesAreFaults)
+      h.AddFault("the resolver was asked for " + Quoted(key) + ", which this host does not offer");
+    return nullptr;
+  }
+  r.log.back().result = entry;
+  return reinterpret_cast<void*>(entry);
+}
+
+}  // namespace
 
 void* Host::Resolve(const char* name) {
   Impl* h = Impl::Current();
   if (!h) return nullptr;
   try {
-    ResolverState& r = h->resolver;
-    if (!name) {
-      r.log.push_back(LogEntry{LogEntry::Resolve, "", {}, 0});
-      h->AddFault("the resolver was asked for a null name");
-      return nullptr;
-    }
-    bool unreadable = false;
-    const std::optional<std::string> text = ReadText(AddressOf(name), kMaxServiceName, &unreadable);
-    if (!text) {
-      r.log.push_back(LogEntry{LogEntry::Resolve, "", {}, 0});
-      h->AddFault("the resolver was asked for a name at " + Hex(AddressOf(name)) +
-                  (unreadable ? ", which is not readable memory" : " that does not end"));
-      return nullptr;
-    }
-    const std::string key = *text;
-    r.log.push_back(LogEntry{LogEntry::Resolve, key, {}, 0});
-    ++r.requests[key];
-    if (r.withdrawn.count(key)) return nullptr;
-    const Address entry = ServiceEntry(key);
-    if (!entry) {
-      if (std::find(r.unresolved.begin(), r.unresolved.end(), key) == r.unresolved.end())
-        r.unresolved.push_back(key);
-      if (r.unknownNamesAreFaults)
-        h->AddFault("the resolver was asked for " + Quoted(key) +
-                    ", which this host does not offer");
-      return nullptr;
-    }
-    r.log.back().result = entry;
-    return reinterpret_cast<void*>(entry);
+    if (!OnLoadingThread(*h, "the resolver")) return nullptr;
+    void* entry = ResolveLogged(*h, name);
+    if (h->resolver.watcher) h->resolver.watcher(h->resolver.log.back());
+    return entry;
   } catch (...) {
     return nullptr;
   }

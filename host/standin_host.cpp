@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "host_impl.h"
+#include "text.h"
 
 namespace host {
 
@@ -36,6 +37,10 @@ void Host::RestoreAll() { impl_->resolver.withdrawn.clear(); }
 int Host::RequestCount(const std::string& service) const {
   auto it = impl_->resolver.requests.find(service);
   return it == impl_->resolver.requests.end() ? 0 : it->second;
+}
+
+void Host::WatchLog(std::function<void(const LogEntry&)> watcher) {
+  impl_->resolver.watcher = std::move(watcher);
 }
 
 const std::vector<LogEntry>& Host::Log() const { return impl_->resolver.log; }
@@ -70,9 +75,13 @@ const std::vector<std::string>& Host::UnresolvedNames() const { return impl_->re
 
 void Host::Load(PluginEntry entry) {
   if (!entry) throw std::invalid_argument("Load: null entry point");
+  LoadingState& loading = impl_->loading;
+  if (!loading.started) loading.thread = ThreadNumber();
+  loading.started = loading.running = true;
   impl_->store.BeginScope("REALPluginMain");
   entry(&Host::Resolve);
   impl_->store.EndScope(ObjectKind::None, 0);
+  loading.running = false;
 }
 
 bool Host::LoadLibraryFile(const std::string& path, std::string* error) {
@@ -265,13 +274,21 @@ std::string Host::Describe(Address obj) const {
   return impl_->store.Describe(*o) + (o->live ? "" : ", freed");
 }
 
-std::vector<std::string> Host::Faults() const { return impl_->store.Faults(); }
+std::vector<std::string> Host::Faults() const {
+  std::vector<std::string> faults = impl_->store.Faults();
+  const std::lock_guard<std::mutex> hold(impl_->threadFaultsLock);
+  faults.insert(faults.end(), impl_->threadFaults.begin(), impl_->threadFaults.end());
+  return faults;
+}
 
 std::vector<std::string> Host::CheckAccounting() {
   Impl& h = *impl_;
   if (h.store.InScope())
     throw std::logic_error("CheckAccounting while " + h.store.ScopeName() + " runs");
-  return h.store.CheckAccounting(h.registry.ChangedRecords());
+  std::vector<std::string> faults = h.registry.ChangedRecords();
+  const std::vector<std::string> thread = h.TakeThreadFaults();
+  faults.insert(faults.end(), thread.begin(), thread.end());
+  return h.store.CheckAccounting(std::move(faults));
 }
 
 Address Host::InstanceData(Instance inst) const {

@@ -28,6 +28,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -84,6 +85,8 @@ class Host {
   static void* Resolve(const char* name);
   // Names of every service this host offers.
   static const std::vector<std::string>& ServiceNames();
+  // The services FailNth can make fail, as the services' table marks them.
+  static const std::vector<std::string>& FailableServiceNames();
 
   // --- resolver ---
   void Withdraw(const std::string& service);  // resolves to null from now on
@@ -92,10 +95,13 @@ class Host {
   void RestoreAll();
   int RequestCount(const std::string& service) const;  // times the resolver was asked for it
   const std::vector<LogEntry>& Log() const;
+  // `watcher` is shown every log entry as soon as it is complete (a service call once it is
+  // answered), before the plug-in goes on; an empty function stops it.
+  void WatchLog(std::function<void(const LogEntry&)> watcher);
   void ClearLog();
   std::vector<LogEntry> Calls(const std::string& service) const;  // Call entries of one service
-  // The k-th call (1-based, counted from now) of "REALBuildString", "newMemoryBlock",
-  // "REALpathFromFolderItem" or "StringGetCString" answers nil and creates nothing; 0 disarms.
+  // The k-th call (1-based, counted from now) of a service FailableServiceNames lists answers
+  // nil and creates nothing; 0 disarms.
   void FailNth(const std::string& service, int k);
   static bool CanFail(std::string_view service);  // whether FailNth takes it
   // From now on "newMemoryBlock" answers nil for a block of more bytes, as a host out of memory.
@@ -108,7 +114,11 @@ class Host {
   const std::vector<std::string>& UnresolvedNames() const;
 
   // --- loading ---
-  void Load(PluginEntry entry);  // entry(&Host::Resolve), recording what gets registered
+  // entry(&Host::Resolve), recording what gets registered. From the first Load on, the
+  // services serve only the thread that called it (a call on another thread is a fault of its
+  // own, not of the call that runs meanwhile, and is not served), and a registration outside
+  // REALPluginMain is a fault and is not registered.
+  void Load(PluginEntry entry);
   // Loads a plug-in library (LoadLibraryW on Windows, dlopen elsewhere), finds REALPluginMain
   // and Loads it. The library stays loaded for the host's lifetime.
   bool LoadLibraryFile(const std::string& path, std::string* error);

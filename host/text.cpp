@@ -2,11 +2,7 @@
 
 namespace host {
 
-namespace {
-
-constexpr char kUpperHexDigits[] = "0123456789ABCDEF";
-
-}  // namespace
+namespace {}  // namespace
 
 void AppendEscaped(std::string& out, std::string_view bytes) {
   for (const char ch : bytes) {
@@ -35,8 +31,8 @@ void AppendEscaped(std::string& out, std::string_view bytes) {
           out += ch;
         } else {
           out += "\\x";
-          out += kUpperHexDigits[c >> 4];
-          out += kUpperHexDigits[c & 15];
+          out += kHexDigits[c >> 4];
+          out += kHexDigits[c & 15];
         }
     }
   }
@@ -69,6 +65,18 @@ std::string Concat(std::initializer_list<std::string_view> parts) {
   std::string out;
   out.reserve(size);
   for (const std::string_view part : parts) out.append(part);
+  return out;
+}
+
+std::string Hex(std::uint64_t value, int width) {
+  char digits[16];
+  int n = 0;
+  do {
+    digits[n++] = kHexDigits[value & 15];
+    value >>= 4;
+  } while ((value != 0 || n < width) && n < 16);
+  std::string out = "0x";
+  while (n > 0) out += digits[--n];
   return out;
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -25,6 +26,13 @@ std::string Plural(std::size_t n, const char* one, const char* many);
 
 // The escaped name, or "(no name)" for an empty one.
 std::string NameOrPlaceholder(std::string_view name);
+
+// The digits the host side writes hex in: upper case, everywhere (escapes, addresses, bits).
+inline constexpr char kHexDigits[] = "0123456789ABCDEF";
+
+// "0x" and `value` in hex, at least `width` digits: Hex(0x1A2B) "0x1A2B", Hex(42, 8)
+// "0x0000002A". Addresses, offsets and bit patterns in messages are written with it.
+std::string Hex(std::uint64_t value, int width = 1);
 
 // The parts one after another, built by appending. Where GCC 12 misjudges "literal" +
 // std::string at -O3 (a false -Wrestrict warning; whether it does depends on what it inlines),

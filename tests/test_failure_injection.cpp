@@ -21,9 +21,8 @@ using host::DecodedMethod;
 using host::Host;
 using host::Value;
 
-// The services whose k-th call the host can make fail.
-const char* const kFallibleServices[] = {"REALBuildString", "newMemoryBlock",
-                                         "REALpathFromFolderItem", "StringGetCString"};
+// The services whose k-th call the host can make fail, as its service table marks them.
+const std::vector<std::string>& kFallibleServices = Host::FailableServiceNames();
 
 struct Target {
   std::string className;  // "" for a global method
@@ -108,12 +107,12 @@ TEST(FailureInjection, EveryFallibleCallOfEveryMethod) {
       host::LoadPluginUnderTest(h);
       h.ClearLog();
       Call(h, target);
-      for (const char* service : kFallibleServices) {
+      for (const std::string& service : kFallibleServices) {
         counts.push_back(static_cast<int>(h.Calls(service).size()));
       }
       ExpectClean(h, Describe(target));
     }
-    for (size_t s = 0; s < std::size(kFallibleServices); ++s) {
+    for (size_t s = 0; s < kFallibleServices.size(); ++s) {
       for (int k = 1; k <= counts[s]; ++k) {
         Host h;
         host::LoadPluginUnderTest(h);
@@ -155,7 +154,7 @@ TEST(FailureInjection, EveryServiceWithdrawn) {
       const Value result = Call(h, target);
       ++withdrawn;
       const std::string what = Describe(target) + " without " + service;
-      for (const char* fallible : kFallibleServices) {
+      for (const std::string& fallible : kFallibleServices) {
         if (service == fallible) {
           EXPECT_TRUE(IsFailureValue(result)) << what;
         }

@@ -30,24 +30,17 @@ using Result = host::ProgramRun;
 
 fs::path Scratch(const char* name) { return host::ScratchFile(name); }
 
-#if defined(_WIN32)
-// The programs and plug-ins sit beside this test program.
-std::string Beside(const char* name) { return Utf8(Utf8Path(host::ProgramFolder()) / name); }
-#else
-std::string Beside(const char* path) { return path; }
-#endif
-
 Result RunTool(const std::vector<std::string>& args) {
-  const Result r = host::RunProgram(Beside(KORRIN_HOST_TOOL), args);
+  const Result r = host::RunProgram(host::BuiltFile(KORRIN_HOST_TOOL), args);
   if (!r.started) ADD_FAILURE() << r.failure;
   return r;
 }
 
-const std::string kPlugin = Beside(KORRIN_PLUGIN);
-const std::string kMalformed = Beside(KORRIN_MALFORMED_PLUGIN);
-const std::string kUnreadable = Beside(KORRIN_UNREADABLE_PLUGIN);
-const std::string kSilent = Beside(KORRIN_SILENT_PLUGIN);
-const std::string kEntryless = Beside(KORRIN_ENTRYLESS_PLUGIN);
+const std::string kPlugin = host::BuiltFile(KORRIN_PLUGIN);
+const std::string kMalformed = host::BuiltFile(KORRIN_MALFORMED_PLUGIN);
+const std::string kUnreadable = host::BuiltFile(KORRIN_UNREADABLE_PLUGIN);
+const std::string kSilent = host::BuiltFile(KORRIN_SILENT_PLUGIN);
+const std::string kEntryless = host::BuiltFile(KORRIN_ENTRYLESS_PLUGIN);
 
 bool Contains(const std::string& text, const std::string& part) {
   return text.find(part) != std::string::npos;
@@ -450,7 +443,7 @@ TEST(KorrinHostCall, HugeResultsAreStreamed) {
   const std::size_t size = kHugeBlock;
   const std::vector<std::string> args = {"call", kPlugin, "CloneMemoryBlock", "01 02 03",
                                          std::to_string(size)};
-  const Result r = host::RunProgramKeepingTail(Beside(KORRIN_HOST_TOOL), args, 64);
+  const Result r = host::RunProgramKeepingTail(host::BuiltFile(KORRIN_HOST_TOOL), args, 64);
   ASSERT_TRUE(r.started) << r.failure;
   EXPECT_EQ(r.code, 0) << Show(args, r);
   EXPECT_EQ(r.err, "") << Show(args, r);
@@ -464,7 +457,7 @@ TEST(KorrinHostCall, HugeResultsAreStreamed) {
 
   const std::vector<std::string> dump = {
       "call", kPlugin, "Hexstring", "A", std::to_string(kHugeDump), "1", "", "", "", ""};
-  const Result d = host::RunProgramKeepingTail(Beside(KORRIN_HOST_TOOL), dump, 64);
+  const Result d = host::RunProgramKeepingTail(host::BuiltFile(KORRIN_HOST_TOOL), dump, 64);
   ASSERT_TRUE(d.started) << d.failure;
   EXPECT_EQ(d.code, 0) << Show(dump, d);
   EXPECT_EQ(d.err, "") << Show(dump, d);
@@ -684,10 +677,12 @@ TEST(KorrinHostBadInput, MessageAndExitCodeNeverACrash) {
     {{"check", Utf8(fakeImage)}, 3, "cannot load"},
 #if defined(_WIN32)
     {{"check", Utf8(fakeImage)}, 3, ": it is not a 32-bit Windows DLL (Windows error 193)"},
-    {{"list", Beside(KORRIN_FAILING_PLUGIN)},
+    {{"list", host::BuiltFile(KORRIN_FAILING_PLUGIN)},
      3,
      ": its initialisation failed (DllMain returned false) (Windows error 1114)"},
-    {{"list", Beside(KORRIN_NEEDY_PLUGIN)}, 3, ": a DLL it needs is missing (Windows error 126)"},
+    {{"list", host::BuiltFile(KORRIN_NEEDY_PLUGIN)},
+     3,
+     ": a DLL it needs is missing: libkorrin_dependency.dll (Windows error 126)"},
 #endif
     {{"list", kEntryless}, 3, "exports no REALPluginMain: not a plug-in"},
     {{"call", kPlugin}, 2, "call: name the method"},
@@ -706,8 +701,15 @@ TEST(KorrinHostBadInput, MessageAndExitCodeNeverACrash) {
     {{"call", kMalformed, "Reverse", "0g"}, 2, "'g' is not a hex digit"},
     {{"call", kMalformed, "Reverse", "123"}, 2, "a byte is two hex digits"},
     {{"call", kMalformed, "Not", "maybe"}, 2, "is not a boolean"},
-    {{"call", kMalformed, "Weigh", "1"}, 2, "cannot make a value of type 'ounce'"},
-    {{"call", kMalformed, "Broken", "1"}, 2, "no global method named Broken"},
+    // Registered wrongly: the plug-in's fault, named.
+    {{"call", kMalformed, "Weigh", "1"},
+     1,
+     "fault: during REALPluginMain: PluginRegisterMethod 4: unknown type 'ounce' in \"Weigh(x as "
+     "ounce) as integer\""},
+    {{"call", kMalformed, "Broken", "1"},
+     1,
+     "expected ',' or ')' after parameter 'x' in \"Broken(x as integer\"\nkorrin-host: Broken is "
+     "registered wrongly: korrin-host cannot call it"},
     {{"call", kMalformed, "PathLength"}, 2, "give its receiver with --on"},
     {{"call", kMalformed, "folderitem.PathLength"}, 2, "give its receiver with --on"},
     {{"call", kMalformed, "window.PathLength", "--on", "x"},
@@ -755,12 +757,9 @@ TEST(KorrinHostBadInput, MessageAndExitCodeNeverACrash) {
     EXPECT_EQ(r.code, c.code) << Show(c.args, r);
     EXPECT_TRUE(Contains(r.err, "korrin-host: ")) << Show(c.args, r);
     EXPECT_TRUE(Contains(r.err, c.message)) << c.message << "\n" << Show(c.args, r);
-    // One message, whatever the words held: every line is korrin-host's own.
+    // One message, whatever the words held: every line is korrin-host's own, with its prefix.
     for (const std::string& line : Lines(r.err))
-      EXPECT_TRUE(line.rfind("korrin-host: ", 0) == 0 || line.rfind("  ", 0) == 0 ||
-                  line == "(korrin-host --help shows the usage)")
-          << line << "\n"
-          << Show(c.args, r);
+      EXPECT_TRUE(line.rfind("korrin-host: ", 0) == 0) << line << "\n" << Show(c.args, r);
   }
   fs::remove(text);
   fs::remove(fakeImage);
@@ -776,7 +775,8 @@ TEST(KorrinHostHelp, DescribesTheCommandsAndTypes) {
         "double", "string", "memoryblock", "folderitem", "exit codes",
         "--refs N          every object made for an argument or receiver holds N references,\n"
         "                    1 to 1000000 (default 1)",
-        "output redirected to a file\nor a pipe is UTF-8", "5 korrin-host\nitself crashed"})
+        "output redirected to a file\nor a pipe is UTF-8", "5 korrin-host\nitself crashed",
+        "boolean       true  false  1  0", "-h", "--NAME=VALUE"})
     EXPECT_TRUE(Contains(r.out, part)) << part;
 }
 

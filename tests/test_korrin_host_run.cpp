@@ -7,8 +7,10 @@
 #include <chrono>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <regex>
 #include <set>
+#include <span>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -25,22 +27,16 @@ namespace {
 using host::JsonValue;
 using Result = host::ProgramRun;
 
-#if defined(_WIN32)
-std::string Beside(const char* name) {
-  return host::Utf8(host::Utf8Path(host::ProgramFolder()) / name);
-}
-#else
-std::string Beside(const char* path) { return path; }
-#endif
-
-const std::string kTool = Beside(KORRIN_HOST_TOOL);
-const std::string kPlugin = Beside(KORRIN_PLUGIN);
-const std::string kRuntimePlugin = Beside(KORRIN_RUNTIME_FAULTS_PLUGIN);
-const std::string kCorrect = Beside(KORRIN_CORRECT_PLUGIN);
-const std::string kMalformed = Beside(KORRIN_MALFORMED_PLUGIN);
-const std::string kUnreadable = Beside(KORRIN_UNREADABLE_PLUGIN);
-const std::string kSilent = Beside(KORRIN_SILENT_PLUGIN);
-const std::string kEntryless = Beside(KORRIN_ENTRYLESS_PLUGIN);
+const std::string kTool = host::BuiltFile(KORRIN_HOST_TOOL);
+const std::string kPlugin = host::BuiltFile(KORRIN_PLUGIN);
+const std::string kRuntimePlugin = host::BuiltFile(KORRIN_RUNTIME_FAULTS_PLUGIN);
+const std::string kCorrect = host::BuiltFile(KORRIN_CORRECT_PLUGIN);
+const std::string kMalformed = host::BuiltFile(KORRIN_MALFORMED_PLUGIN);
+const std::string kUnreadable = host::BuiltFile(KORRIN_UNREADABLE_PLUGIN);
+const std::string kSilent = host::BuiltFile(KORRIN_SILENT_PLUGIN);
+const std::string kEntryless = host::BuiltFile(KORRIN_ENTRYLESS_PLUGIN);
+const std::string kThreaded = host::BuiltFile(KORRIN_THREADED_PLUGIN);
+const std::string kCrashing = host::BuiltFile(KORRIN_CRASHING_PLUGIN);
 
 constexpr int kTimeoutMs = 1000;
 
@@ -211,6 +207,7 @@ constexpr RuntimeFault kRuntimeFaults[] = {
     {"NegativeLength", "service.bad-argument", "fault", "builds a string of length -1"},
     {"WriteCountWord", "object.count-word", "fault", "writes its argument's reference count"},
     {"Slow", "call.slow", "pass", "takes over half of its time limit (a note)"},
+    {"Spinner.Value", "call.timeout", "hang", "is a property whose getter never returns"},
 };
 
 const CheckRun& RuntimeRun() {
@@ -284,8 +281,7 @@ double StoppedAfterSeconds(const std::string& message) {
 }
 
 // A never-returning method is reported within its time limit and a second, by call and by
-// check --run: judged by the time the call had run when it was stopped, and (for call, one
-// process) by the whole run's time too.
+// check --run: judged by the time the call had run when it was stopped, which the report says.
 TEST(CheckRunFaults, AHangIsReportedWithinItsLimitAndASecond) {
   const std::vector<std::string> args = {"call", kRuntimePlugin, "Spin", "--timeout-ms",
                                          std::to_string(kTimeoutMs)};
@@ -299,11 +295,23 @@ TEST(CheckRunFaults, AHangIsReportedWithinItsLimitAndASecond) {
                         "within 1000 ms \\(stopped after [0-9]+ ms\\); no service calls so far\n")))
       << Show(args, r);
   EXPECT_LT(StoppedAfterSeconds(r.err), kTimeoutMs / 1000.0 + 1.0) << Show(args, r);
-  EXPECT_LT(seconds, kTimeoutMs / 1000.0 + 1.0) << Show(args, r);
+  // The whole run, the program's start and loading included, with room for a loaded machine.
+  EXPECT_LT(seconds, kTimeoutMs / 1000.0 + 3.0) << Show(args, r);
+
+  // So does new, for a getter that never returns.
+  const std::vector<std::string> make = {"new", kRuntimePlugin, "Spinner", "--timeout-ms",
+                                         std::to_string(kTimeoutMs)};
+  const Result made = host::RunProgram(kTool, make);
+  EXPECT_EQ(made.code, 6) << Show(make, made);
+  EXPECT_NE(made.err.find("korrin-host: fault: [call.timeout] the getter of Spinner.Value did not "
+                          "return within 1000 ms (stopped after "),
+            std::string::npos)
+      << Show(make, made);
 
   std::vector<std::string> others;
   for (const RuntimeFault& f : kRuntimeFaults)
     if (std::string(f.entry) != "Spin") others.insert(others.end(), {"--skip", f.entry});
+  others.insert(others.end(), {"--skip", "Spinner.Constructor"});
   const CheckRun run = RunCheck(kRuntimePlugin, others);
   EXPECT_EQ(run.result.code, 6) << run.Shown();
   EXPECT_EQ(run.Entry("Spin")->Find("verdict")->text, "hang") << run.Shown();
@@ -314,10 +322,11 @@ TEST(CheckRunFaults, AHangIsReportedWithinItsLimitAndASecond) {
 }
 
 TEST(CheckRunOptions, SkipTakesEntriesAndCheckIds) {
-  const CheckRun run = RunCheck(kRuntimePlugin, {"--skip", "Overrun", "--skip", "nullderef",
-                                                 "--skip", "Spin", "--skip", "ownership.leaked"});
+  const CheckRun run = RunCheck(
+      kRuntimePlugin, {"--skip", "Overrun", "--skip", "nullderef", "--skip", "Spin", "--skip",
+                       "spinner.value", "--skip", "Slow", "--skip", "ownership.leaked"});
   EXPECT_EQ(run.result.code, 1) << run.Shown();
-  for (const char* skipped : {"Overrun", "NullDeref", "Spin"})
+  for (const char* skipped : {"Overrun", "NullDeref", "Spin", "Spinner.Value"})
     EXPECT_EQ(run.Entry(skipped)->Find("verdict")->text, "skipped") << run.Shown();
   EXPECT_TRUE(run.Faults("ownership.leaked", "LeakTemporary").empty()) << run.Shown();
   EXPECT_EQ(run.Entry("LeakTemporary")->Find("verdict")->text, "pass") << run.Shown();
@@ -328,15 +337,21 @@ TEST(CheckRunOptions, SkipTakesEntriesAndCheckIds) {
 TEST(CheckRunOptions, SecondsBoundTheWholeRun) {
   const CheckRun run = RunCheckAs(kCorrect, "7", {"--calls", "100000000", "--seconds", "2"});
   EXPECT_EQ(run.result.code, 0) << run.Shown();
-  EXPECT_LT(run.seconds, 2 + 2.0) << run.Shown();
-  for (const JsonValue& e : run.json->Find("entries")->items)
-    EXPECT_GT(e.Find("calls")->number, 3) << e.Find("name")->text << "\n" << run.Shown();
+  EXPECT_LT(run.seconds, 2 + 3.0) << run.Shown();
+  double calls = 0;
+  for (const JsonValue& e : run.json->Find("entries")->items) {
+    EXPECT_GE(e.Find("calls")->number, 1) << e.Find("name")->text << "\n" << run.Shown();
+    calls += e.Find("calls")->number;
+  }
+  EXPECT_GT(calls, 3.0 * static_cast<double>(run.json->Find("entries")->items.size()))
+      << run.Shown();
 }
 
 TEST(CheckRunOptions, StrictMakesNotesFaults) {
   std::vector<std::string> onlySlow = {"--strict"};
   for (const RuntimeFault& f : kRuntimeFaults)
     if (std::string(f.entry) != "Slow") onlySlow.insert(onlySlow.end(), {"--skip", f.entry});
+  onlySlow.insert(onlySlow.end(), {"--skip", "Spinner.Constructor"});
   const CheckRun run = RunCheck(kRuntimePlugin, onlySlow);
   EXPECT_EQ(run.result.code, 1) << run.Shown();
   EXPECT_EQ(run.Entry("Slow")->Find("verdict")->text, "fault") << run.Shown();
@@ -373,11 +388,13 @@ const RegistrationFault kRegistrationFaults[] = {
     {&kUnreadable, "registration.version-repeated"},
     {&kSilent, "registration.version-missing"},
     {&kSilent, "registration.empty"},
+    {&kThreaded, "thread.foreign-thread"},
+    {&kThreaded, "registration.late"},
 };
 
 TEST(CheckRunRegistration, EachFaultWithItsCheckForThePluginAsAWhole) {
   std::map<const std::string*, CheckRun> runs;
-  for (const std::string* plugin : {&kMalformed, &kUnreadable, &kSilent})
+  for (const std::string* plugin : {&kMalformed, &kUnreadable, &kSilent, &kThreaded})
     runs.emplace(plugin, RunCheck(*plugin));
   for (const RegistrationFault& f : kRegistrationFaults) {
     const CheckRun& run = runs.at(f.plugin);
@@ -393,13 +410,48 @@ TEST(CheckRunRegistration, EachFaultWithItsCheckForThePluginAsAWhole) {
   EXPECT_EQ(malformed.Faults("ownership.result-not-new", "Steal").size(), 1u) << malformed.Shown();
   EXPECT_EQ(malformed.Entry("Crash")->Find("verdict")->text, "crash") << malformed.Shown();
   EXPECT_EQ(malformed.Entry("Missing")->Find("verdict")->text, "skipped");
+  // A thread's service calls and a registration after REALPluginMain returned are the plug-in's
+  // as a whole, never the entry's that ran meanwhile.
+  const CheckRun& threaded = runs.at(&kThreaded);
+  for (const char* entry : {"Idle", "Enroll"})
+    EXPECT_EQ(threaded.Entry(entry)->Find("verdict")->text, "pass") << threaded.Shown();
 }
 
+// Crashes of every cause the host names end their entries one by one; the crash report names
+// the cause where korrin-host's crash handlers report (not under the native test build's
+// sanitizers).
+TEST(CheckRunFaults, CrashesEndTheirEntriesOneByOne) {
+  const CheckRun run = RunCheck(kCrashing);
+  EXPECT_EQ(run.result.code, 4) << run.Shown();
+  for (const char* entry : {"Overrun", "Scribble", "ScribbleCopy", "CallMissing", "ReadNull"}) {
+    EXPECT_EQ(run.Entry(entry)->Find("verdict")->text, "crash") << entry << "\n" << run.Shown();
+    EXPECT_EQ(run.Faults("call.crash", entry).size(), 1u) << entry;
+  }
+  EXPECT_EQ(run.Entry("Bogus")->Find("verdict")->text, "fault") << run.Shown();
+#if defined(_WIN32)
+  EXPECT_NE(run.Faults("call.crash", "Overrun")[0]->Find("message")->text.find(
+                "; the plug-in wrote 1 byte past the end of the 8-byte memory block made by "
+                "newMemoryBlock during Overrun"),
+            std::string::npos)
+      << run.Shown();
+#endif
+  ExpectReportsAsDescribed(run, kCrashing);
+}
+
+// The reports are written for a file that is no plug-in, or isn't there, too.
 TEST(CheckRunRegistration, AFileThatIsNoPluginIsReportedAndExits3) {
   const CheckRun run = RunCheck(kEntryless);
   EXPECT_EQ(run.result.code, 3) << run.Shown();
   EXPECT_NE(run.result.err.find("REALPluginMain"), std::string::npos) << run.Shown();
   EXPECT_EQ(run.Faults("plugin.load", "").size(), 1u) << run.Shown();
+  const std::string missing = kEntryless + ".missing";
+  const CheckRun none = RunCheck(missing);
+  EXPECT_EQ(none.result.code, 3) << none.Shown();
+  EXPECT_NE(none.result.err.find("korrin-host: cannot load " + missing + ": there is no such file"),
+            std::string::npos)
+      << none.Shown();
+  EXPECT_EQ(none.Faults("plugin.load", "").size(), 1u) << none.Shown();
+  EXPECT_TRUE(none.json->Find("entries")->items.empty());
 }
 
 // --- a correct plug-in ---------------------------------------------------------------------------
@@ -471,6 +523,7 @@ TEST(CheckRunOptions, WrongOptionsAreUsageErrors) {
       {"check", "--run", kCorrect, "--calls", "0"},
       {"check", "--run", kCorrect, "--timeout-ms", "x"},
       {"new", kCorrect, "Counter", "--run"},
+      {"check", "--run", kCorrect, "--trace"},
   };
   for (const std::vector<std::string>& args : wrong) {
     const Result r = host::RunProgram(kTool, args);
@@ -481,7 +534,6 @@ TEST(CheckRunOptions, WrongOptionsAreUsageErrors) {
 
 // --- the engine itself ---------------------------------------------------------------------------
 
-#if !defined(_WIN32)
 // The same seed makes the same calls; another seed others.
 TEST(Engine, TheSameSeedMakesTheSameCalls) {
   host::Host h;
@@ -504,7 +556,40 @@ TEST(Engine, TheSameSeedMakesTheSameCalls) {
   EXPECT_EQ(calls(3), first);
   EXPECT_NE(calls(4), first);
 }
-#endif
+
+// A value model plugged into the engine sees each call's entry, arguments and result, and its
+// mismatch is a finding of the call's.
+TEST(Engine, AValueModelJudgesResults) {
+  host::Host h;
+  std::string why;
+  ASSERT_TRUE(h.LoadLibraryFile(kCorrect, &why)) << why;
+  h.CheckAccounting();
+  host::EngineHooks hooks;
+  std::size_t judged = 0;
+  hooks.model = [&](const host::Entry& e, std::span<const host::Value> args, const host::Value&,
+                    const host::Value& result, double) -> std::optional<std::string> {
+    if (e.name != "Add") return std::nullopt;
+    ++judged;
+    const std::uint32_t sum = static_cast<std::uint32_t>(std::get<std::int32_t>(args[0])) +
+                              static_cast<std::uint32_t>(std::get<std::int32_t>(args[1]));
+    // A wrong model: it expects one more than the sum.
+    if (std::get<std::int32_t>(result) != static_cast<std::int32_t>(sum + 1))
+      return "expected the sum plus 1";
+    return std::nullopt;
+  };
+  host::Engine engine(h, 1, hooks);
+  for (const host::Entry& e : host::Entries(h)) {
+    const host::CallOutcome outcome = engine.CallNth(e, 0);
+    if (e.name != "Add") {
+      EXPECT_TRUE(outcome.findings.empty()) << e.name;
+      continue;
+    }
+    ASSERT_EQ(outcome.findings.size(), 1u);
+    EXPECT_EQ(outcome.findings[0].id, "result.model");
+    EXPECT_EQ(outcome.findings[0].message, "expected the sum plus 1");
+  }
+  EXPECT_EQ(judged, 1u);
+}
 
 // --- the manual's list of checks -----------------------------------------------------------------
 

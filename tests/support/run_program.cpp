@@ -197,4 +197,12 @@ ProgramRun RunProgramKeepingTail(const std::string& program, const std::vector<s
   return RunWithTail(program, args, "", tail);
 }
 
+std::string BuiltFile(const char* name) {
+#if defined(_WIN32)
+  return Utf8(Utf8Path(ProgramFolder()) / name);
+#else
+  return name;
+#endif
+}
+
 }  // namespace host

@@ -42,6 +42,10 @@ std::filesystem::path ScratchFile(const std::string& name);
 // UTF-8 (see tests/support/utf8_path.h).
 std::string ProgramFolder();
 
+// A program or plug-in of the build as CMake names it to a test: on Windows its file name,
+// found beside the test program; natively its full path already.
+std::string BuiltFile(const char* name);
+
 #if defined(_WIN32)
 // One argument as the C runtime's command-line parser reads it back.
 std::string QuoteArgument(const std::string& arg);

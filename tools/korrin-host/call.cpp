@@ -1,6 +1,8 @@
 // call: a global method, or a method of a class or extension on a receiver, with arguments
 // read by its declaration.
+#include <cctype>
 #include <set>
+#include <string_view>
 
 #include "commands.h"
 #include "host/text.h"
@@ -90,6 +92,68 @@ Target FindTarget(const host::Host& h, const std::string& word, bool hasReceiver
   return t;
 }
 
+// The name a declaration begins with, read even when the rest doesn't parse.
+std::string_view LeadingName(std::string_view declaration) {
+  std::size_t at = 0;
+  while (at < declaration.size() && declaration[at] == ' ') ++at;
+  std::size_t end = at;
+  while (end < declaration.size() &&
+         (std::isalnum(static_cast<unsigned char>(declaration[end])) || declaration[end] == '_'))
+    ++end;
+  return declaration.substr(at, end - at);
+}
+
+bool TypeKnown(const host::Host& h, const std::string& type) {
+  return type.empty() || host::FindDeclaredType(type) || h.FindClass(type);
+}
+
+// A method registered wrongly: its declaration doesn't parse, or names a type no one has.
+bool RegisteredWrongly(const host::Host& h, const host::DecodedMethod& m) {
+  if (!m.parsed) return true;
+  if (!TypeKnown(h, m.result)) return true;
+  for (const auto& param : m.params)
+    if (!TypeKnown(h, param.second)) return true;
+  return false;
+}
+
+// The registration faults that name one of `methods`, each method once by its declaration.
+std::vector<std::string> FaultsNaming(Session& s,
+                                      const std::vector<const host::DecodedMethod*>& methods) {
+  std::vector<std::string> faults;
+  for (const host::DecodedMethod* m : methods) {
+    const std::string quoted = host::Quoted(m->declaration);
+    bool named = false;
+    for (const std::string& f : s.RegistrationFaults())
+      if (f.find(quoted) != std::string::npos) {
+        faults.push_back(f);
+        named = true;
+      }
+    if (!named) faults.push_back(quoted + " is registered wrongly");
+  }
+  return faults;
+}
+
+// The registrations named `word` (NAME or CLASS.NAME) that `call` can't call because they were
+// registered wrongly.
+std::vector<const host::DecodedMethod*> WrongRegistrations(const host::Host& h,
+                                                           const std::string& word) {
+  const std::size_t dot = word.find('.');
+  const std::string cls = dot == std::string::npos ? std::string() : word.substr(0, dot);
+  const std::string name = dot == std::string::npos ? word : word.substr(dot + 1);
+  std::vector<const host::DecodedMethod*> out;
+  auto collect = [&](const std::vector<host::DecodedMethod>& list) {
+    for (const host::DecodedMethod& m : list)
+      if (host::EqualsIgnoringCase(m.parsed ? std::string_view(m.name) : LeadingName(m.declaration),
+                                   name) &&
+          RegisteredWrongly(h, m))
+        out.push_back(&m);
+  };
+  if (cls.empty()) collect(h.GlobalMethods());
+  for (const host::DecodedClass& c : h.Classes())
+    if (cls.empty() || host::EqualsIgnoringCase(c.name, cls)) collect(c.methods);
+  return out;
+}
+
 std::string Declared(const Target& t, const host::DecodedMethod& m) {
   return (t.owner ? t.owner->name + "." : std::string()) + host::Escaped(m.declaration);
 }
@@ -145,8 +209,33 @@ int Call(Session& s) {
   const CommandLine& cl = s.cl;
   s.NoteRegistrationFaults();
 
-  const Target target = FindTarget(h, cl.words[2], cl.receiver.has_value());
   const std::vector<std::string> words(cl.words.begin() + 3, cl.words.end());
+  Target target;
+  try {
+    target = FindTarget(h, cl.words[2], cl.receiver.has_value());
+  } catch (const Failure&) {
+    // Not to be found because the plug-in registered it wrongly: the plug-in's fault.
+    const std::vector<const host::DecodedMethod*> wrong = WrongRegistrations(h, cl.words[2]);
+    if (wrong.empty()) throw;
+    ReportFaults(FaultsNaming(s, wrong));
+    Err(cl.words[2] + " is registered wrongly: korrin-host cannot call it");
+    return kExitFaults;
+  }
+  // Every overload of that arity registered wrongly: there is nothing right to call.
+  std::vector<const host::DecodedMethod*> wrong;
+  bool anyRight = false;
+  for (const host::DecodedMethod* m : target.candidates)
+    if (m->params.size() == words.size()) {
+      if (RegisteredWrongly(h, *m))
+        wrong.push_back(m);
+      else
+        anyRight = true;
+    }
+  if (!wrong.empty() && !anyRight) {
+    ReportFaults(FaultsNaming(s, wrong));
+    Err(target.display + " is registered wrongly: korrin-host cannot call it");
+    return kExitFaults;
+  }
   const host::DecodedMethod& method = ChooseOverload(h, target, words);
   if (method.function == 0) {
     // Registered, parsed, chosen: the plug-in gave it nothing to call.

@@ -27,10 +27,10 @@ usage:
   korrin-host check PLUGIN                  validates what the plug-in registers
   korrin-host check --run PLUGIN            validates it, then calls every entry it registers
                                             with generated arguments, each under a time limit
-  korrin-host --help
+  korrin-host --help                        this text (also -h, or the command help)
   korrin-host --version                     korrin-host's own version (alone)
 
-options (anywhere before --, each at most once):
+options (anywhere before --, each at most once; --NAME=VALUE is --NAME VALUE):
   --on WORD         the receiver of a class method, given like an argument of that class
   --refs N          every object made for an argument or receiver holds N references,
                     1 to 1000000 (default 1)
@@ -60,7 +60,7 @@ arguments, by declared type:
   integer       decimal, 0x hex or 0b binary, with a sign if wanted; hex and binary
                 name the 32 bits (0xFFFFFFFF is -1); out of range is refused
   double        1.5  -2e-3  0x1.8p3  nan  inf  -inf  -0.0  bits:0x7FF0000000000001
-  boolean       true  false
+  boolean       true  false  1  0  (true and false in any letter case)
   string        text with the escapes \r \n \t \0 \\ \" \xHH; nil is nil; a word in
                 double quotes stands for the text between them ("nil" is the text nil)
   memoryblock   hex bytes: 41 42 43, 414243 or 41:42:43; nil
@@ -104,6 +104,8 @@ void CheckRunOptions(const CommandLine& cl, const std::string& command) {
   const RunOptions& o = cl.run;
   const bool running = command == "check" && o.run;
   if (o.run && command != "check") throw UsageError("--run belongs to check");
+  if (running && cl.trace)
+    throw UsageError("--trace is not for check --run, whose calls are many (call traces one)");
   const char* runOnly = o.seed            ? "--seed"
                         : o.calls         ? "--calls"
                         : o.seconds       ? "--seconds"
@@ -168,7 +170,7 @@ int Run(const std::vector<std::string>& args, const std::string& version) {
     return RunCommand(cl, version);
   } catch (const Failure& f) {
     Err(f.message);
-    if (f.showUsage) std::fputs("(korrin-host --help shows the usage)\n", stderr);
+    if (f.showUsage) Err("(korrin-host --help shows the usage)");
     return f.code;
   } catch (const std::exception& e) {
     Err(std::string("the stand-in host refused: ") + e.what());

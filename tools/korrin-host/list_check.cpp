@@ -47,14 +47,6 @@ void ListRegistrations(const host::Host& h) {
   }
 }
 
-// What the host saw while loading, then the rules of the registration as a whole.
-std::vector<std::string> RegistrationFaults(host::Host& h) {
-  std::vector<std::string> faults = h.CheckAccounting();
-  const std::vector<std::string> more = h.Validate();
-  faults.insert(faults.end(), more.begin(), more.end());
-  return faults;
-}
-
 }  // namespace
 
 int List(Session& s) {
@@ -62,7 +54,7 @@ int List(Session& s) {
   Out(s.path() + ": " + host::VersionResourceText(s.file()));
   ListRegistrations(s.h);
   Out(CountLine(s.h));
-  if (ReportFaults(RegistrationFaults(s.h))) {
+  if (ReportFaults(s.RegistrationFaults())) {
     Err("(korrin-host check " + s.path() + " validates the records)");
     return kExitFaults;
   }
@@ -70,7 +62,7 @@ int List(Session& s) {
 }
 
 int Check(Session& s) {
-  const std::vector<std::string> faults = RegistrationFaults(s.h);
+  const std::vector<std::string>& faults = s.RegistrationFaults();
   Out(s.path() + ": " + host::VersionResourceText(s.file()));
   for (const std::string& f : faults) Out("fault: " + f);
   if (faults.empty()) {

@@ -43,7 +43,17 @@ void Out(const std::string& line) {
 
 void Err(const std::string& line) {
   std::fflush(stdout);
-  WriteBytes(stderr, "korrin-host: " + line + "\n");
+  // Every line of a message carries the prefix, the lines after its first too.
+  std::string text;
+  for (std::size_t at = 0; at <= line.size();) {
+    std::size_t end = line.find('\n', at);
+    if (end == std::string::npos) end = line.size();
+    text += "korrin-host: ";
+    text.append(line, at, end - at);
+    text += '\n';
+    at = end + 1;
+  }
+  WriteBytes(stderr, text);
 }
 
 void Flush() {

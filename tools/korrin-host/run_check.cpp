@@ -143,6 +143,7 @@ int RunEntries(Session& s) {
 
   const auto start = Clock::now();
   auto lastLine = Clock::now();
+  std::set<std::string> wholePlugin;  // faults of the plug-in as a whole, reported once each
   for (std::size_t k = first; k < entries.size(); ++k) {
     const host::Entry& e = entries[k];
     if (Skipped(e, o.skip)) {
@@ -169,6 +170,12 @@ int RunEntries(Session& s) {
       const host::CallOutcome outcome = engine.CallNth(e, n);
       if (outcome.made) ++made;
       for (const host::Finding& f : outcome.findings) {
+        // A fault of the plug-in as a whole is not the entry's, whose call only found it.
+        if (host::OfThePluginAsAWhole(f.id)) {
+          if (wholePlugin.insert(f.message).second)
+            Emit({"finding", "-", f.id, host::SeverityName(f.severity), f.message});
+          continue;
+        }
         if (!reported.insert(f.id).second) continue;
         std::string where = " (call " + std::to_string(n + 1);
         if (!engine.Arguments().empty()) where += "; arguments: " + engine.Arguments();
@@ -201,11 +208,12 @@ struct Run {
   RunReport report;
   bool loaded = false;
   bool finished = false;
-  std::optional<std::size_t> current;  // the entry being called
-  bool currentEnded = false;           // its hang was reported
-  std::vector<std::string> other;      // the child's last lines that are no records
-  std::string crashLine;               // the first of them that reports a crash
-  std::uint64_t lastCount = 0;         // calls of the current entry, as the child last said
+  std::optional<std::size_t> current;   // the entry being called
+  bool currentEnded = false;            // its hang was reported
+  std::vector<std::string> other;       // the child's last lines that are no records
+  std::string crashLine;                // the first of them that reports a crash
+  std::vector<std::string> crashCause;  // the lines of the report after it
+  std::uint64_t lastCount = 0;          // calls of the current entry, as the child last said
 
   explicit Run(const CommandLine& c) : cl(c) {}
 
@@ -286,6 +294,8 @@ struct Run {
                                 line.find("ERROR: AddressSanitizer") != std::string::npos ||
                                 line.find(": runtime error: ") != std::string::npos))
         crashLine = line;
+      else if (!crashLine.empty() && line.rfind("korrin-host: ", 0) == 0)
+        crashCause.push_back(line.substr(13));  // the report's next lines: the symbol, the cause
       other.push_back(line);
       if (other.size() > kKeptLines) other.erase(other.begin());
     }
@@ -302,8 +312,8 @@ struct Run {
   // What the child said of its end, for a crash report: its crash line, or its exit code.
   std::string CrashText(int code) const {
     if (!crashLine.empty()) {
-      std::string text = crashLine;
-      if (text.rfind("korrin-host: ", 0) == 0) text.erase(0, 13);
+      std::string text = crashLine.substr(crashLine.rfind("korrin-host: ", 0) == 0 ? 13 : 0);
+      for (const std::string& more : crashCause) text += "; " + more;
       return text;
     }
     return "the process calling it ended with exit code " + std::to_string(code);
@@ -365,8 +375,6 @@ std::string Summary(const RunReport& r) {
 
 int RunCheck(const CommandLine& cl, const std::string& version) {
   const std::string& plugin = cl.words[1];
-  if (std::string why; !host::MayBePlugin(plugin, &why))
-    throw Failure{kExitNoPlugin, "cannot load " + plugin + ": " + why};
   for (const std::optional<std::string>* file : {&cl.run.report, &cl.run.junit})
     if (std::string why; *file && !Writable(**file, &why)) throw BadInput(why);
 
@@ -388,9 +396,16 @@ int RunCheck(const CommandLine& cl, const std::string& version) {
       " calls an entry, " + std::to_string(r.timeoutMs) + " ms a call");
   Flush();
 
+  int loadCode = kExitOk;
+  if (std::string why; !host::MayBePlugin(plugin, &why)) {
+    Err("cannot load " + plugin + ": " + why);
+    run.Add(std::nullopt, std::string(host::kPluginLoad), "fault", why);
+    run.finished = true;  // nothing to call
+    loadCode = kExitNoPlugin;
+  }
+
   const auto start = Clock::now();
   const std::chrono::milliseconds silence = std::chrono::milliseconds(r.timeoutMs) + kGrace;
-  int loadCode = kExitOk;
   std::size_t next = 0;
   while (!run.finished) {
     std::uint64_t budgetMs = 0;
@@ -407,6 +422,7 @@ int RunCheck(const CommandLine& cl, const std::string& version) {
     run.currentEnded = false;
     run.other.clear();
     run.crashLine.clear();
+    run.crashCause.clear();
     bool stopped = false;
     std::string line;
     for (;;) {

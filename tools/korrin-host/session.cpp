@@ -11,12 +11,7 @@
 namespace tool {
 namespace {
 
-std::string HexAddress(std::uint64_t a) {
-  if (a == 0) return "nil";
-  char buf[24];
-  std::snprintf(buf, sizeof buf, "0x%llX", static_cast<unsigned long long>(a));
-  return buf;
-}
+std::string HexAddress(std::uint64_t a) { return a == 0 ? std::string("nil") : host::Hex(a); }
 
 }  // namespace
 
@@ -45,24 +40,30 @@ std::string TraceLine(const host::LogEntry& e) {
 Session::Session(host::Host& host, const CommandLine& commandLine) : h(host), cl(commandLine) {
   // A service of a newer host is no fault: the plug-in's binding stays nil (see EndPhase).
   h.SetUnknownNamesAreFaults(false);
+  // Each line as it happens, flushed: a call that crashes or never returns keeps the calls it
+  // made before.
+  if (cl.trace)
+    h.WatchLog([](const host::LogEntry& e) {
+      Out(TraceLine(e));
+      std::fflush(stdout);
+    });
 }
 
 void Session::Load() {
   if (std::string why; !host::MayBePlugin(path(), &why))
-    throw Failure{kExitNoPlugin, "cannot load " + path() + ": " + why};
+    throw Failure{kExitNoPlugin, "cannot load " + host::ShownPath(path()) + ": " + why};
   file_ = host::ExactPath(path());
   Phase("loading " + path());  // the library's own initialisation runs in the system's loader
   std::string error;
   const std::optional<host::LoadedLibrary> library = host::OpenPlugin(file_, &error, path());
   if (!library) throw Failure{kExitNoPlugin, error};
   // Loaded for the rest of the process: the host reads the plug-in's records until its end.
-  NotePluginImage(host::ImageRange(*library));
+  NotePluginImage(host::ImageRange(*library), file_);
   h.Load(host::FunctionAt<host::PluginEntry>(library->entry));
   EndPhase();
 }
 
 void Session::Phase(const std::string& what) {
-  PrintLog();
   if (cl.trace) Out("host: phase: " + what);
   SetPhase(what.c_str());
   Flush();
@@ -70,7 +71,6 @@ void Session::Phase(const std::string& what) {
 
 void Session::EndPhase() {
   SetPhase("");
-  PrintLog();
   const std::vector<std::string>& unresolved = h.UnresolvedNames();
   for (; unresolved_ < unresolved.size(); ++unresolved_)
     Err("note: the plug-in asked for " + host::Quoted(unresolved[unresolved_]) +
@@ -78,15 +78,18 @@ void Session::EndPhase() {
   Flush();
 }
 
-void Session::PrintLog() {
-  const std::vector<host::LogEntry>& log = h.Log();
-  if (cl.trace)
-    for (; traced_ < log.size(); ++traced_) Out(TraceLine(log[traced_]));
-  traced_ = log.size();
+const std::vector<std::string>& Session::RegistrationFaults() {
+  if (!registrationFaults_) {
+    std::vector<std::string> faults = h.CheckAccounting();
+    const std::vector<std::string> more = h.Validate();
+    faults.insert(faults.end(), more.begin(), more.end());
+    registrationFaults_ = std::move(faults);
+  }
+  return *registrationFaults_;
 }
 
 void Session::NoteRegistrationFaults() {
-  const std::vector<std::string> faults = h.CheckAccounting();
+  const std::vector<std::string>& faults = RegistrationFaults();
   if (faults.empty()) return;
   Err("note: " + path() + " has " +
       host::Plural(faults.size(), "registration fault", "registration faults") +

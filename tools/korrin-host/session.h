@@ -3,7 +3,9 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "host/standin_host.h"
 #include "options.h"
@@ -27,21 +29,22 @@ class Session {
   void Load();
 
   // The plug-in's code may run from here on, for `what`: a crash now is reported as during
-  // `what`, and with --trace the host's log from here on is printed under "host: phase: WHAT".
-  // Everything so far is flushed first, so that a crash loses nothing.
+  // `what`, and with --trace the host's log from here on is printed under "host: phase: WHAT",
+  // each line as it happens. Everything so far is flushed first, so that a crash loses nothing.
   void Phase(const std::string& what);
-  // Back to korrin-host's own work: prints what the phase logged (with --trace), notes every
-  // service name asked for that the host doesn't offer, and flushes.
+  // Back to korrin-host's own work: notes every service name asked for that the host doesn't
+  // offer, and flushes.
   void EndPhase();
 
-  // "note: PLUGIN has N registration faults" when the accounting after loading found any.
+  // What the host saw while loading, then the rules of the registration as a whole: the
+  // faults `check` lists. Found once (the accounting after loading), then kept.
+  const std::vector<std::string>& RegistrationFaults();
+  // "note: PLUGIN has N registration faults (...)" when there are any, N as `check` counts.
   void NoteRegistrationFaults();
 
  private:
-  void PrintLog();
-
   std::string file_;
-  std::size_t traced_ = 0;      // log entries printed so far
+  std::optional<std::vector<std::string>> registrationFaults_;
   std::size_t unresolved_ = 0;  // unresolved names noted so far
 };
 

@@ -12,19 +12,10 @@
 namespace tool {
 namespace {
 
-constexpr char kHexDigits[] = "0123456789ABCDEF";
+using host::kHexDigits;
 
-std::string Hex32(std::uint32_t v) {
-  char buf[16];
-  std::snprintf(buf, sizeof buf, "0x%08X", v);
-  return buf;
-}
-
-std::string Hex64(std::uint64_t v) {
-  char buf[24];
-  std::snprintf(buf, sizeof buf, "0x%016llX", static_cast<unsigned long long>(v));
-  return buf;
-}
+std::string Hex32(std::uint32_t v) { return host::Hex(v, 8); }
+std::string Hex64(std::uint64_t v) { return host::Hex(v, 16); }
 
 // Bytes shown at a time: a string or block of any size is written chunk by chunk, each chunk's
 // text about three times its size at most.
@@ -140,7 +131,20 @@ void ShowValue(TextSink& out, const host::Host& h, const host::Value& value) {
         value);
   } catch (const std::exception& e) {
     // Every lookup comes before the first byte is written: this is all that is written.
-    out.Write(std::string("unreadable (") + e.what() + ")");
+    out.Write(std::visit(
+        [&](const auto& x) -> std::string {
+          using T = std::decay_t<decltype(x)>;
+          if constexpr (std::is_same_v<T, std::monostate>) {
+            return std::string("unreadable (") + e.what() + ")";
+          } else if constexpr (host::detail::kIsHandle<T>) {
+            const char* kind = host::KindName(host::detail::Marshal<T>::kKind);
+            return host::Hex(x.addr) + ", which is not a live " + kind + " (no " + kind +
+                   " the host made, or one already freed)";
+          } else {
+            return std::string("unreadable (") + e.what() + ")";
+          }
+        },
+        value));
   }
 }
 

@@ -1,21 +1,18 @@
-// What the test plug-ins of korrin-host share: the export, the host's resolver and a service
-// bound as the function type it has, the record layouts as raw words (word i at byte
-// i * word size), and the string record's fields as the host lays them out.
+// What the test plug-ins of korrin-host share, beyond plugin_side.h: the host's resolver kept,
+// the class and property records as raw words (word i at byte i * word size), the string
+// record's fields as the host lays them out, and a few methods that keep the rules.
 #pragma once
 
 #include <cstdint>
 #include <cstring>
 
-#if defined(_WIN32)
-#define EXPORT extern "C" __declspec(dllexport)
-#else
-#define EXPORT extern "C" __attribute__((visibility("default")))
-#endif
+#include "../plugin_side.h"  // EXPORT, Service, Method
 
 namespace kit {
 
 using Word = std::uintptr_t;
-using Resolver = void* (*)(const char*);
+using plugin_side::Method;
+using plugin_side::Resolver;
 
 // The host's resolver, kept by REALPluginMain.
 inline Resolver resolve = nullptr;
@@ -23,17 +20,8 @@ inline Resolver resolve = nullptr;
 // A service the host gives, as the function type `F`.
 template <class F>
 F Service(const char* name) {
-  void* entry = resolve(name);
-  F f;
-  std::memcpy(&f, &entry, sizeof f);
-  return f;
+  return plugin_side::Service<F>(resolve, name);
 }
-
-struct Method {
-  const void* function;
-  Word unused;
-  const char* declaration;
-};
 
 struct Property {
   Word unused0;

@@ -83,6 +83,13 @@ void Slow() {
 #endif
 }
 
+// A class whose property getter never returns: new and check --run must stop it.
+std::int32_t SpinningGetter(void*) { return Spin(); }
+const Property kSpinnerProperties[] = {
+    {0, "Value", "Integer", 0, reinterpret_cast<Word>(&SpinningGetter), 0, 0, {}},
+};
+Class spinnerClass = {5, "Spinner", 0, 4, 0, nullptr, 0, kSpinnerProperties, 1, nullptr, 0, {}};
+
 const Method kMethods[] = {
     {CODE(ReleaseBorrowed), 0, "ReleaseBorrowed(s as string)"},
     {CODE(ReturnArgument), 0, "ReturnArgument(s as string) as string"},
@@ -103,4 +110,7 @@ const Method kMethods[] = {
 
 }  // namespace
 
-EXPORT void REALPluginMain(Resolver resolver) { RegisterAll(resolver, kMethods); }
+EXPORT void REALPluginMain(Resolver resolver) {
+  RegisterAll(resolver, kMethods);
+  Service<Register>("PluginRegisterClass")(&spinnerClass);
+}
