@@ -298,6 +298,16 @@ TEST(CheckRunFaults, AHangIsReportedWithinItsLimitAndASecond) {
   // The whole run, the program's start and loading included, with room for a loaded machine.
   EXPECT_LT(seconds, kTimeoutMs / 1000.0 + 3.0) << Show(args, r);
 
+  // A call that returns after more than half of its limit is noted.
+  const std::vector<std::string> slow = {"call", kRuntimePlugin, "Slow", "--timeout-ms",
+                                         std::to_string(kTimeoutMs)};
+  const Result slowed = host::RunProgram(kTool, slow);
+  EXPECT_EQ(slowed.code, 0) << Show(slow, slowed);
+  EXPECT_TRUE(std::regex_search(slowed.err,
+                                std::regex("korrin-host: note: \\[call\\.slow\\] the call of Slow "
+                                           "took [0-9]+ ms of the limit of 1000 ms\n")))
+      << Show(slow, slowed);
+
   // So does new, for a getter that never returns.
   const std::vector<std::string> make = {"new", kRuntimePlugin, "Spinner", "--timeout-ms",
                                          std::to_string(kTimeoutMs)};

@@ -214,6 +214,7 @@ struct Run {
   std::string crashLine;                // the first of them that reports a crash
   std::vector<std::string> crashCause;  // the lines of the report after it
   std::uint64_t lastCount = 0;          // calls of the current entry, as the child last said
+  std::size_t decided = 0;              // the entries before this one have their verdicts
 
   explicit Run(const CommandLine& c) : cl(c) {}
 
@@ -243,6 +244,7 @@ struct Run {
   }
 
   void Verdict(std::size_t k, const std::string& verdict, std::uint64_t calls, double seconds) {
+    decided = std::max(decided, k + 1);
     ReportEntry& e = report.entries[k];
     e.verdict = verdict;
     e.calls = calls;
@@ -266,7 +268,7 @@ struct Run {
       Add(f[1] == "-" ? std::nullopt : std::optional<std::size_t>(index(1)), f[2], f[3], f[4]);
     } else if (kind == "entry" && f.size() >= 5) {
       if (index(1) == report.entries.size())
-        report.entries.push_back({f[2], f[3], 0, "skipped", f[4].empty() ? "" : f[4], 0});
+        report.entries.push_back({f[2], f[3], 0, "skipped", f[4], 0});
     } else if (kind == "skip" && f.size() >= 3 && index(1) < report.entries.size()) {
       report.entries[index(1)].reason = f[2];
       Verdict(index(1), "skipped", 0, 0);
@@ -458,14 +460,26 @@ int RunCheck(const CommandLine& cl, const std::string& version) {
       }
       break;
     }
-    if (!run.current) break;  // ended between entries: nothing more to learn from a restart
+    if (!run.current) {
+      // Ended between entries: the next child goes on after the last entry decided, unless
+      // this one decided none (it would end the same way again).
+      if (run.decided <= next) {
+        run.Add(
+            std::nullopt, std::string(host::kCallCrash), "fault",
+            "the process calling the entries ended between two of them: " + run.CrashText(code));
+        break;
+      }
+      next = run.decided;
+      if (next >= r.entries.size()) break;
+      continue;
+    }
     const std::size_t k = *run.current;
     if (!run.currentEnded) {
       if (stopped) {
         run.Add(k, std::string(host::kCallTimeout), "fault",
                 "the call did not return, and the child calling it said nothing for " +
                     std::to_string(silence.count()) + " ms; korrin-host stopped it");
-        run.Verdict(k, "hang", 0, 0);
+        run.Verdict(k, "hang", run.lastCount + 1, 0);
       } else {
         run.Add(k, std::string(host::kCallCrash), "fault", run.CrashText(code));
         run.Verdict(k, "crash", run.CrashedCall(), 0);
@@ -475,6 +489,9 @@ int RunCheck(const CommandLine& cl, const std::string& version) {
     if (next >= r.entries.size()) break;
   }
 
+  for (ReportEntry& e : r.entries)
+    if (e.verdict == "skipped" && e.reason.empty())
+      e.reason = "not called: the run ended before it";
   r.exitCode = loadCode != kExitOk ? loadCode : ExitCode(r);
   Out(Summary(r));
   Flush();

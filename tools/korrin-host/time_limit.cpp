@@ -39,7 +39,18 @@ void CallTimeLimit::Begin(const std::string& what, const std::string& arguments)
   watchdog_.Arm();
 }
 
-void CallTimeLimit::End() { watchdog_.Disarm(); }
+void CallTimeLimit::End() {
+  watchdog_.Disarm();
+  // A call that returned but took more than half of its limit is noted: a plug-in that is slow
+  // here may run out of time on a slower machine.
+  const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(
+      std::chrono::steady_clock::now() - start_);
+  const std::uint32_t limit = TimeoutMs(s_.cl);
+  if (took.count() * 2 > static_cast<long long>(limit))
+    Err(host::Concat({"note: [", host::kCallSlow, "] ", what_, " took ",
+                      std::to_string(took.count()), " ms of the limit of ", std::to_string(limit),
+                      " ms"}));
+}
 
 void ArmFailures(Session& s) {
   for (const auto& [service, nth] : s.cl.run.fail) s.h.FailNth(service, nth);

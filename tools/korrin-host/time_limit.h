@@ -1,6 +1,7 @@
 // The time limit of call and new: each call of the plug-in runs under a watchdog
 // (host/watchdog.h), and one that doesn't return within --timeout-ms is a fault, reported with
-// what it was called with and the service calls it made so far (exit code 6).
+// what it was called with and the service calls it made so far (exit code 6); one that takes
+// more than half of it is noted as slow.
 #pragma once
 
 #include <chrono>
