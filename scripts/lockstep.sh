@@ -25,11 +25,17 @@ while [ $# -gt 0 ]; do
   esac
 done
 
+# The native side: the i386 build without sanitizers if there is one, else the ASan one; the
+# comparer from any native build.
 native=
 for dir in build/soak32 build/native32; do
-  if [ -x "$dir/soak" ] && [ -x "$dir/lockstep_compare" ]; then native=$dir; break; fi
+  if [ -x "$dir/soak" ]; then native=$dir; break; fi
 done
-if [ -z "$native" ] || [ ! -f build/win32/soak.exe ]; then
+compare=
+for dir in build/native32 build/native build/soak32; do
+  if [ -x "$dir/lockstep_compare" ]; then compare=$dir/lockstep_compare; break; fi
+done
+if [ -z "$native" ] || [ -z "$compare" ] || [ ! -f build/win32/soak.exe ]; then
   echo "lockstep: build the win32 preset and native32 (or soak32) first" >&2
   exit 2
 fi
@@ -48,5 +54,5 @@ shipped=$!
   >"$out/native.log" 2>&1 || status=$?
 wait "$shipped" || status=$?
 for side in shipped native; do sed "s/^/$side: /" "$out/$side.log"; done
-(cd "$out" && "../../$native/lockstep_compare" shipped.record native.record) || status=$?
+(cd "$out" && "../../$compare" shipped.record native.record) || status=$?
 exit "$status"

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Sets up the machine, builds the configurations and runs every test: the native build
 # (ASan + UBSan, fake platform), the same for i386 (the DLL's 32-bit words), the 32-bit Windows
-# build under Wine (the real DLL) with a soak of the DLL and a lockstep run of the DLL against
-# the native i386 build (scripts/lockstep.sh); checks that the release archive is
+# build under Wine (the real DLL) with a soak of the DLL; checks that the release archive is
 # reproducible; runs the fuzzers of both word sizes for a bounded time.
+# After the soak, the DLL's calls are compared with the native i386 build's, one seed in
+# lockstep (scripts/lockstep.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
