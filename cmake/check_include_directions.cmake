@@ -25,8 +25,8 @@ set(kRules
     "platform/  | platform/ | platform/ includes platform/ alone"
     "host/      | host/ | the stand-in host includes no plug-in, test or reference header"
     "reference/ | reference/ | the reference is written apart from the plug-in and the host"
-    "tools/     | tools/ host/ reference/ | the tools reach the plug-in only through the stand-in host"
-    "bench/     | bench/ host/ reference/ plugin/plugin.h methods/hex_dump*.h | benchmarks reach the plug-in through the host, its entry and the hex dump kernel"
+    "tools/     | tools/ host/ reference/ methods/numeric_hyperbolic.h | the tools reach the plug-in through the stand-in host (the sweep asks the numeric kernels apart)"
+    "bench/     | bench/ host/ reference/ plugin/plugin.h methods/hex_dump*.h methods/numeric_hyperbolic.h | benchmarks reach the plug-in through the host, its entry and the hex dump and numeric kernels"
     "fuzz/      | fuzz/ host/ reference/ tests/support/ plugin/plugin.h methods/hex_dump*.h | fuzz targets reach the plug-in through the host, its entry and the hex dump kernel")
 
 # Families: a file of methods/ or classes/ may include the headers of its own family only.
@@ -35,7 +35,7 @@ set(kFamilies
     "bits|^methods/bits\\."
     "hex dump|^methods/hex"
     "strings and memory blocks|^methods/strings\\."
-    "numeric|^methods/numeric\\."
+    "numeric|^methods/numeric[._]"
     "system services|^methods/(system|truncate)\\."
     "class extensions|^classes/extensions\\."
     "TimeZone|^classes/timezone\\.")

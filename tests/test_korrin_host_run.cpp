@@ -534,6 +534,7 @@ TEST(CheckRunOptions, WrongOptionsAreUsageErrors) {
       {"check", "--run", kCorrect, "--timeout-ms", "x"},
       {"new", kCorrect, "Counter", "--run"},
       {"check", "--run", kCorrect, "--trace"},
+      {"call", kCorrect, "Echo", "a", "--fail", "REALBuildString", "--fail", "REALBuildString:2"},
   };
   for (const std::vector<std::string>& args : wrong) {
     const Result r = host::RunProgram(kTool, args);

@@ -173,61 +173,72 @@ uint64_t UlpsApart(double result, double expected) {
   return a > b ? static_cast<uint64_t>(a - b) : static_cast<uint64_t>(b - a);
 }
 
-struct Worst {
-  uint64_t ulps = 0;
-  double argument = 0;
-  int rows = 0, rounded = 0, offByOne = 0;
+struct Tally {
+  double worstArgument = 0;
+  uint64_t worstUlps = 0;
+  int rows = 0, rounded = 0, misrounded = 0;
 };
 
-// tests/data/hyperbolic_table.txt, written by reference/hyperbolic_table.cpp with MPFR: every
-// row within 1 ulp of the correctly rounded result, and the exact rows ("=": the zeros, the
-// infinities, NaN with its payload, the domain errors, overflow) bit for bit.
-TEST_F(NumericTest, HyperbolicFunctionsWithinOneUlpOfTheCorrectlyRoundedTable) {
-  std::ifstream file(host::Utf8Path(KORRIN_HYPERBOLIC_TABLE));
-  ASSERT_TRUE(file) << "cannot read " << KORRIN_HYPERBOLIC_TABLE;
-  std::map<std::string, Worst> worst;
+// tests/data/numeric_table.txt, written by reference/numeric_table.cpp and its hard-case
+// search reference/numeric_hard_cases.cpp with MPFR: every row bit for bit, the exact rows ("=":
+// the zeros, the infinities, NaN with its payload, the domain errors, overflow) and the rounded
+// ones ("~": the correctly rounded double, round to nearest even) alike. The functions are the
+// ones the table's "# functions:" line names, each with rows, and no other.
+TEST_F(NumericTest, HyperbolicFunctionsCorrectlyRoundedOnTheTable) {
+  std::ifstream file(host::Utf8Path(KORRIN_NUMERIC_TABLE));
+  ASSERT_TRUE(file) << "cannot read " << KORRIN_NUMERIC_TABLE;
+  std::map<std::string, Tally> tallies;  // the listed functions
+  bool listed = false;
   int reported = 0;
   std::string line;
   while (std::getline(file, line)) {
+    if (line.rfind("# functions:", 0) == 0) {
+      std::istringstream names(line.substr(12));
+      for (std::string name; names >> name;) tallies[name];
+      listed = true;
+      continue;
+    }
     if (line.empty() || line[0] == '#') continue;
+    ASSERT_TRUE(listed) << "a row before the \"# functions:\" line: " << line;
     std::istringstream fields(line);
     std::string method, kind;
     uint64_t argumentBits = 0, expectedBits = 0;
     fields >> method >> std::hex >> argumentBits >> expectedBits >> kind;
     ASSERT_TRUE(fields && (kind == "=" || kind == "~")) << "malformed row: " << line;
+    const auto found = tallies.find(method);
+    ASSERT_NE(found, tallies.end()) << "a row for a function the table does not list: " << line;
+    Tally& t = found->second;
     const double argument = FromBits(argumentBits), expected = FromBits(expectedBits);
     const double result = Apply(method.c_str(), argument);
-    Worst& w = worst[method];
-    ++w.rows;
-    const bool exact = kind == "=";
-    const uint64_t ulps =
-        exact ? (Bits(result) == expectedBits ? 0 : UINT64_MAX) : UlpsApart(result, expected);
-    if (!exact) ++w.rounded;
-    if (ulps == 1) ++w.offByOne;
-    if (ulps > w.ulps) {
-      w.ulps = ulps;
-      w.argument = argument;
+    ++t.rows;
+    if (kind == "~") ++t.rounded;
+    if (Bits(result) == expectedBits) continue;
+    ++t.misrounded;
+    const uint64_t ulps = kind == "=" ? UINT64_MAX : UlpsApart(result, expected);
+    if (ulps >= t.worstUlps) {
+      t.worstUlps = ulps;
+      t.worstArgument = argument;
     }
-    if (ulps > (exact ? 0u : 1u) && ++reported <= 40) {
+    if (++reported <= 40) {
       ADD_FAILURE() << Describe(method.c_str(), argument) << " = 0x" << std::hex << Bits(result)
-                    << ", expected 0x" << expectedBits << (exact ? " exactly" : "") << std::dec
-                    << " ("
+                    << ", expected 0x" << expectedBits << (kind == "=" ? " exactly" : "")
+                    << std::dec << " ("
                     << (ulps == UINT64_MAX ? std::string("NaN or not exact")
                                            : std::to_string(ulps) + " ulps")
                     << ")";
     }
   }
   EXPECT_LE(reported, 40) << "and more: " << reported << " rows in all";
-  EXPECT_EQ(worst.size(), 6u);
-  for (const auto& [method, w] : worst) {
-    std::printf("%-5s %4d rows (%4d rounded): ", method.c_str(), w.rows, w.rounded);
-    if (w.ulps == 0) {
-      std::printf("all correctly rounded\n");
-    } else {
-      std::printf("worst %llu ulps at %s; %d rows 1 ulp off\n",
-                  static_cast<unsigned long long>(w.ulps),
-                  Describe(method.c_str(), w.argument).c_str(), w.offByOne);
+  EXPECT_TRUE(listed) << "no \"# functions:\" line";
+  for (const auto& [method, t] : tallies) {
+    EXPECT_GT(t.rows, 0) << method << " is listed but has no rows";
+    std::printf("%-5s %4d rows (%4d rounded): %d misrounded", method.c_str(), t.rows, t.rounded,
+                t.misrounded);
+    if (t.misrounded != 0) {
+      std::printf(", worst %llu ulps at %s", static_cast<unsigned long long>(t.worstUlps),
+                  Describe(method.c_str(), t.worstArgument).c_str());
     }
+    std::printf("\n");
   }
 }
 

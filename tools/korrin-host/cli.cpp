@@ -40,7 +40,8 @@ options (anywhere before --, each at most once; --NAME=VALUE is --NAME VALUE):
   --                ends the options: every later word is an argument
 
 check --run (each entry's calls in a child process: a crash or hang ends that entry alone):
-  --seed N          the seed of the drawn arguments (printed; the same seed makes the same calls)
+  --seed N          the seed of the drawn arguments (printed; the same seed makes the
+                    same calls)
   --calls N         calls of each entry (default 100): its edge values first, then random ones
   --seconds S       a time limit for the whole run, shared by the entries
   --skip NAME       an entry not to call (a method, CLASS.NAME) or a check ID not to report;

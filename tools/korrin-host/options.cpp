@@ -90,6 +90,9 @@ void AddFail(CommandLine& cl, const std::string& value) {
   if (!host::Host::CanFail(service))
     throw UsageError("--fail takes SERVICE or SERVICE:N, SERVICE one of " + FailableNames() +
                      ", not " + QuotedWord(value));
+  for (const auto& given : cl.run.fail)
+    if (given.first == service)
+      throw UsageError("--fail " + service + " is given twice: give each service once");
   cl.run.fail.emplace_back(service, nth);
 }
 

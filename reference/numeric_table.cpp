@@ -1,9 +1,12 @@
-// Correctly rounded reference values for CosH, SinH, TanH, ACosH, ASinH and ATanH, computed
-// with MPFR (53-bit precision, the double exponent range, subnormals included, round to
-// nearest), written as a table that tests/test_numeric.cpp checks the plug-in against.
+// Correctly rounded reference values for the numeric functions CosH, SinH, TanH, ACosH, ASinH
+// and ATanH, computed with MPFR (53-bit precision, the double exponent range, subnormals
+// included, round to nearest), written as a table that tests/test_numeric.cpp checks the
+// plug-in against, bit for bit. Its first rows name the functions; the hard cases found by
+// reference/numeric_hard_cases.cpp follow the rows of this program.
 //
-//   hyperbolic_table > tests/data/hyperbolic_table.txt     the table (what is committed)
-//   hyperbolic_table --kernel-constants                    the constants in methods/numeric.cpp
+//   numeric_table > tests/data/numeric_table.txt &&
+//   numeric_hard_cases >> tests/data/numeric_table.txt   the table (what is committed)
+//   numeric_table --kernel-constants                      the constants of methods/numeric_exp_log
 //
 // One row per line: the method, the argument's bits, the expected result's bits, and "=" where
 // the result is exact (the edges of the domains: NaN, the zeros, the infinities, the domain
@@ -18,10 +21,14 @@
 #include <cstdio>
 #include <cstring>
 #include <initializer_list>
+#include <iterator>
 #include <limits>
 #include <random>
 #include <set>
 #include <vector>
+
+#include "reference/numeric_arguments.h"
+#include "reference/numeric_mpfr.h"
 
 namespace {
 
@@ -30,36 +37,8 @@ using Limits = std::numeric_limits<double>;
 uint64_t Bits(double value) { return std::bit_cast<uint64_t>(value); }
 double FromBits(uint64_t bits) { return std::bit_cast<double>(bits); }
 
-constexpr uint64_t kDefaultNaN = 0x7FF8000000000000u;
-
-using MpfrFunction = int (*)(mpfr_ptr, mpfr_srcptr, mpfr_rnd_t);
-
-struct Function {
-  const char* method;
-  MpfrFunction function;
-};
-
-// The correctly rounded double of `function` at `argument`, and whether it is exact.
-struct Rounded {
-  double value;
-  bool exact;
-};
-
-Rounded Evaluate(MpfrFunction function, double argument) {
-  mpfr_t x, y;
-  mpfr_init2(x, 53);
-  mpfr_init2(y, 53);
-  mpfr_set_d(x, argument, MPFR_RNDN);  // exact: 53 bits
-  mpfr_clear_flags();
-  int ternary = function(y, x, MPFR_RNDN);
-  ternary = mpfr_subnormalize(y, ternary, MPFR_RNDN);
-  const bool nan = mpfr_nan_p(y) != 0;
-  Rounded result{nan ? FromBits(kDefaultNaN) : mpfr_get_d(y, MPFR_RNDN), ternary == 0};
-  if (mpfr_overflow_p()) result.exact = true;  // the infinities past the largest double
-  mpfr_clear(x);
-  mpfr_clear(y);
-  return result;
-}
+using reference::Evaluate;
+using reference::Rounded;
 
 // ---- The arguments -----------------------------------------------------------------------
 
@@ -96,12 +75,7 @@ class Arguments {
   // `count` values with an exponent drawn from [low, high] and random fraction bits; the sign
   // at random when `bothSigns`.
   void RandomBinades(int low, int high, int count, bool bothSigns = true) {
-    for (int i = 0; i < count; ++i) {
-      const int e = low + static_cast<int>(random_() % static_cast<uint64_t>(high - low + 1));
-      const double fraction = 1.0 + static_cast<double>(random_() >> 12) * 0x1p-52;
-      const double value = std::ldexp(fraction, e);
-      Add(bothSigns && (random_() & 1) ? -value : value);
-    }
+    for (int i = 0; i < count; ++i) Add(reference::RandomInBinades(random_, low, high, bothSigns));
   }
   // `count` values uniformly in [low, high), by their fraction of the interval.
   void RandomBetween(double low, double high, int count, bool bothSigns = true) {
@@ -158,8 +132,9 @@ void AddCommon(Arguments& a) {
   }
   a.Around(1.0, 3);
   // The thresholds the plug-in's code and the libraries' usual ones switch at.
-  for (double threshold : {0x1p-52, 0x1p-28, 0x1p-27, 0x1p-26, 0x1p-13, 0.5, 0.625, 2.0, 22.0, 40.0,
-                           0x1p28, 0x1p30, 0x1p32}) {
+  for (double threshold :
+       {0x1p-300, 0x1p-52, 0x1p-28, 0x1p-27, 0x1p-26, 0x1p-13, 0x1p-4, 0x1p-3, 0.5,    0.625,
+        1.5,      2.0,     16.0,    22.0,    40.0,    64.0,    0x1p28, 0x1p30, 0x1p32, 0x1p60}) {
     a.Around(threshold, 2);
   }
   a.Around(0.6931471805599453 / 64, 2);  // where the exponential's reduction leaves 0
@@ -225,28 +200,28 @@ std::vector<double> AtanhArguments(uint64_t seed) {
 void WriteTable() {
   std::printf(
       "# Correctly rounded CosH, SinH, TanH, ACosH, ASinH, ATanH (MPFR, round to nearest).\n"
-      "# Written by reference/hyperbolic_table.cpp: cmake --preset native && cmake --build\n"
-      "# --preset native --target hyperbolic_table && build/native/hyperbolic_table >\n"
-      "# tests/data/hyperbolic_table.txt\n"
-      "# method argument-bits result-bits kind: \"=\" exact (bit for bit), \"~\" rounded\n");
-  const struct {
-    Function function;
-    std::vector<double> arguments;
-  } tables[] = {
-      {{"CosH", mpfr_cosh}, CoshSinhArguments(0xC05, false)},
-      {{"SinH", mpfr_sinh}, CoshSinhArguments(0x51E, true)},
-      {{"TanH", mpfr_tanh}, TanhArguments(0x7A4)},
-      {{"ACosH", mpfr_acosh}, AcoshArguments(0xAC05)},
-      {{"ASinH", mpfr_asinh}, AsinhArguments(0xA51E)},
-      {{"ATanH", mpfr_atanh}, AtanhArguments(0xA7A4)},
+      "# Written by reference/numeric_table.cpp and reference/numeric_hard_cases.cpp:\n"
+      "#   cmake --preset native && cmake --build --preset native --target numeric_table\n"
+      "#   numeric_hard_cases && build/native/numeric_table > tests/data/numeric_table.txt &&\n"
+      "#   build/native/numeric_hard_cases >> tests/data/numeric_table.txt\n"
+      "# method argument-bits result-bits kind: \"=\" exact, \"~\" rounded; both bit for bit\n");
+  // Each function's arguments, in the order of reference::kNumericFunctions.
+  const std::vector<double> arguments[] = {
+      CoshSinhArguments(0xC05, false), CoshSinhArguments(0x51E, true), TanhArguments(0x7A4),
+      AcoshArguments(0xAC05),          AsinhArguments(0xA51E),         AtanhArguments(0xA7A4),
   };
-  for (const auto& table : tables) {
-    for (double argument : table.arguments) {
+  static_assert(std::size(arguments) == std::size(reference::kNumericFunctions));
+  std::printf("# functions:");
+  for (const reference::NumericFunction& f : reference::kNumericFunctions) {
+    std::printf(" %s", f.method);
+  }
+  std::printf("\n");
+  for (size_t i = 0; i < std::size(arguments); ++i) {
+    const reference::NumericFunction& f = reference::kNumericFunctions[i];
+    for (double argument : arguments[i]) {
       Rounded result{argument, true};  // a NaN argument comes back as itself
-      if (!std::isnan(argument)) result = Evaluate(table.function.function, argument);
-      std::printf("%s %016llx %016llx %c\n", table.function.method,
-                  static_cast<unsigned long long>(Bits(argument)),
-                  static_cast<unsigned long long>(Bits(result.value)), result.exact ? '=' : '~');
+      if (!std::isnan(argument)) result = Evaluate(f.mpfr, argument);
+      reference::PrintRow(f.method, argument, result);
     }
   }
 }
@@ -327,7 +302,7 @@ int main(int argc, char** argv) {
   } else if (argc == 1) {
     WriteTable();
   } else {
-    std::fprintf(stderr, "usage: hyperbolic_table [--kernel-constants]\n");
+    std::fprintf(stderr, "usage: numeric_table [--kernel-constants]\n");
     return 2;
   }
   return 0;

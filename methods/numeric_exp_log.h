@@ -1,0 +1,189 @@
+// The exponential and logarithm kernels of the hyperbolic functions, each in two precisions:
+// a fast one, inline here (e^x: the leading product exact, the rest in plain double; log: a
+// double-double), whose error bound the callers' rounding tests use,
+// and an accurate one in triple-double (numeric_exp_log.cpp) for the rare argument whose fast
+// result lies too near a rounding boundary. The tables are numeric_exp_log.cpp's, printed by
+// reference/numeric_table.cpp (`numeric_table --kernel-constants`).
+//
+// e^x: x = (32 k + j) ln2/32 + r with |r| <= ln2/64, so e^x = 2^k * 2^(j/32) * e^r: a table of
+// 2^(j/32) and a polynomial for e^r - 1.
+// log(v): v = 2^k * m with m in [1, 2); m * r = 1 + z with r a 21-bit approximation of
+// 1 / (1 + j/128) and |z| <= 2^-8 (plus 2^-20), so log(v) = k ln2 - log(r) + log(1 + z): a table
+// of r and -log(r) and a polynomial for log(1 + z). For j = 0, r is 1 and z is m - 1 exactly,
+// so the relative error stays small near v = 1.
+#pragma once
+
+#include <bit>
+#include <cstdint>
+
+#include "methods/numeric_double_double.h"
+
+namespace korrin::numeric {
+
+// 2^(j/32) for j = 0 to 31, to 159 bits.
+extern const TripleDouble kExp2Table[32];
+// Their heads split into halves of 26 bits (Split<27>), for products that are exact.
+struct Exp2Halves {
+  DoubleDouble row[32];
+};
+extern const Exp2Halves kExp2Halves;
+
+struct LogRow {
+  double reciprocal;      // r, to 21 bits
+  TripleDouble minusLog;  // -log(r): a multiple of 2^-42, then the rest to 159 bits
+};
+// For j = 0 to 128: k ln2 - log(r) is exact in the high parts.
+extern const LogRow kLogTable[129];
+
+// ln2/32 as a 37-bit head (n times it is exact for |n| < 2^16) and the rest.
+constexpr TripleDouble kLn2Over32 = {0x1.62e42fefap-6, 0x1.cf79abc9e3b3ap-45,
+                                     -0x1.ff0342542fc33p-99};
+constexpr double kThirtyTwoOverLn2 = 0x1.71547652b82fep+5;
+// ln2 as a 42-bit head (k times it is exact for |k| < 2^11) and the rest.
+constexpr TripleDouble kLn2 = {0x1.62e42fefa38p-1, 0x1.ef35793c7673p-45, 0x1.f97b57a079a19p-103};
+// Added and taken away again, rounds a double below 2^51 in magnitude to an integer.
+constexpr double kRoundingShift = 0x1.8p52;
+
+// value * 2^exponent.
+struct ScaledTripleDouble {
+  TripleDouble value;
+  int exponent;
+};
+
+// ---- e^x, fast ---------------------------------------------------------------------------
+
+// The number of steps of ln2/32 nearest x, as a double (an integer, exactly).
+[[gnu::always_inline]] inline double StepsNearest(double x) {
+  return (x * kThirtyTwoOverLn2 + kRoundingShift) - kRoundingShift;
+}
+
+// x - n ln2/32 for |n| < 2^16, within 2^-82: x - n times the head is exact, the product with
+// the rest is rounded once (below 2^-29 for |x| < 745) and the rest of ln2/32 past 106 bits is
+// dropped.
+[[gnu::always_inline]] inline DoubleDouble ReducedArgument(double x, double n) {
+  return TwoSum(x - n * kLn2Over32.high, -n * kLn2Over32.mid);
+}
+
+// e^x = 2^exponent * value, value = T (1 + p) with T = 2^(j/32) and p = e^r - 1, within `error`
+// of it (absolutely, on the same scale).
+struct ScaledExp {
+  DoubleDouble value;
+  double error;
+  int exponent;
+};
+
+// For a first attempt in plain double: x = steps ln2/32 + r, r rounded (x - steps times ln2/32's
+// head exact, steps times the rest within 2^-86, their difference within 2^-53 |r|, ln2/32
+// past 106 bits 2^-84), and p = e^(-+r) - 1 from Taylor's series to r^8 (the next term below
+// 2^-77) as its odd and even parts, even + odd or even - odd within 3 * 2^-53 |p| (the odd sum,
+// the even part's 2 * 2^-53 of a value 2^-7 of it, and their sum). Then T (1 + p) = T.high +
+// low, low = T.mid + T.high p, is within 5.1 * 2^-53 T |p| < 5.2 * 2^-53 |low| + 2^-103 T of
+// its value (r's rounding, p's, the product and the sum with T.mid, each 2^-53 of a value below
+// 1.01 T |p|), and of e^x's within 2^-76 T.
+struct QuickReduction {
+  double even, odd;
+  int steps;
+};
+
+[[gnu::always_inline]] inline QuickReduction QuickReducedForExp(double x) {
+  const double n = StepsNearest(x);
+  const double r = (x - n * kLn2Over32.high) - n * kLn2Over32.mid;
+  const double r2 = r * r, r4 = r2 * r2;
+  const double odd = r + r * r2 * ((1.0 / 6 + r2 * (1.0 / 120)) + r4 * (1.0 / 5040));
+  const double even = r2 * ((0.5 + r2 * (1.0 / 24)) + r4 * (1.0 / 720 + r2 * (1.0 / 40320)));
+  return {even, odd, static_cast<int>(n)};
+}
+
+// The shared pieces of e^x and e^-x: x = steps ln2/32 + r (within 2^-82), h = r.high split into
+// 26-bit halves, and e^r - 1 - r as its even and odd parts past h (to h^8: the first term left
+// out, h^9/9!, below 2^-77 for |h| <= 2^-6.5).
+struct ExpReduction {
+  DoubleDouble r, halves;
+  double even, odd;
+  int steps;
+};
+
+[[gnu::always_inline]] inline ExpReduction ReducedForExp(double x) {
+  const double n = StepsNearest(x);
+  const DoubleDouble r = ReducedArgument(x, n);
+  const double h = r.high, h2 = h * h, h4 = h2 * h2;
+  const double even = 0.5 * h2 + h4 * ((1.0 / 24 + h2 * (1.0 / 720)) + h4 * (1.0 / 40320));
+  const double odd = h * h2 * ((1.0 / 6 + h2 * (1.0 / 120)) + h4 * (1.0 / 5040));
+  return {r, Split<27>(h), even, odd, static_cast<int>(n)};
+}
+
+// 2^(steps/32) (1 + p) for p = e^(sign r) - 1 = sign (h + r.low) + q + r.low h, q the even part
+// plus sign times the odd one (|q| <= 2^-14): T times the head of h exact (T's head split into
+// 26-bit halves, T1 rh exact and T2 rh, below 2^-33 T, to 2^-86), its sum with T's head exact,
+// and the rest in plain double. The error is within 1.19 * 2^-50 T |q| + 2^-73 T: q within
+// 3 * 2^-53 of it (h^2, the even sum, and the sum of the two parts rounded), its sum with
+// r.low h within 2^-53 |q|, and five roundings of sums and a product, each within 2^-53 of a
+// value below T (|q| + 2^-32): 9 * 2^-53 T |q| in all; the terms left out (h^9/9!, r.low h^2/2)
+// below 2^-74 T, the reduction's 2^-82, the table's 2^-106. The value is within 1.011 of T, its
+// head and rest summed exactly (the last rounding within 2^-104).
+[[gnu::always_inline]] inline ScaledExp ExpFromReduction(const ExpReduction& e, double sign) {
+  const int steps = static_cast<int>(sign) * e.steps;
+  const int j = steps & 31;
+  const TripleDouble& t = kExp2Table[j];
+  const DoubleDouble tHalves = kExp2Halves.row[j];
+  const double rh = sign * e.halves.high, rl = sign * e.halves.low;
+  const double rLow = sign * e.r.low;
+  const double q = e.even + sign * e.odd;
+  const DoubleDouble head = FastTwoSum(t.high, tHalves.high * rh);  // the product exact
+  const double p = (rl + rLow) + (q + e.r.low * e.r.high);
+  const double rest = (tHalves.low * rh + t.high * p) + t.mid * (1.0 + ((rh + rl) + q));
+  const DoubleDouble sum = FastTwoSum(head.high, rest);
+  return {{sum.high, sum.low + head.low},
+          t.high * (std::fabs(q) * 0x1.3p-50 + 0x1p-73),
+          (steps - j) / 32};
+}
+
+// ---- log(v), fast ------------------------------------------------------------------------
+
+// log(v) + extra * ln2 as an unnormalised sum high + low, for a finite v = high + low >= 2^-1021
+// (|low| at most an ulp of high), within 2^-66 absolutely: z to 2^-106 of it; log(1 + z) to
+// h^8 in double (h = z.high, |h| <= 2^-8 + 2^-20: the largest term, h^2/2 <= 2^-17, within
+// 2^-69, the first left out below 2^-74); the table's values to 2^-97 and k ln2's to 2^-87;
+// the low sum's three roundings below 2^-70 each.
+[[gnu::always_inline]] inline DoubleDouble Log(DoubleDouble v, int extra = 0) {
+  const uint64_t bits = std::bit_cast<uint64_t>(v.high);
+  const int exponent = static_cast<int>(bits >> 52) - 1023;
+  const double m = std::bit_cast<double>((bits & 0x000FFFFFFFFFFFFFu) | 0x3FF0000000000000u);
+  const LogRow& row = kLogTable[((bits >> 44 & 0xFF) + 1) >> 1];  // m's nearest j/128
+  const double r = row.reciprocal;
+  const DoubleDouble mParts = Split<21>(m);  // 32 and 21 bits
+  // z = m r - 1 + (low / 2^k) r: the first product and difference are exact (a multiple of
+  // 2^-52), and so is the second product (below 2^-32, a multiple of 2^-73); when it is the
+  // larger, their sum is exact, so the fast sum is exact either way.
+  DoubleDouble z = FastTwoSum(mParts.high * r - 1.0, mParts.low * r);
+  z.low += v.low * PowerOfTwo(-exponent) * r;  // 0 for v.high >= 2^1023, when low is 0
+
+  const double h = z.high;
+  const double h2 = h * h;
+  const double poly = h2 * (-0.5 + h * ((1.0 / 3 - h * (1.0 / 4)) + h2 * (1.0 / 5 - h * (1.0 / 6)) +
+                                        h2 * h2 * (1.0 / 7 - h * (1.0 / 8))));
+
+  const int k = exponent + extra;
+  const double head = k * kLn2.high + row.minusLog.high;  // exact
+  const DoubleDouble sum = TwoSum(head, h);
+  const double low = sum.low + (k * kLn2.mid + row.minusLog.mid) + (poly + z.low * (1.0 - h));
+  return {sum.high, low};
+}
+
+// ---- The accurate kernels (numeric_exp_log.cpp) ------------------------------------------
+
+// e^x = 2^exponent * value, within 2^-132 relative, for |x| < 745 (value in [0.98, 2.03)).
+ScaledTripleDouble AccurateExp(double x);
+
+// log(v) + extra * ln2, for a finite v >= 2^-1000 in triple-double: within 2^-132 of it
+// relative, and within 2^-138 relative when v is within 2^-9 of 1.
+TripleDouble AccurateLog(TripleDouble v, int extra = 0);
+
+// log(1 + u) for u > -1/2 in triple-double, within 2^-132 relative: near 0 (where 1 + u
+// rounds within 2^-9 of 1) from u itself, so that its relative error is kept.
+TripleDouble AccurateLogOnePlus(TripleDouble u);
+
+// 1/n! for n = 0 to 23, to 159 bits: the series of the accurate sinh and cosh.
+extern const TripleDouble kInverseFactorials[24];
+
+}  // namespace korrin::numeric

@@ -1,0 +1,453 @@
+// The hyperbolic kernels, for magnitudes past the edges the methods settle (numeric.cpp): a fast
+// path per function, inline, that gives its result as a head and a rest with its error bound to
+// the rounding test, and an accurate path (numeric_hyperbolic.cpp) for the arguments the test
+// cannot decide. Where plain double is close enough most of the time (the series, the sums of
+// exponentials, acosh near 1) the fast path tries it first and takes its exact-product steps
+// only where that test fails. Each bound is written beside its code with the argument for it;
+// each adds 2^-100 relative to spare for the test itself (RoundedIfClear).
+#pragma once
+
+#include <cmath>
+
+#include "methods/numeric_double_double.h"
+#include "methods/numeric_exp_log.h"
+
+namespace korrin::numeric {
+
+// Below this magnitude cosh rounds to 1, sinh and asinh to x: x^2/6 + x^4/120 < 2^-54.5, less
+// than half an ulp of x relative (2^-54 at the least), and cosh - 1 < 2^-53 - 2^-105.
+constexpr double kSmallArgument = 0x1p-26;
+// Below this magnitude tanh and atanh round to x: x^2/3 < 2^-600.
+constexpr double kTinyCubeArgument = 0x1p-300;
+// Below this magnitude cosh, sinh, tanh and atanh are their Taylor series.
+constexpr double kSeriesArgument = 0x1p-3;
+// Below this magnitude the series past the leading term (x or 1) is evaluated in plain double:
+// it is below 2^-12.5 of the result, so its rounding errors, a few times 2^-53 of it, come to
+// less than 2^-63 of the result, and the rounding test rarely fails (about once in 2^11
+// arguments at worst, next to 2^-6; four times less with every binade below).
+constexpr double kPlainSeriesArgument = 0x1p-6;
+// Below this magnitude asinh is its series.
+constexpr double kInverseSeriesArgument = 0x1p-4;
+// Below this magnitude e^-x counts beside e^x in cosh and sinh: from it on it is below 2^-115
+// of it, within the bound.
+constexpr double kNegligibleReciprocal = 40.0;
+// Below this distance from 1, acosh(1 + t) is sqrt(2t) times a series in t.
+constexpr double kNearOne = 0x1p-4;
+// Below this distance from 1 that series past its 1 is evaluated in plain double: below 2^-15.5
+// of the result, its few roundings of 2^-53 come to less than 2^-65 of it.
+constexpr double kPlainNearOne = 0x1p-12;
+// From this argument on acosh(x) and asinh(x) are log(2x) plus a series in 1/x^2.
+constexpr double kFarther = 16.0;
+// From this argument on that series is short and its sum with the log's low part in plain double.
+constexpr double kFartherStill = 256.0;
+// From this argument on acosh(x) and asinh(x) are log(2x) to within 2^-66, absolutely.
+constexpr double kLargeArgument = 0x1p32;
+
+// The fast log's 2^-66 (numeric_exp_log.h), with 2^-72.6 of room for its argument's error (at
+// most 2^-76.9 relative, which moves the log by as much) and the rounding test's 2^-100 of a
+// result below 2^5 (the three logs that take it stay below 19).
+constexpr double kLogErrorWithSpare = 0x1.01p-66;
+
+// ---- Series in x^2 -----------------------------------------------------------------------
+
+// x + x y (c3 + c5 y + c7 y^2 + c9 y^3 + c11 y^4) rounded, for x below kPlainSeriesArgument
+// (the sum t past x below 2^-12 x, of c3's sign), in plain double: the polynomial within 2.5 *
+// 2^-53 of its value (c3 rounded, and the two sums of values near c3), x^2 and the two
+// products rounded: t within 5.6 * 2^-53 of its exact value, relative; the terms left out
+// below 2^-62 of t (kLeftOut, their bound relative to x, says it for each series: 2^-62 x^2 /
+// |c3| < 2^-75 x); the rounding test's own roundings below 2^-53 (|t| + error), as the sum's low
+// part is below |t|. In all below 6.75 * 2^-53 |t|.
+template <double c3, double c5, double c7, double c9, double c11, int kLeftOut>
+[[gnu::always_inline]] inline Rounding PlainOddSeries(double x) {
+  static_assert(kLeftOut >= 75, "the terms left out must be below 2^-62 of the first");
+  const double y = x * x, y2 = y * y;
+  const double t = x * y * ((c3 + y * c5) + y2 * ((c7 + y * c9) + y2 * c11));
+  constexpr double kRelative = c3 > 0 ? 0x1.bp-51 : -0x1.bp-51;  // |t| from t's sign
+  return RoundedIfClear({x, t}, t * kRelative);
+}
+
+// x + c x^3 + x^5 (higher) as a double-double, for x below 2^-3 and |c| of 1/6 or 1/3, written
+// c1 + c2 with c1 of 4 or 5 bits (21/128, 21/64, -11/32) and c2 small (c/64, or 1/96 for -1/3,
+// of the sign of the next term): x^3 = P + Q with P the cube of x's 16-bit head (48 bits, and
+// P c1 of at most 53: both exact) and |Q| <= 2^-14 x^3. What is rounded is the rest P c2 + Q c
+// + higher: P c2 within 1.5 * 2^-53 of its value; Q c, below 2^-10 of P c2, within 5 * 2^-53 of
+// its own; higher within 7.5 * 2^-53 of its own (x^2 and its square, the products, the
+// polynomial's coefficients and sums); then the rest's two sums and the final sum's low part,
+// each within 2^-53 of a value below |P c2| + |higher| (1.001 times). In all, within 3.6 *
+// 2^-53 |P c2| + 10.5 * 2^-53 |higher|, below the bound's 5 * 2^-53 (|P c2| + 2 |higher|) as
+// |higher| <= 0.7 |P c2| for these series.
+struct CubeSeries {
+  DoubleDouble value;
+  double error;
+};
+
+template <double kLead, double kRest, double kCube>
+CubeSeries OddSeries(double x, double higher) {
+  const DoubleDouble parts = Split<37>(x);  // 16 bits and the rest
+  const double xh = parts.high, xl = parts.low;
+  const double square = xh * xh;  // exact
+  const double p = square * xh;   // exact
+  const double q = xl * (3.0 * square + xl * (3.0 * xh + xl));
+  const double rest = p * kRest + (q * kCube + higher);
+  const DoubleDouble sum = FastTwoSum(x, p * kLead);
+  return {{sum.high, sum.low + rest},
+          (std::fabs(p * kRest) + 2.0 * std::fabs(higher)) * 0x1.4p-51 + x * 0x1p-100};
+}
+
+// x + c x^3 + higher rounded, for x below kSeriesArgument, the terms left out below
+// `truncation`: first in plain double, x x^2 c + higher (x x^2 c within 3.5 * 2^-53 of c x^3:
+// x^2, the products and c rounded; higher within 7.5 * 2^-53 of its own; their sum within
+// 2^-53 of a value below |c x^3| + |higher|: within 4.5 * 2^-53 |c x^3| + 8.5 * 2^-53 |higher|,
+// below the bound's 5 * 2^-53 (|c x^3| + 2 |higher|)), and where its test fails as a
+// double-double (OddSeries).
+template <double kLead, double kRest, double kCube>
+[[gnu::always_inline]] inline Rounding CubeSeriesRounded(double x, double higher,
+                                                         double truncation) {
+  const double cube = x * (x * x) * kCube;
+  const Rounding quick =
+      RoundedIfClear({x, cube + higher}, (std::fabs(cube) + 2.0 * std::fabs(higher)) * 0x1.4p-51 +
+                                             truncation + x * 0x1p-100);
+  if (quick.decided) return quick;
+  const CubeSeries s = OddSeries<kLead, kRest, kCube>(x, higher);
+  return RoundedIfClear(s.value, s.error + truncation);
+}
+
+// ---- Sums of exponentials ----------------------------------------------------------------
+
+// A first attempt at (e^x + sign e^-x) / 2 for 1/8 <= x < 40, in plain double as the kernels
+// had it before their results were correctly rounded: most arguments end here, the rest go on
+// to HalfSumOfExps. Each exponential is 2^k (T.high + low), low within 5.2 * 2^-53 |low| +
+// 2^-76 T (QuickReducedForExp); the heads' sum exact (e^-x the smaller), the lows' two sums
+// within 2 * 2^-53 of |low+| + |low-| and 2^-106 of the result: below the bound's 8.5 * 2^-53
+// (|low+| + |low-|) and 2^-70 of the result.
+[[gnu::always_inline]] inline Rounding QuickHalfSumOfExps(double x, double sign) {
+  const QuickReduction e = QuickReducedForExp(x);
+  const int j = e.steps & 31, jMinus = -e.steps & 31;
+  const TripleDouble &plus = kExp2Table[j], &minus = kExp2Table[jMinus];
+  const double up = PowerOfTwo((e.steps - j) / 32 - 1);
+  const double down = sign * PowerOfTwo((-e.steps - jMinus) / 32 - 1);
+  const double lowPlus = up * (plus.mid + plus.high * (e.even + e.odd));
+  const double lowMinus = down * (minus.mid + minus.high * (e.even - e.odd));
+  const DoubleDouble heads = FastTwoSum(up * plus.high, down * minus.high);
+  return RoundedIfClear(
+      {heads.high, heads.low + (lowPlus + lowMinus)},
+      (std::fabs(lowPlus) + std::fabs(lowMinus)) * 0x1.1p-50 + heads.high * 0x1p-70);
+}
+
+// Likewise e^x / 2 for x from 40 on, tested before scaling (the infinity past the largest): low
+// within 5.2 * 2^-53 |low| + 2^-76 T, and its sum with the head exact in the test.
+[[gnu::always_inline]] inline Rounding QuickHalfExp(double x) {
+  const QuickReduction e = QuickReducedForExp(x);
+  const int j = e.steps & 31;
+  const TripleDouble& t = kExp2Table[j];
+  const double low = t.mid + t.high * (e.even + e.odd);
+  const Rounding r = RoundedIfClear({t.high, low}, std::fabs(low) * 0x1.5p-51 + 0x1p-75);
+  return {Scaled(r.value, (e.steps - j) / 32 - 1), r.decided};
+}
+
+// (e^x + sign e^-x) / 2 for 1/8 <= x < 40: both from one reduction, each within its error
+// (numeric_exp_log.h), on their own scales; the heads' sum exact (e^-x the smaller), the lows'
+// sums within 2^-104 of the result (they are below its ulp), and the errors summed, so the
+// bound holds through the cancellation of sinh (the sum is above 1/8 of the heads).
+[[gnu::always_inline]] inline Rounding HalfSumOfExps(double x, double sign) {
+  const ExpReduction e = ReducedForExp(x);
+  const ScaledExp plus = ExpFromReduction(e, 1.0), minus = ExpFromReduction(e, -1.0);
+  const double up = PowerOfTwo(plus.exponent - 1), down = sign * PowerOfTwo(minus.exponent - 1);
+  const DoubleDouble heads = FastTwoSum(up * plus.value.high, down * minus.value.high);
+  const double lows = up * plus.value.low + down * minus.value.low;
+  return RoundedIfClear({heads.high, heads.low + lows},
+                        up * plus.error + std::fabs(down) * minus.error + heads.high * 0x1p-100);
+}
+
+// e^x / 2 for x from 40 on (e^-x is below 2^-115 of it), tested before scaling: the infinity
+// past the largest.
+[[gnu::always_inline]] inline Rounding HalfExp(double x) {
+  const ScaledExp e = ExpFromReduction(ReducedForExp(x), 1.0);
+  const Rounding r = RoundedIfClear(e.value, e.error);
+  return {Scaled(r.value, e.exponent - 1), r.decided};
+}
+
+// ---- The fast paths: magnitudes from kSmallArgument on -----------------------------------
+
+// x up to 711 (rounds to +infinity past about 710.476).
+[[gnu::always_inline]] inline Rounding FastCosH(double x) {
+  if (x < kPlainSeriesArgument) {
+    // 1 + y (1/2 + y/24 + y^2/720 + y^3/8!) in plain double, y = x^2: the sum past 1 within
+    // 4.01 * 2^-53 of it (y's rounding, the polynomial's two sums of values near 1/2, and the
+    // product); the terms left out, from x^10/10!, below 2^-68 of it; the rounding test's own
+    // roundings below 2^-53 of it (the sum's low part is below it): 5.25 * 2^-53 in the bound.
+    const double y = x * x;
+    const double rest = y * ((0.5 + y * (1.0 / 24)) + y * y * (1.0 / 720 + y * (1.0 / 40320)));
+    return RoundedIfClear({1.0, rest}, rest * 0x1.5p-51);
+  }
+  if (x < kSeriesArgument) {
+    // 1 + x^2/2 + x^4 (1/4! + ... + x^8/12!): x^2/2 = xh^2/2 + xl (x + xh)/2 for x's 26-bit
+    // halves, the first exact and its sum with 1 too, the second (below 2^-26 x^2) within 2^-77
+    // x^2; the rest (<= 2^-16.5) within 5 * 2^-53 of it, and the two sums of the low parts
+    // within 2^-53 of it each: within 2^-49 of it in all. The term left out (x^14/14!) is
+    // below 2^-61 of the rest.
+    const DoubleDouble halves = Split<27>(x);
+    const double half = 0.5 * halves.high * halves.high;  // exact
+    const double halfRest = 0.5 * halves.low * (x + halves.high);
+    const double s = x * x, s2 = s * s;
+    const double rest = s2 * ((1.0 / 24 + s * (1.0 / 720)) +
+                              s2 * ((1.0 / 40320 + s * (1.0 / 3628800)) + s2 * (1.0 / 479001600)));
+    const DoubleDouble one = FastTwoSum(1.0, half);
+    return RoundedIfClear({one.high, one.low + (halfRest + rest)}, rest * 0x1p-49 + 0x1p-76);
+  }
+  if (x < kNegligibleReciprocal) {
+    const Rounding quick = QuickHalfSumOfExps(x, 1.0);
+    return quick.decided ? quick : HalfSumOfExps(x, 1.0);
+  }
+  const Rounding quick = QuickHalfExp(x);
+  return quick.decided ? quick : HalfExp(x);
+}
+
+// x up to 711.
+[[gnu::always_inline]] inline Rounding FastSinH(double x) {
+  if (x < kPlainSeriesArgument) {
+    // x + x^3/3! + ... + x^11/11!: the first term left out, x^13/13!, is below 2^-104 of x.
+    return PlainOddSeries<1.0 / 6, 1.0 / 120, 1.0 / 5040, 1.0 / 362880, 1.0 / 39916800, 104>(x);
+  }
+  if (x < kSeriesArgument) {
+    // x + x^3/6 + x^5 (1/5! + ... + x^6/11!): the first term left out, x^13/13!, below
+    // 2^-68.5 of x.
+    const double y = x * x;
+    const double higher =
+        x * y * y * (1.0 / 120 + y * (1.0 / 5040 + y * (1.0 / 362880 + y * (1.0 / 39916800))));
+    return CubeSeriesRounded<21.0 / 128, 1.0 / 384, 1.0 / 6>(x, higher, x * 0x1p-68);
+  }
+  if (x < kNegligibleReciprocal) {
+    const Rounding quick = QuickHalfSumOfExps(x, -1.0);
+    return quick.decided ? quick : HalfSumOfExps(x, -1.0);
+  }
+  const Rounding quick = QuickHalfExp(x);
+  return quick.decided ? quick : HalfExp(x);
+}
+
+// 1 - q with q = 2 / (E + 1), for E = e^2x = high + low (normalised) with 1/4 <= 2x < 44
+// within `relativeError` of its value: D = E + 1 as a sum (E above 1), q's head a rounded
+// quotient and its rest the remainder 2 - q D (q D.high exact as a product, its difference
+// from 2 exact) times about 1/D (q/2, to 2^-52), so q within 2^-103 of 2/D; 1 - q's head exact
+// (q <= 0.88). E's error moves q by q relativeError E / (E + 1) at most; the rest, with the
+// sums' roundings, below 2^-101 of the result (at least 0.12).
+[[gnu::always_inline]] inline Rounding TanHFromExp(double high, double low, double relativeError) {
+  const DoubleDouble d = FastTwoSum(high, 1.0);
+  const double dLow = d.low + low;
+  const double q = 2.0 / d.high;
+  const DoubleDouble product = TwoProduct(q, d.high);
+  const double qLow = (((2.0 - product.high) - product.low) - q * dLow) * (0.5 * q);
+  const DoubleDouble t = FastTwoSum(1.0, -q);
+  return RoundedIfClear({t.high, t.low - qLow}, q * relativeError + 0x1p-101);
+}
+
+// x from kTinyCubeArgument up to 22.
+[[gnu::always_inline]] inline Rounding FastTanH(double x) {
+  if (x < kPlainSeriesArgument) {
+    // x - x^3/3 + 2x^5/15 - 17x^7/315 + 62x^9/2835 - 1382x^11/155925: the first term left out
+    // is below 2^-80 of x.
+    return PlainOddSeries<-1.0 / 3, 2.0 / 15, -17.0 / 315, 62.0 / 2835, -1382.0 / 155925, 80>(x);
+  }
+  if (x < kSeriesArgument) {
+    // x - x^3/3 + 2x^5/15 - ... - 443861162x^19/1856156927625: the first term left out is
+    // below 2^-73 of x.
+    const double y = x * x, y2 = y * y, y4 = y2 * y2;
+    const double higher =
+        x * y2 *
+        (((2.0 / 15 + y * (-17.0 / 315)) + y2 * (62.0 / 2835 + y * (-1382.0 / 155925))) +
+         y4 * ((21844.0 / 6081075 + y * (-929569.0 / 638512875)) +
+               y2 * (6404582.0 / 10854718875 + y * (-443861162.0 / 1856156927625))));
+    return CubeSeriesRounded<-11.0 / 32, 1.0 / 96, -1.0 / 3>(x, higher, x * 0x1p-72);
+  }
+  // From 1/2 on, first with e^2x in plain double (QuickReducedForExp: T.high + low, low within
+  // 5.2 * 2^-53 |low| + 2^-76 T, relative to e^2x >= 0.98 T); where its test fails, and below
+  // 1/2, with the exact-product e^2x (relative error e.error / v, v >= 0.98).
+  if (x >= 0.5) {
+    const QuickReduction e = QuickReducedForExp(2.0 * x);
+    const int j = e.steps & 31;
+    const TripleDouble& t = kExp2Table[j];
+    const double low = t.mid + t.high * (e.even + e.odd);
+    const DoubleDouble v = FastTwoSum(t.high, low);
+    const double scale = PowerOfTwo((e.steps - j) / 32);
+    const Rounding quick =
+        TanHFromExp(scale * v.high, scale * v.low, (std::fabs(low) * 0x1.5p-51 + 0x1p-75) * 1.03);
+    if (quick.decided) return quick;
+  }
+  const ScaledExp e = ExpFromReduction(ReducedForExp(2.0 * x), 1.0);
+  const double scale = PowerOfTwo(e.exponent);
+  return TanHFromExp(scale * e.value.high, scale * e.value.low, e.error * 1.03);
+}
+
+// sqrt(v) for a normal v as the rounded root s and its rest (v - s^2) / 2s: s split into 26-bit
+// halves, v - sh^2 exact (Sterbenz), the cross terms sl (s + sh), below 2^-26 v, within 2^-52
+// of their value, and the product by 1/(2s) within 2^-52 of the rest (below 2^-53 s): in all
+// within 2^-78 s of the root.
+[[gnu::always_inline]] inline DoubleDouble RootWithRest(double v) {
+  const double root = std::sqrt(v);
+  const DoubleDouble halves = Split<27>(root);
+  const double residual = (v - halves.high * halves.high) - halves.low * (root + halves.high);
+  return {root, residual * (0.5 / root)};
+}
+
+// log(x + sqrt(w + wLow)) for w + wLow within 2^-77 of x^2 -+ 1 (1/256 < w, wLow within an
+// ulp or two of w): the root's rest from its halves as in RootWithRest, within 2^-78 of the
+// root, so the log's argument within 2^-76.9 and the log within 2^-76.9 of the fast log's,
+// inside kLogErrorWithSpare's room.
+inline DoubleDouble LogOfSumWithRoot(double x, double w, double wLow) {
+  const double root = std::sqrt(w);
+  const DoubleDouble halves = Split<27>(root);
+  const double residual =
+      ((w - halves.high * halves.high) - halves.low * (root + halves.high)) + wLow;
+  const DoubleDouble sum = TwoSum(x, root);
+  return Log({sum.high, sum.low + residual * (0.5 / root)});
+}
+
+// log(2x) - (w/4 + 3w^2/32 + 5w^3/96 + ...) with w = -sign / x^2, for 16 <= x < 2^32: acosh
+// (sign -1, w = 1/x^2) and asinh (sign +1, the signs alternating). w within 2 * 2^-53 of its
+// value (the square and the quotient), the series (in [0.24, 0.26]) within 1.1 * 2^-53, their
+// product within 2^-53: w times the series within 4.1 * 2^-53 * 0.26 |w| < 2^-52.9 |w|.
+// Below 2^8 (|w| <= 2^-8): the series to w^8 (the next term below 2^-78), its sum with the
+// log's head exact (the log is above 3.4), the lows' sum within 2^-53 of a value below 2^-16:
+// the log's 2^-66, 2^-69 for that sum and the series left out, and 2^-52.5 |w|. From 2^8 on
+// (|w| <= 2^-16): the series to w^3 (the next term below 2^-85), its difference with the log's
+// low part (below 2^-16) within 2^-69: the same bound.
+[[gnu::always_inline]] inline Rounding LogOfTwicePlusSeries(double x, double sign) {
+  const DoubleDouble twice = Log({x, 0.0}, 1);
+  const double w = -sign / (x * x);
+  const double w2 = w * w;
+  const double error = 0x1.3p-66 + std::fabs(w) * 0x1.7p-53;
+  if (x >= kFartherStill) {
+    const double series = (0.25 + w * (3.0 / 32)) + w2 * (5.0 / 96 + w * (35.0 / 1024));
+    return RoundedIfClear({twice.high, twice.low - w * series}, error);
+  }
+  const double series =
+      (0.25 + w * (3.0 / 32)) +
+      w2 * ((5.0 / 96 + w * (35.0 / 1024)) + w2 * ((63.0 / 2560 + w * (77.0 / 4096)) +
+                                                   w2 * (429.0 / 28672 + w * (6435.0 / 524288))));
+  const DoubleDouble sum = FastTwoSum(twice.high, -w * series);
+  return RoundedIfClear({sum.high, sum.low + twice.low}, error);
+}
+
+// log(2x), for x >= 2^32: the log's 2^-66 and the 1/(4x^2) <= 2^-66 left out.
+inline Rounding LogOfTwice(double x) {
+  const DoubleDouble twice = Log({x, 0.0}, 1);
+  return RoundedIfClear(twice, 0x1p-65 + twice.high * 0x1p-100);
+}
+
+// x > 1, finite.
+[[gnu::always_inline]] inline Rounding FastACosH(double x) {
+  if (x >= kLargeArgument) return LogOfTwice(x);
+  if (x >= kFarther) return LogOfTwicePlusSeries(x, -1.0);
+  const double t = x - 1.0;  // exact
+  if (t < kPlainNearOne) {
+    // sqrt(2t) (1 - t/12 + 3t^2/160 - 5t^3/896 + 35t^4/18432 - 63t^5/90112), the next term
+    // below 2^-83 of the result: the root within 2^-78 (RootWithRest), and the series past 1
+    // times it, about root t/12, within 4.5 * 2^-53 of it (-1/12 rounded, the sum, the products
+    // by t and the root, and its sum with the root's rest).
+    const DoubleDouble root = RootWithRest(2.0 * t);
+    const double t2 = t * t;
+    const double tail = root.high * t *
+                        ((-1.0 / 12 + t * (3.0 / 160)) +
+                         t2 * ((-5.0 / 896 + t * (35.0 / 18432)) + t2 * (-63.0 / 90112)));
+    return RoundedIfClear({root.high, root.low + tail},
+                          std::fabs(tail) * 0x1.7p-51 + root.high * 0x1.1p-78);
+  }
+  if (t < kNearOne) {
+    // sqrt(2t) (1 - t/12 + 3t^2/160 - ...), the series to t^11 (the next term, C(24,12) t^12 /
+    // (2^36 25), below 2^-59 t^2), the root within 2^-78 (RootWithRest). First in plain double, as
+    // below 2^-12: the series past 1 times the root within 4.6 * 2^-53 of it (the t^2 terms, below
+    // 2^-5.7 of it, within 3 * 2^-53 of their own). Where the test fails: t/12 and its product with
+    // the root to 2^-104; the rest (t^2 terms) within 2^-50 of it, and the low sum's roundings:
+    // within 2^-54 t^2 of the root.
+    const DoubleDouble rootParts = RootWithRest(2.0 * t);
+    const double root = rootParts.high, rootLow = rootParts.low;
+    const double t2 = t * t, t4 = t2 * t2;
+    const double rest =
+        t2 * (((3.0 / 160 + t * (-5.0 / 896)) + t2 * (35.0 / 18432 + t * (-63.0 / 90112))) +
+              t4 * ((231.0 / 851968 + t * (-143.0 / 1310720)) +
+                    t2 * (6435.0 / 142606336 + t * (-12155.0 / 637534208))) +
+              t4 * t4 * (46189.0 / 5637144576 + t * (-88179.0 / 24696061952)));
+    const double leftOut = root * (t2 * 0x1p-59 + 0x1.1p-78);
+    const double tail = root * (t * (-1.0 / 12) + rest);
+    const Rounding quick =
+        RoundedIfClear({root, rootLow + tail}, std::fabs(tail) * 0x1.7p-51 + leftOut);
+    if (quick.decided) return quick;
+    const DoubleDouble twelfth = TwoProduct(t, -0x1.5555555555555p-4);  // -1/12 rounded
+    const double twelfthLow = twelfth.low - t * 0x1.5555555555555p-58;  // and its rest
+    const DoubleDouble lead = TwoProduct(root, twelfth.high);
+    const DoubleDouble sum = FastTwoSum(root, lead.high);
+    const double low =
+        sum.low + (lead.low + (root * (twelfthLow + rest) + rootLow * (1.0 + twelfth.high)));
+    return RoundedIfClear({sum.high, low}, root * t2 * 0x1p-54 + leftOut);
+  }
+  // log(x + sqrt((x + 1) t)): the bits of x - 1 are kept, the product exact. The result is
+  // above 0.35: the log's 2^-66 and its argument's 2^-77.
+  const DoubleDouble xPlusOne = TwoSum(x, 1.0);
+  const DoubleDouble product = TwoProduct(xPlusOne.high, t);
+  const DoubleDouble r = LogOfSumWithRoot(x, product.high, product.low + xPlusOne.low * t);
+  return RoundedIfClear(r, kLogErrorWithSpare);
+}
+
+// x from kSmallArgument on, finite.
+[[gnu::always_inline]] inline Rounding FastASinH(double x) {
+  if (x < kPlainSeriesArgument) {
+    // x - x^3/6 + 3x^5/40 - 5x^7/112 + 35x^9/1152 - 63x^11/2816: the first term left out is
+    // below 2^-77 of x.
+    return PlainOddSeries<-1.0 / 6, 3.0 / 40, -5.0 / 112, 35.0 / 1152, -63.0 / 2816, 77>(x);
+  }
+  if (x < kInverseSeriesArgument) {
+    // x - x^3/6 + 3x^5/40 - ... - 143x^15/10240: the first term left out, 6435x^17/557056,
+    // below 2^-70.4 of x.
+    const double y = x * x, y2 = y * y;
+    const double higher = x * y2 *
+                          ((3.0 / 40 + y * (-5.0 / 112)) + y2 * (35.0 / 1152 + y * (-63.0 / 2816)) +
+                           y2 * y2 * (231.0 / 13312 + y * (-143.0 / 10240)));
+    return CubeSeriesRounded<-21.0 / 128, -1.0 / 384, -1.0 / 6>(x, higher, x * 0x1p-70);
+  }
+  if (x >= kLargeArgument) return LogOfTwice(x);
+  if (x >= kFarther) return LogOfTwicePlusSeries(x, 1.0);
+  // log(x + sqrt(x^2 + 1)), x^2 = xh^2 + xl (x + xh) for x's 26-bit halves, the first exact and
+  // the second within 2^-77 x^2, their sum normalised exactly: the log's 2^-66 and its
+  // argument's 2^-76.9.
+  const DoubleDouble halves = Split<27>(x);
+  const DoubleDouble square = FastTwoSum(halves.high * halves.high, halves.low * (x + halves.high));
+  const DoubleDouble w = TwoSum(square.high, 1.0);
+  const DoubleDouble r = LogOfSumWithRoot(x, w.high, w.low + square.low);
+  return RoundedIfClear(r, kLogErrorWithSpare);
+}
+
+// x from kTinyCubeArgument to below 1.
+[[gnu::always_inline]] inline Rounding FastATanH(double x) {
+  if (x < kPlainSeriesArgument) {
+    // x + x^3/3 + x^5/5 + ... + x^11/11: the terms left out, from x^13/13 on, are below 2^-75
+    // of x.
+    return PlainOddSeries<1.0 / 3, 1.0 / 5, 1.0 / 7, 1.0 / 9, 1.0 / 11, 75>(x);
+  }
+  if (x < kSeriesArgument) {
+    // x + x^3/3 + x^5/5 + ... + x^23/23: the first term left
+    // out below 2^-76 of x.
+    const double y = x * x, y2 = y * y, y4 = y2 * y2;
+    const double higher = x * y2 *
+                          (((1.0 / 5 + y * (1.0 / 7)) + y2 * (1.0 / 9 + y * (1.0 / 11))) +
+                           y4 * (((1.0 / 13 + y * (1.0 / 15)) + y2 * (1.0 / 17 + y * (1.0 / 19))) +
+                                 y4 * (1.0 / 21 + y * (1.0 / 23))));
+    return CubeSeriesRounded<21.0 / 64, 1.0 / 192, 1.0 / 3>(x, higher, x * 0x1p-75);
+  }
+  // log((1 + x) / (1 - x)) / 2, both sums kept whole: each log within 2^-66.
+  const DoubleDouble plus = Log(TwoSum(1.0, x));
+  const DoubleDouble minus = Log(TwoSum(1.0, -x));
+  const DoubleDouble difference = TwoSum(plus.high, -minus.high);
+  const DoubleDouble r = {0.5 * difference.high, 0.5 * (difference.low + (plus.low - minus.low))};
+  return RoundedIfClear(r, kLogErrorWithSpare);
+}
+
+// ---- The accurate paths (numeric_hyperbolic.cpp): the same domains -----------------------
+
+double AccurateCosH(double x);
+double AccurateSinH(double x);
+double AccurateTanH(double x);
+double AccurateACosH(double x);
+double AccurateASinH(double x);
+double AccurateATanH(double x);
+
+}  // namespace korrin::numeric
