@@ -9,9 +9,9 @@
 #   bash scripts/lockstep.sh [--calls N] [--seed S]
 #
 # Defaults: 20000 calls, a fresh seed (printed, with the command that replays it). The builds
-# must be there: build/win32, and build/soak32 (i386 without AddressSanitizer) or else
-# build/native32. The records and the two soaks' output are left in build/lockstep/. Exit 0
-# when both soaks found nothing and the two records agree.
+# must be there: build/win32, build/native32 (the comparer, and the native soak unless there is
+# build/soak32, i386 without AddressSanitizer). The records and the two soaks' output are left
+# in build/lockstep/. Exit 0 when both soaks found nothing and the two records agree.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -36,7 +36,7 @@ for dir in build/native32 build/native build/soak32; do
   if [ -x "$dir/lockstep_compare" ]; then compare=$dir/lockstep_compare; break; fi
 done
 if [ -z "$native" ] || [ -z "$compare" ] || [ ! -f build/win32/soak.exe ]; then
-  echo "lockstep: build the win32 preset and native32 (or soak32) first" >&2
+  echo "lockstep: build the win32 and native32 presets first (soak32 too, for a faster native side)" >&2
   exit 2
 fi
 
