@@ -53,8 +53,8 @@ call, new and check --run:
   --timeout-ms T    the time limit of each call (default 5000); a call over half of it is
                     noted as slow
   --fail SERVICE[:N]  the Nth call (default the first) of SERVICE in each call answers nil;
-                    SERVICE REALBuildString, newMemoryBlock, REALpathFromFolderItem or
-                    StringGetCString; may be given once for each
+                    SERVICE REALBuildString, newMemoryBlock, memoryBlockGetPtr,
+                    REALpathFromFolderItem or StringGetCString; once for each
   --withdraw SERVICE  the resolver answers null for SERVICE; may be given more than once
 
 arguments, by declared type:
