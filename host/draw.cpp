@@ -1,7 +1,7 @@
 #include "draw.h"
 
+#include <bit>
 #include <cmath>
-#include <cstring>
 #include <iterator>
 #include <limits>
 
@@ -16,11 +16,7 @@ constexpr std::int32_t kIntegerEdges[] = {
     0x40000000, -0x40000000, 0x7FFFFFF0, 0x7FFFFFFE, INT32_MAX, INT32_MIN, INT32_MIN + 1,
     -0x7FFFFFF0};
 
-double FromBits(std::uint64_t bits) {
-  double v;
-  std::memcpy(&v, &bits, sizeof v);
-  return v;
-}
+constexpr std::uint64_t Bits(double x) { return std::bit_cast<std::uint64_t>(x); }
 
 }  // namespace
 
@@ -35,64 +31,65 @@ std::int32_t DrawInteger(Draw& d) {
   }
 }
 
-double DrawDouble(Draw& d) {
-  constexpr double kInf = std::numeric_limits<double>::infinity();
-  const double edges[] = {0.0,
-                          -0.0,
-                          1.0,
-                          -1.0,
-                          0.5,
-                          2.0,
-                          0.0009,
-                          0.001,
-                          0.0015,
-                          22.0,
-                          -22.0,
-                          710.5,
-                          -710.5,
-                          255.999,
-                          256.0,
-                          1e16,
-                          1e300,
-                          -1e300,
-                          kInf,
-                          -kInf,
-                          std::numeric_limits<double>::max(),
-                          std::numeric_limits<double>::lowest(),
-                          std::numeric_limits<double>::min(),
-                          std::numeric_limits<double>::denorm_min(),
-                          -std::numeric_limits<double>::denorm_min(),
-                          std::numeric_limits<double>::epsilon(),
-                          1.0 + std::numeric_limits<double>::epsilon(),
-                          1.0 - std::numeric_limits<double>::epsilon() / 2,
-                          FromBits(0x3CB0000000000000),  // 2^-52
-                          FromBits(0x7FF8000000000000),  // quiet NaN
-                          FromBits(0xFFF8000000000000),  // negative quiet NaN
-                          FromBits(0x7FF0000000000001),  // signalling NaN
-                          FromBits(0x7FFFFFFFE0000000),
-                          4294967.295,
-                          9.3e15,
-                          2147483647.0,
-                          -2147483648.0,
-                          4294967296.0};
+std::uint64_t DrawDoubleBits(Draw& d) {
+  using Limits = std::numeric_limits<double>;
+  static constexpr std::uint64_t kEdges[] = {Bits(0.0),
+                                             Bits(-0.0),
+                                             Bits(1.0),
+                                             Bits(-1.0),
+                                             Bits(0.5),
+                                             Bits(2.0),
+                                             Bits(0.0009),
+                                             Bits(0.001),
+                                             Bits(0.0015),
+                                             Bits(22.0),
+                                             Bits(-22.0),
+                                             Bits(710.5),
+                                             Bits(-710.5),
+                                             Bits(255.999),
+                                             Bits(256.0),
+                                             Bits(1e16),
+                                             Bits(1e300),
+                                             Bits(-1e300),
+                                             Bits(Limits::infinity()),
+                                             Bits(-Limits::infinity()),
+                                             Bits(Limits::max()),
+                                             Bits(Limits::lowest()),
+                                             Bits(Limits::min()),
+                                             Bits(Limits::denorm_min()),
+                                             Bits(-Limits::denorm_min()),
+                                             Bits(Limits::epsilon()),
+                                             Bits(1.0 + Limits::epsilon()),
+                                             Bits(1.0 - Limits::epsilon() / 2),
+                                             0x3CB0000000000000,  // 2^-52
+                                             0x7FF8000000000000,  // quiet NaN
+                                             0xFFF8000000000000,  // negative quiet NaN
+                                             0x7FF0000000000001,  // signalling NaN
+                                             0x7FFFFFFFE0000000,
+                                             Bits(4294967.295),
+                                             Bits(9.3e15),
+                                             Bits(2147483647.0),
+                                             Bits(-2147483648.0),
+                                             Bits(4294967296.0)};
   switch (d.Below(4)) {
     case 0:
-      return edges[d.Below(std::size(edges))];
+      return d.From(kEdges);
     case 1:
-      return static_cast<double>(static_cast<std::int32_t>(d.Bits32())) / 65536.0;
+      return Bits(static_cast<double>(static_cast<std::int32_t>(d.Bits32())) / 65536.0);
     case 2:
-      return std::ldexp(static_cast<double>(d.Bits32()) / 4294967296.0 - 0.5,
-                        static_cast<int>(d.Below(2100)) - 1074);
+      return Bits(std::ldexp(static_cast<double>(d.Bits32()) / 4294967296.0 - 0.5,
+                             static_cast<int>(d.Below(2100)) - 1074));
     default:
-      return FromBits(d.Bits64());
+      return d.Bits64();
   }
 }
 
-double DrawShortWait(Draw& d) {
+std::uint64_t DrawShortWaitBits(Draw& d) {
   for (;;) {
-    const double t = DrawDouble(d);
-    if (!(t >= 0.002) || t > 1e16) return t;
-    if (d.Chance(30)) return static_cast<double>(d.Below(2000)) * 1e-6;  // 0 to 1.999 ms
+    const std::uint64_t bits = DrawDoubleBits(d);
+    const double t = std::bit_cast<double>(bits);
+    if (!(t >= 0.002) || t > 1e16) return bits;
+    if (d.Chance(30)) return Bits(static_cast<double>(d.Below(2000)) * 1e-6);  // 0 to 1.999 ms
   }
 }
 

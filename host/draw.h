@@ -25,9 +25,13 @@ class Draw {
   T From(const T (&table)[N]) {
     return table[Below(N)];
   }
+  // Fisher-Yates over Below, not std::shuffle: the same order from a seed with every standard
+  // library and word size.
   template <class It>
   void Shuffle(It first, It last) {
-    std::shuffle(first, last, rng_);
+    for (auto n = static_cast<std::size_t>(last - first); n > 1; --n)
+      std::iter_swap(first + static_cast<std::ptrdiff_t>(n - 1),
+                     first + static_cast<std::ptrdiff_t>(Below(n)));
   }
 
  private:
@@ -38,13 +42,15 @@ class Draw {
 std::int32_t DrawInteger(Draw& d);
 
 // Doubles from zeros, NaNs and infinities to subnormals, ordinary fractions, any magnitude and
-// any 64 bits.
-double DrawDouble(Draw& d);
+// any 64 bits. A double is drawn as its bits: on i386 a double a function returns passes
+// through the x87 stack, which turns a signalling NaN quiet, so that the draws would differ
+// with the word size and the optimisation (host::DoubleValue makes the argument).
+std::uint64_t DrawDoubleBits(Draw& d);
 
 // Delay's argument: never one that makes it wait more than 1 ms. Its whole milliseconds are
 // waited; negative times, NaN, the infinities and times beyond the signed 64-bit millisecond
 // range wait nothing.
-double DrawShortWait(Draw& d);
+std::uint64_t DrawShortWaitBits(Draw& d);
 
 // Bytes for a string or a memory block: empty, short, near 4 KiB or 64 KiB; zeros, 0xFF,
 // letters or random bytes.

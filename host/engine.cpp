@@ -1,5 +1,6 @@
 #include "engine.h"
 
+#include <bit>
 #include <cinttypes>
 #include <cmath>
 #include <cstdio>
@@ -20,37 +21,34 @@ using Clock = std::chrono::steady_clock;
 // Bytes of a text shown in a report.
 constexpr std::size_t kShownBytes = 24;
 
-double FromBits(std::uint64_t bits) {
-  double v;
-  std::memcpy(&v, &bits, sizeof v);
-  return v;
-}
-
 // --- the edge values of each type, tried first, in this order ---
 
 constexpr std::int32_t kIntegerEdges[] = {0,  1,   -1,  2,     31,        32,
                                           33, -32, 255, 65536, INT32_MAX, INT32_MIN,
                                           -2, 8,   -33, 16,    0x7FFF,    0x10000000};
 
-const double kDoubleEdges[] = {
-    0.0,
-    -0.0,
-    1.0,
-    -1.0,
-    std::numeric_limits<double>::denorm_min(),
-    -std::numeric_limits<double>::denorm_min(),
-    FromBits(0x000FFFFFFFFFFFFF),  // the largest subnormal
-    std::numeric_limits<double>::min(),
-    std::numeric_limits<double>::max(),
-    std::numeric_limits<double>::lowest(),
-    std::numeric_limits<double>::infinity(),
-    -std::numeric_limits<double>::infinity(),
-    FromBits(0x7FF8000000000000),  // quiet NaN
-    FromBits(0xFFF8000000000123),  // negative quiet NaN with a payload
-    FromBits(0x7FF0000000000001),  // signalling NaN
-    FromBits(0x7FF4000000ABCDEF),  // signalling NaN with a payload
-    0.5,
-    2147483648.0,
+constexpr std::uint64_t Bits(double x) { return std::bit_cast<std::uint64_t>(x); }
+
+// As bits (draw.h says why).
+constexpr std::uint64_t kDoubleEdges[] = {
+    Bits(0.0),
+    Bits(-0.0),
+    Bits(1.0),
+    Bits(-1.0),
+    Bits(std::numeric_limits<double>::denorm_min()),
+    Bits(-std::numeric_limits<double>::denorm_min()),
+    0x000FFFFFFFFFFFFF,  // the largest subnormal
+    Bits(std::numeric_limits<double>::min()),
+    Bits(std::numeric_limits<double>::max()),
+    Bits(std::numeric_limits<double>::lowest()),
+    Bits(std::numeric_limits<double>::infinity()),
+    Bits(-std::numeric_limits<double>::infinity()),
+    0x7FF8000000000000,  // quiet NaN
+    0xFFF8000000000123,  // negative quiet NaN with a payload
+    0x7FF0000000000001,  // signalling NaN
+    0x7FF4000000ABCDEF,  // signalling NaN with a payload
+    Bits(0.5),
+    Bits(2147483648.0),
 };
 
 constexpr bool kBooleanEdges[] = {false, true};
@@ -64,21 +62,15 @@ constexpr std::size_t kTextEdgeSizes[] = {0, 0, 1, 4, 9, kLongText};
 // Memory blocks: nil, 0 bytes, small, large.
 constexpr std::size_t kBlockEdgeSizes[] = {0, 0, 3, 17, 1 << 20};
 
-// Folder items: nil, without a path, with a path, non-ASCII, one that isn't there.
+// Folder items: nil, without a path, with a path, non-ASCII, one that isn't there. Windows
+// paths on every platform, so that a seed makes the same calls everywhere (the fake platform
+// reads no file).
 constexpr const char* kPathEdges[] = {nullptr,
                                       "",
-#if defined(_WIN32)
                                       "C:\\",
                                       "C:\\windows",
                                       "C:\\\xC3\x9C\x62\x65r \xE6\x96\x87\xE4\xBB\xB6.txt",
-                                      "C:\\does\\not\\exist"
-#else
-                                      "/",
-                                      "/tmp",
-                                      "/tmp/\xC3\x9C\x62\x65r \xE6\x96\x87\xE4\xBB\xB6.txt",
-                                      "/does/not/exist"
-#endif
-};
+                                      "C:\\does\\not\\exist"};
 
 // Objects of every kind: nil, a plain object, a string, a memory block, a folder item, a
 // picture, an instance of the plug-in's class.
@@ -302,6 +294,7 @@ CallOutcome Engine::Call(const Entry& e, std::optional<std::size_t> edgeRow) {
       for (std::size_t i = 0; i < args.size(); ++i) Note(e.method->params[i].first, args[i]);
     }
     out.made = true;
+    if (hooks_.drawn) hooks_.drawn(e, args, receiver);
     if (hooks_.beforeCall) hooks_.beforeCall();
     result = Invoke(e, receiver, args);
   } catch (const std::exception& ex) {
@@ -394,7 +387,7 @@ Value Engine::Make(const std::string& type, std::optional<std::size_t> edge, con
 
 Value Engine::EdgeValue(const std::string& type, std::size_t k) {
   if (type == "integer") return kIntegerEdges[k];
-  if (type == "double") return kDoubleEdges[k];
+  if (type == "double") return DoubleValue(kDoubleEdges[k]);
   if (type == "boolean") return kBooleanEdges[k];
   if (type == "string") {
     if (!kTextEdges[k]) return String{};
@@ -438,7 +431,7 @@ Value Engine::EdgeValue(const std::string& type, std::size_t k) {
 
 Value Engine::RandomValue(const std::string& type) {
   if (type == "integer") return DrawInteger(draw_);
-  if (type == "double") return DrawDouble(draw_);
+  if (type == "double") return DoubleValue(DrawDoubleBits(draw_));
   if (type == "boolean") return draw_.Chance(50);
   // Now and then the very object already passed in this call (a receiver compared with
   // itself, one string as several texts).
@@ -551,6 +544,12 @@ Value Engine::Invoke(const Entry& e, const Value& receiver, std::span<const Valu
   if (watchdog_) watchdog_->Arm();
   const Value v = host_.CallDynamic(*e.method, args, receiver);
   if (watchdog_) watchdog_->Disarm();
+  return v;
+}
+
+Value DoubleValue(std::uint64_t bits) {
+  Value v{std::in_place_type<double>};
+  std::memcpy(&std::get<double>(v), &bits, sizeof bits);
   return v;
 }
 

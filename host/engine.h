@@ -72,6 +72,8 @@ struct EngineHooks {
   std::function<bool(const Entry&, std::span<const Value> args)> acceptable;
   // Whether a receiver may be nil now and then, as the host never makes it (a stress test).
   bool nilReceivers = false;
+  // Sees the receiver and arguments of the call about to be made (a front records them).
+  std::function<void(const Entry&, std::span<const Value> args, const Value& receiver)> drawn;
   // Runs just before the plug-in is called (a front arms its failure injection here).
   std::function<void()> beforeCall;
   // The expected-value model: a mismatch text, or nothing when the result is as expected.
@@ -142,6 +144,10 @@ class Engine {
   std::vector<Value> made_;
   CallUnderWay current_;
 };
+
+// A double argument of these bits, made without passing through a double returned from a
+// function (draw.h says why).
+Value DoubleValue(std::uint64_t bits);
 
 // A value as a report shows it: numbers exactly, texts cut after a few bytes, objects by kind.
 std::string ShowArgument(const Host& h, const Value& v);

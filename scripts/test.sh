@@ -4,6 +4,8 @@
 # Release build without sanitizers (its memory judged), the 32-bit Windows
 # build under Wine (the real DLL) with a soak of the DLL; checks that the release archive is
 # reproducible; runs the fuzzers of both word sizes for a bounded time.
+# After the soak, the DLL's calls are compared with the native i386 build's, one seed in
+# lockstep (scripts/lockstep.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -37,6 +39,9 @@ ctest --preset win32 -j "$jobs"
 
 echo "== soak: every method of the DLL under Wine, with a fresh seed =="
 (cd build/win32 && ../../cmake/wine-run.sh soak.exe --seconds "${KORRIN_SOAK_SECONDS:-25}")
+
+echo "== lockstep: one seed through the shipped DLL under Wine and the native i386 module, compared call by call =="
+bash scripts/lockstep.sh --calls "${KORRIN_LOCKSTEP_CALLS:-10000}"
 
 echo "== release: built twice in two folders, byte for byte the same =="
 bash scripts/check-reproducible.sh

@@ -11,9 +11,12 @@ namespace {
 void PrintUsage() {
   std::fprintf(stderr,
                "usage: soak [--seconds N | --calls N] [--seed S] [--plugin FILE] [--timeout-ms T]\n"
+               "            [--record FILE]\n"
                "  calls every registered method, constructor and property with random edge\n"
                "  and ordinary arguments; default --seconds 10; a call that takes over T ms\n"
-               "  (default 5000) is a hang; exit 0 when nothing was found\n");
+               "  (default 5000) is a hang; exit 0 when nothing was found\n"
+               "  --record writes every call, a line each, for lockstep_compare (the random\n"
+               "  rounds only)\n");
 }
 
 bool ReadNumber(const char* text, std::uint64_t* out) {
@@ -44,6 +47,8 @@ std::optional<Options> ReadCommandLine(int argc, char** argv, const char* defaul
       ++i;
     } else if (a == "--plugin" && i + 1 < argc) {
       o.plugin = argv[++i];
+    } else if (a == "--record" && i + 1 < argc && argv[i + 1][0] != '\0') {
+      o.record = argv[++i];
     } else {
       PrintUsage();
       return std::nullopt;

@@ -1,6 +1,6 @@
 // The soak's command line:
 //
-//   soak [--seconds N | --calls N] [--seed S] [--plugin FILE] [--timeout-ms T]
+//   soak [--seconds N | --calls N] [--seed S] [--plugin FILE] [--timeout-ms T] [--record FILE]
 #pragma once
 
 #include <cstdint>
@@ -23,6 +23,9 @@ struct Options {
   std::optional<std::uint64_t> seed;
   std::string plugin;
   std::uint64_t timeoutMs = 5000;  // a call that takes longer is a hang (exit 4)
+  // Where each call of the random rounds is written, a line each (record.h); empty: nowhere.
+  // A recording run makes the random rounds only.
+  std::string record;
 };
 
 // The options of `argv`, with the defaults filled in (10 seconds, `defaultPlugin`); nothing for

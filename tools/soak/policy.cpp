@@ -51,7 +51,7 @@ host::EngineHooks SoakHooks(const host::Host& h) {
   hooks.argument = [](const host::Entry& e, std::size_t index,
                       host::Draw& d) -> std::optional<host::Value> {
     if (IsDelay(e) && host::ToLower(e.method->params[index].second) == "double")
-      return host::DrawShortWait(d);
+      return host::DoubleValue(host::DrawShortWaitBits(d));
     return std::nullopt;
   };
   hooks.acceptable = [&h](const host::Entry& e, std::span<const host::Value> args) {

@@ -6,10 +6,13 @@
 // end each target is called a few thousand times alone, with the same arguments, to show the
 // smallest leak.
 //
-//   soak [--seconds N | --calls N] [--seed S] [--plugin FILE] [--timeout-ms T]
+//   soak [--seconds N | --calls N] [--seed S] [--plugin FILE] [--timeout-ms T] [--record FILE]
 //
 // The seed is printed first; the same seed with --calls gives the same calls again, so a
-// failure can be replayed. Exit 0 only when nothing was found.
+// failure can be replayed. Exit 0 only when nothing was found. With --record every call of the
+// random rounds is written to FILE, a line each (record.h), the same text on every platform:
+// scripts/lockstep.sh runs one seed through the shipped DLL and the native module and compares
+// the two records; a recording run leaves out the second phase.
 //
 // The calls are the engine's (host/engine.h), the one korrin-host check --run makes too: the
 // soak is a long run of it. This file is the run, in its two phases; beside it: command_line
@@ -33,6 +36,7 @@
 #include "host/watchdog.h"
 #include "memory.h"
 #include "policy.h"
+#include "record.h"
 
 namespace soak {
 namespace {
@@ -65,7 +69,7 @@ void ReportFailure(const Progress& progress, const host::Entry& t, const host::E
 // of `options` are used up or too many calls failed; the private bytes judged over it. Returns
 // the failures.
 int RandomRounds(std::vector<host::Entry>& targets, host::Engine& engine, const Options& options,
-                 Progress& progress) {
+                 Progress& progress, Recorder* recorder) {
   host::Draw order(progress.seed ^ 0x9E3779B97F4A7C15u);
   std::uint64_t rounds = 0;
   const auto start = Clock::now();
@@ -89,7 +93,9 @@ int RandomRounds(std::vector<host::Entry>& targets, host::Engine& engine, const 
       }
       ++progress.call;
       progress.current = t.display.c_str();
-      const std::string failure = FailureText(engine.CallRandom(t));
+      const host::CallOutcome outcome = engine.CallRandom(t);
+      if (recorder) recorder->Write(progress.call, t, outcome);
+      const std::string failure = FailureText(outcome);
       if (!failure.empty()) {
         ReportFailure(progress, t, engine, failure);
         if (++failures >= kMostFailures) done = true;
@@ -187,15 +193,28 @@ int Run(int argc, char** argv) {
     return 1;
   }
 
-  host::Engine engine(h, progress.seed, SoakHooks(h));
+  std::FILE* recordFile = nullptr;
+  if (!options->record.empty() && !(recordFile = std::fopen(options->record.c_str(), "wb"))) {
+    std::fprintf(stderr, "soak: cannot write %s\n", options->record.c_str());
+    return 2;
+  }
+  std::optional<Recorder> recorder;
+  if (recordFile) recorder.emplace(recordFile, progress.seed);
+  host::Engine engine(h, progress.seed,
+                      recorder ? Recording(SoakHooks(h), h, *recorder) : SoakHooks(h));
   // A call that never returns ends the run with its report (crash_report.h).
   host::Watchdog watchdog(std::chrono::milliseconds(options->timeoutMs),
                           [&] { ReportHang(engine.Current(), h.Log(), options->timeoutMs); });
   engine.SetWatchdog(&watchdog, static_cast<double>(options->timeoutMs) / 1000.0);
   const auto start = Clock::now();
-  int failures = RandomRounds(targets, engine, *options, progress);
+  int failures = RandomRounds(targets, engine, *options, progress, recorder ? &*recorder : nullptr);
   const std::uint64_t randomCalls = progress.call;
-  if (kMemoryJudged && failures == 0) failures = FocusedRepeats(fixed, engine, progress, failures);
+  if (recordFile && std::fclose(recordFile) != 0) {
+    std::fprintf(stderr, "soak: cannot write %s\n", options->record.c_str());
+    return 2;
+  }
+  if (kMemoryJudged && !recorder && failures == 0)
+    failures = FocusedRepeats(fixed, engine, progress, failures);
   if (failures != 0) {
     std::fprintf(stderr, "soak: %s; replay with --seed %" PRIu64 " --calls %" PRIu64 "\n",
                  host::Plural(static_cast<std::size_t>(failures), "failure", "failures").c_str(),
