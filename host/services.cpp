@@ -294,7 +294,7 @@ constexpr Service kServiceTable[] = {
     KORRIN_SERVICE(REALUnlockString, 0, kNothing, false),
     KORRIN_SERVICE(REALpathFromFolderItem, 0, kAddress, true),
     KORRIN_SERVICE(newMemoryBlock, kFirst, kAddress, true),
-    KORRIN_SERVICE(memoryBlockGetPtr, 0, kAddress, false),
+    KORRIN_SERVICE(memoryBlockGetPtr, 0, kAddress, true),  // one block's data withheld
     KORRIN_SERVICE(memoryBlockGetSize, 0, kInteger, false),
     KORRIN_SERVICE(REALGetStringEncoding, 0, kInteger, false),
     KORRIN_SERVICE(REALSetStringEncoding, kSecond, kNothing, false),

@@ -17,6 +17,7 @@ packages=(
   zip     # the release archive
   clang-format  # clang-format 14, for the source_format test and scripts/format.sh
   libmpfr-dev  # the correctly rounded reference for the hyperbolic functions (reference/)
+  gcovr  # scripts/coverage.sh: line and branch coverage of the native suite
 )
 
 if ! dpkg --print-foreign-architectures | grep -qx i386; then

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Sets up the machine, builds the configurations and runs every test: the native build
-# (ASan + UBSan, fake platform), the same for i386 (the DLL's 32-bit words), the 32-bit Windows
+# (ASan + UBSan, fake platform), the same for i386 (the DLL's 32-bit words), the soak on an i386
+# Release build without sanitizers (its memory judged), the 32-bit Windows
 # build under Wine (the real DLL) with a soak of the DLL; checks that the release archive is
 # reproducible; runs the fuzzers of both word sizes for a bounded time.
 set -euo pipefail
@@ -18,6 +19,14 @@ echo "== native32 (i386, ASan + UBSan) =="
 cmake --preset native32 >/dev/null
 cmake --build --preset native32 -j "$jobs"
 ctest --preset native32 -j "$jobs"
+
+echo "== soak32: the soak on the i386 Release build (no sanitizers), its memory judged =="
+# AddressSanitizer's quarantine grows on its own, so only a build without it can judge memory.
+# Just the soak and the plug-in module it loads are built. 20000 random calls, then each target
+# alone 3072 times: about 40 s.
+cmake --preset soak32 >/dev/null
+cmake --build --preset soak32 -j "$jobs"
+timeout 300 build/soak32/soak --calls 20000
 
 echo "== win32 (under Wine) =="
 cmake --preset win32 >/dev/null

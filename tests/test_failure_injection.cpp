@@ -21,8 +21,14 @@ using host::DecodedMethod;
 using host::Host;
 using host::Value;
 
-// The services whose k-th call the host can make fail, as its service table marks them.
-const std::vector<std::string>& kFallibleServices = Host::FailableServiceNames();
+// The services whose k-th call the host can make fail, as its service table marks them, but
+// memoryBlockGetPtr: without a block's data a copying method hands back the new block as the
+// host made it, which is no failure value (tests/test_failure_branches.cpp checks each one).
+const std::vector<std::string> kFallibleServices = [] {
+  std::vector<std::string> names = Host::FailableServiceNames();
+  std::erase(names, "memoryBlockGetPtr");
+  return names;
+}();
 
 struct Target {
   std::string className;  // "" for a global method

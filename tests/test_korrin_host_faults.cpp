@@ -153,10 +153,10 @@ TEST(KorrinHostFaults, EachNamedAtItsCause) {
        {}},
       {"the service calls made before a crash are traced all the same, each as it happens",
        {"call", "--trace", kCrashing, "Overrun"},
-#if defined(_WIN32)
-       4,
-#else
+#if defined(__SANITIZE_ADDRESS__)
        1,  // AddressSanitizer's report
+#else
+       4,  // the crash (Windows, and native builds without AddressSanitizer)
 #endif
        {"host: phase: the call of Overrun\n", "host: newMemoryBlock(8) -> 0x",
         "host: memoryBlockGetPtr(0x"},

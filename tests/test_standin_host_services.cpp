@@ -117,7 +117,7 @@ TEST_F(StandinHost, FailNthFailsExactlyTheKthCallAndCreatesNothing) {
     EXPECT_EQ(host.CheckAccounting(), std::vector<std::string>{})
         << "the failed call left nothing behind";
   }
-  EXPECT_THROW(host.FailNth("memoryBlockGetPtr", 1), std::invalid_argument);
+  EXPECT_THROW(host.FailNth("memoryBlockGetSize", 1), std::invalid_argument);
 }
 
 }  // namespace

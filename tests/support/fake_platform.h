@@ -1,7 +1,12 @@
 // A programmable, recording stand-in for the platform operations, for native test builds.
-// Tests set the values the operations answer and read back every call that was made.
+// Tests set the values the operations answer and read back the calls that were made.
+//
+// Each recording keeps the most recent kMostRecorded calls, so that a long run (the soak calls
+// every method hundreds of thousands of times) holds the fake's memory at one size and measures
+// the plug-in's alone.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -10,7 +15,17 @@
 
 namespace korrin::fake {
 
+// How many of the latest calls each recording keeps.
+inline constexpr std::size_t kMostRecorded = 256;
+
 struct PlatformState {
+  // TakeScratch and FreeScratch: a request of scratchFailsFrom bytes or more answers nil (0:
+  // every request fails), so the failure of any call size can be had. Every size asked for is
+  // recorded, and scratchHeld counts the blocks taken and not yet given back.
+  std::size_t scratchFailsFrom = SIZE_MAX;
+  std::vector<std::size_t> scratchSizes;
+  int scratchHeld = 0;
+
   // GetDiskFreeSpaceEx
   bool diskSucceeds = true;
   platform::VolumeSpace volume{0, 0, 0};
@@ -42,6 +57,7 @@ struct PlatformState {
   int32_t cursorCount = 0;
 
   // Stock font
+  bool stockObjectSucceeds = true;  // false makes GetStockObject answer nil
   std::vector<int32_t> stockObjectRequests;
   std::vector<int32_t> getObjectSizes;
   int32_t getObjectResult = 60;       // 0 makes GetObject fail
