@@ -74,6 +74,9 @@ struct EngineHooks {
   bool nilReceivers = false;
   // Runs just before the plug-in is called (a front arms its failure injection here).
   std::function<void()> beforeCall;
+  // Sees the receiver and arguments as they are passed, just before the call (a value model
+  // reads the arguments' contents here, which the call may change).
+  std::function<void(const Entry&, std::span<const Value> args, const Value& receiver)> passing;
   // The expected-value model: a mismatch text, or nothing when the result is as expected.
   std::function<std::optional<std::string>(const Entry&, std::span<const Value> args,
                                            const Value& receiver, const Value& result,
