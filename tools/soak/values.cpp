@@ -38,17 +38,17 @@ std::string BothValues(const ModelValue& got, const ModelValue& want) {
 
 }  // namespace
 
-ModelValue ValueCheck::Plain(const host::Value& v) const {
+ModelValue PlainValue(const host::Host& h, const host::Value& v) {
   if (const auto* i = std::get_if<std::int32_t>(&v)) return *i;
   if (const auto* d = std::get_if<double>(&v)) return *d;
   if (const auto* b = std::get_if<bool>(&v)) return *b;
   if (const auto* s = std::get_if<host::String>(&v)) {
     if (s->addr == 0) return korrin::reference::ModelNil{};
-    return korrin::reference::ModelString{std::string(host_.BytesView(*s)), host_.Encoding(*s)};
+    return korrin::reference::ModelString{std::string(h.BytesView(*s)), h.Encoding(*s)};
   }
   if (const auto* m = std::get_if<host::MemoryBlock>(&v)) {
     if (m->addr == 0) return korrin::reference::ModelNil{};
-    return korrin::reference::ModelBlock{std::string(host_.BytesView(*m))};
+    return korrin::reference::ModelBlock{std::string(h.BytesView(*m))};
   }
   const host::Address address = std::visit(
       [](const auto& x) -> host::Address {

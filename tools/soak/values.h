@@ -18,6 +18,10 @@
 
 namespace soak {
 
+// A host value as the models take it: a string's bytes and encoding, a block's bytes, nil, or
+// just "some object". A dead handle throws std::logic_error (Host::Bytes).
+korrin::reference::ModelValue PlainValue(const host::Host& h, const host::Value& v);
+
 class ValueCheck {
  public:
   explicit ValueCheck(const host::Host& h) : host_(h) {}
@@ -32,7 +36,7 @@ class ValueCheck {
   std::string Summary(std::span<const host::Entry> targets) const;
 
  private:
-  korrin::reference::ModelValue Plain(const host::Value& v) const;
+  korrin::reference::ModelValue Plain(const host::Value& v) const { return PlainValue(host_, v); }
 
   const host::Host& host_;
   const host::Entry* pending_ = nullptr;  // the call Passing saw, until After
