@@ -109,7 +109,7 @@ constexpr char kBitwiseDiffDeclaration[] =
 int32_t BitwiseNOr(int32_t val1, int32_t val2) { return Integer(~(Bits(val1) & Bits(val2))); }
 constexpr char kBitwiseNOrDeclaration[] = "BitwiseNOr(val1 as Integer, val2 as Integer) as Integer";
 
-int32_t BitwiseNAnd(int32_t val1, int32_t val2) { return Integer(~(Bits(val1) & Bits(val2))); }
+int32_t BitwiseNAnd(int32_t val1, int32_t val2) { return Integer(~(Bits(val1) | Bits(val2))); }
 constexpr char kBitwiseNAndDeclaration[] =
     "BitwiseNAnd(val1 as Integer, val2 as Integer) as Integer";
 
