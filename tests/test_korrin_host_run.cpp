@@ -526,9 +526,9 @@ TEST(CheckRunOptions, FailAndWithdrawReachTheCall) {
 
 TEST(CheckRunOptions, WrongOptionsAreUsageErrors) {
   const std::vector<std::vector<std::string>> wrong = {
-      {"check", kCorrect, "--seed", "1"},                                  // --seed without --run
-      {"list", kCorrect, "--timeout-ms", "100"},                           // not for list
-      {"call", kCorrect, "Add", "1", "2", "--fail", "memoryBlockGetPtr"},  // can't fail
+      {"check", kCorrect, "--seed", "1"},                                   // --seed without --run
+      {"list", kCorrect, "--timeout-ms", "100"},                            // not for list
+      {"call", kCorrect, "Add", "1", "2", "--fail", "memoryBlockGetSize"},  // can't fail
       {"call", kCorrect, "Add", "1", "2", "--withdraw", "NoSuchService"},
       {"check", "--run", kCorrect, "--calls", "0"},
       {"check", "--run", kCorrect, "--timeout-ms", "x"},
