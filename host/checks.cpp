@@ -179,7 +179,11 @@ constexpr Check kChecks[] = {
      F,
      "a boolean result or property is the byte 0 or 1",
      {" as a boolean: only 0 and 1 are booleans", " holds the byte "}},
-    {kResultModel, F, "a result has the value the method's model expects", {}},
+    {kResultModel,
+     F,
+     "a result, and every argument after the call, is what the method's model expects (the soak's "
+     "models, of KorrinPlugin)",
+     {}},
 
     // --- the run: every entry called ---
     {kCallCrash,

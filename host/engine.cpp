@@ -294,7 +294,7 @@ CallOutcome Engine::Call(const Entry& e, std::optional<std::size_t> edgeRow) {
       for (std::size_t i = 0; i < args.size(); ++i) Note(e.method->params[i].first, args[i]);
     }
     out.made = true;
-    if (hooks_.drawn) hooks_.drawn(e, args, receiver);
+    if (hooks_.passing) hooks_.passing(e, args, receiver);
     if (hooks_.beforeCall) hooks_.beforeCall();
     result = Invoke(e, receiver, args);
   } catch (const std::exception& ex) {

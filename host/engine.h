@@ -72,10 +72,11 @@ struct EngineHooks {
   std::function<bool(const Entry&, std::span<const Value> args)> acceptable;
   // Whether a receiver may be nil now and then, as the host never makes it (a stress test).
   bool nilReceivers = false;
-  // Sees the receiver and arguments of the call about to be made (a front records them).
-  std::function<void(const Entry&, std::span<const Value> args, const Value& receiver)> drawn;
   // Runs just before the plug-in is called (a front arms its failure injection here).
   std::function<void()> beforeCall;
+  // Sees the receiver and arguments as they are passed, just before the call (a front records
+  // them; a value model reads the arguments' contents here, which the call may change).
+  std::function<void(const Entry&, std::span<const Value> args, const Value& receiver)> passing;
   // The expected-value model: a mismatch text, or nothing when the result is as expected.
   std::function<std::optional<std::string>(const Entry&, std::span<const Value> args,
                                            const Value& receiver, const Value& result,

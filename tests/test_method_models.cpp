@@ -20,6 +20,7 @@
 #include "host/words.h"
 #include "reference/method_models.h"
 #include "tests/support/plugin_under_test.h"
+#include "tools/soak/values.h"
 
 namespace {
 
@@ -211,30 +212,7 @@ class MethodModelsTest : public host::HostTest {
     return nil ? host::Object{} : host.NewObject();
   }
 
-  ModelValue FromHost(const host::Value& v) {
-    if (const auto* i = std::get_if<int32_t>(&v)) return *i;
-    if (const auto* d = std::get_if<double>(&v)) return *d;
-    if (const auto* b = std::get_if<bool>(&v)) return *b;
-    if (const auto* s = std::get_if<host::String>(&v)) {
-      if (s->addr == 0) return ModelNil{};
-      return ModelString{host.Bytes(*s), host.Encoding(*s)};
-    }
-    if (const auto* m = std::get_if<host::MemoryBlock>(&v)) {
-      if (m->addr == 0) return ModelNil{};
-      return ModelBlock{host.Bytes(*m)};
-    }
-    const auto address = std::visit(
-        [](const auto& x) -> host::Address {
-          if constexpr (requires { x.addr; }) {
-            return x.addr;
-          } else {
-            return 0;
-          }
-        },
-        v);
-    if (address == 0) return ModelNil{};
-    return ModelHandle{};
-  }
+  ModelValue FromHost(const host::Value& v) { return soak::PlainValue(host, v); }
 
   // One call of `method` with `args`, checked against the model; false when no model covers it.
   bool CheckCall(const host::DecodedMethod& method, const std::vector<ModelValue>& args) {

@@ -45,7 +45,7 @@ bool Acceptable(const host::Host& h, const host::Entry& e, std::span<const host:
 
 }  // namespace
 
-host::EngineHooks SoakHooks(const host::Host& h) {
+host::EngineHooks SoakHooks(const host::Host& h, ValueCheck& values) {
   host::EngineHooks hooks;
   hooks.nilReceivers = true;  // the plug-in handles them all the same
   hooks.argument = [](const host::Entry& e, std::size_t index,
@@ -57,11 +57,14 @@ host::EngineHooks SoakHooks(const host::Host& h) {
   hooks.acceptable = [&h](const host::Entry& e, std::span<const host::Value> args) {
     return Acceptable(h, e, args);
   };
-  hooks.model = [](const host::Entry& e, std::span<const host::Value>, const host::Value&,
-                   const host::Value&, double seconds) -> std::optional<std::string> {
+  hooks.passing = [&values](const host::Entry& e, std::span<const host::Value> args,
+                            const host::Value&) { values.Passing(e, args); };
+  hooks.model = [&values](const host::Entry& e, std::span<const host::Value> args,
+                          const host::Value&, const host::Value& result,
+                          double seconds) -> std::optional<std::string> {
     if (IsDelay(e) && seconds > kDelayLimitSeconds)
       return "Delay took " + std::to_string(seconds) + " s for a wait of at most 1 ms";
-    return std::nullopt;
+    return values.After(e, args, result);
   };
   return hooks;
 }

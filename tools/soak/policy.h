@@ -6,10 +6,12 @@
 #include <string>
 
 #include "host/engine.h"
+#include "values.h"
 
 namespace soak {
 
-host::EngineHooks SoakHooks(const host::Host& h);
+// `values` compares every modelled call with its model (not owned; it outlives the hooks).
+host::EngineHooks SoakHooks(const host::Host& h, ValueCheck& values);
 
 // What went wrong in the call, one finding a line; empty when nothing did (notes are not
 // failures).

@@ -168,9 +168,11 @@ void Recorder::Write(std::uint64_t call, const host::Entry& e, const host::CallO
 }
 
 host::EngineHooks Recording(host::EngineHooks hooks, const host::Host& h, Recorder& recorder) {
-  hooks.drawn = [&h, &recorder](const host::Entry& e, std::span<const host::Value> args,
-                                const host::Value& receiver) {
+  hooks.passing = [&h, &recorder, passing = std::move(hooks.passing)](
+                      const host::Entry& e, std::span<const host::Value> args,
+                      const host::Value& receiver) {
     recorder.Drawn(h, e, args, receiver);
+    if (passing) passing(e, args, receiver);
   };
   hooks.model = [&h, &recorder, model = std::move(hooks.model)](
                     const host::Entry& e, std::span<const host::Value> args,

@@ -17,7 +17,8 @@
 // The calls are the engine's (host/engine.h), the one korrin-host check --run makes too: the
 // soak is a long run of it. This file is the run, in its two phases; beside it: command_line
 // (the options), policy (what the soak doesn't ask for and checks beyond the accounting),
-// memory (the gauges), crash_report (a crash or a hang, reported).
+// memory (the gauges), crash_report (a crash or a hang, reported), values (every modelled
+// call's result and arguments compared with the method's model).
 #include <chrono>
 #include <cinttypes>
 #include <cstdint>
@@ -61,8 +62,9 @@ using Clock = std::chrono::steady_clock;
 
 void ReportFailure(const Progress& progress, const host::Entry& t, const host::Engine& engine,
                    const std::string& failure) {
-  std::fprintf(stderr, "soak: FAILED in call %" PRIu64 ", %s\n  arguments: %s\n  %s\n",
-               progress.call, t.display.c_str(), engine.Arguments().c_str(), failure.c_str());
+  std::fprintf(
+      stderr, "soak: FAILED in call %" PRIu64 " (seed %" PRIu64 "), %s\n  arguments: %s\n  %s\n",
+      progress.call, progress.seed, t.display.c_str(), engine.Arguments().c_str(), failure.c_str());
 }
 
 // The first phase: every target once a round, in a shuffled order, until the time or the calls
@@ -200,8 +202,10 @@ int Run(int argc, char** argv) {
   }
   std::optional<Recorder> recorder;
   if (recordFile) recorder.emplace(recordFile, progress.seed);
-  host::Engine engine(h, progress.seed,
-                      recorder ? Recording(SoakHooks(h), h, *recorder) : SoakHooks(h));
+  ValueCheck values(h);
+  host::Engine engine(
+      h, progress.seed,
+      recorder ? Recording(SoakHooks(h, values), h, *recorder) : SoakHooks(h, values));
   // A call that never returns ends the run with its report (crash_report.h).
   host::Watchdog watchdog(std::chrono::milliseconds(options->timeoutMs),
                           [&] { ReportHang(engine.Current(), h.Log(), options->timeoutMs); });
@@ -213,6 +217,7 @@ int Run(int argc, char** argv) {
     std::fprintf(stderr, "soak: cannot write %s\n", options->record.c_str());
     return 2;
   }
+  std::printf("soak: %s\n", values.Summary(fixed).c_str());
   if (kMemoryJudged && !recorder && failures == 0)
     failures = FocusedRepeats(fixed, engine, progress, failures);
   if (failures != 0) {
