@@ -205,8 +205,8 @@ const host::DecodedMethod& ChooseOverload(host::Host& h, const Target& target,
 }  // namespace
 
 int Call(Session& s) {
-  host::Host& h = s.h;
-  const CommandLine& cl = s.cl;
+  host::Host& h = s.host;
+  const CommandLine& cl = s.commandLine;
   s.NoteRegistrationFaults();
 
   const std::vector<std::string> words(cl.words.begin() + 3, cl.words.end());

@@ -50,10 +50,10 @@ void ListRegistrations(const host::Host& h) {
 }  // namespace
 
 int List(Session& s) {
-  Out(s.path() + ": " + VersionText(s.h));
+  Out(s.path() + ": " + VersionText(s.host));
   Out(s.path() + ": " + host::VersionResourceText(s.file()));
-  ListRegistrations(s.h);
-  Out(CountLine(s.h));
+  ListRegistrations(s.host);
+  Out(CountLine(s.host));
   if (ReportFaults(s.RegistrationFaults())) {
     Err("(korrin-host check " + s.path() + " validates the records)");
     return kExitFaults;
@@ -66,7 +66,7 @@ int Check(Session& s) {
   Out(s.path() + ": " + host::VersionResourceText(s.file()));
   for (const std::string& f : faults) Out("fault: " + f);
   if (faults.empty()) {
-    Out(s.path() + ": no faults (" + VersionText(s.h) + "; " + CountLine(s.h) + ")");
+    Out(s.path() + ": no faults (" + VersionText(s.host) + "; " + CountLine(s.host) + ")");
     return kExitOk;
   }
   Out(s.path() + ": " + Plural(faults.size(), "fault", "faults"));

@@ -57,9 +57,9 @@ std::string ReadProperty(host::Host& h, host::Instance inst, const host::Decoded
 }  // namespace
 
 int New(Session& s) {
-  host::Host& h = s.h;
+  host::Host& h = s.host;
   s.NoteRegistrationFaults();
-  const std::string& name = s.cl.words[2];
+  const std::string& name = s.commandLine.words[2];
   const host::DecodedClass* c = h.FindClass(name);
   if (!c) {
     std::string known;

@@ -89,8 +89,8 @@ bool Skipped(const host::Entry& e, const std::vector<std::string>& skip) {
 // The child: loads the plug-in (the session did), then calls the entries from FIRST on.
 
 int RunEntries(Session& s) {
-  host::Host& h = s.h;
-  const CommandLine& cl = s.cl;
+  host::Host& h = s.host;
+  const CommandLine& cl = s.commandLine;
   const RunOptions& o = cl.run;
   const std::size_t first = host::WidthCast<std::size_t>(Number(cl.words[2]));
   const std::uint64_t budgetMs = Number(cl.words[3]);

@@ -37,13 +37,14 @@ std::string TraceLine(const host::LogEntry& e) {
   return line;
 }
 
-Session::Session(host::Host& host, const CommandLine& commandLine) : h(host), cl(commandLine) {
+Session::Session(host::Host& standin, const CommandLine& given)
+    : host(standin), commandLine(given) {
   // A service of a newer host is no fault: the plug-in's binding stays nil (see EndPhase).
-  h.SetUnknownNamesAreFaults(false);
+  host.SetUnknownNamesAreFaults(false);
   // Each line as it happens, flushed: a call that crashes or never returns keeps the calls it
   // made before.
-  if (cl.trace)
-    h.WatchLog([](const host::LogEntry& e) {
+  if (commandLine.trace)
+    host.WatchLog([](const host::LogEntry& e) {
       Out(TraceLine(e));
       std::fflush(stdout);
     });
@@ -59,19 +60,19 @@ void Session::Load() {
   if (!library) throw Failure{kExitNoPlugin, error};
   // Loaded for the rest of the process: the host reads the plug-in's records until its end.
   NotePluginImage(host::ImageRange(*library), file_);
-  h.Load(host::FunctionAt<host::PluginEntry>(library->entry));
+  host.Load(host::FunctionAt<host::PluginEntry>(library->entry));
   EndPhase();
 }
 
 void Session::Phase(const std::string& what) {
-  if (cl.trace) Out("host: phase: " + what);
+  if (commandLine.trace) Out("host: phase: " + what);
   SetPhase(what.c_str());
   Flush();
 }
 
 void Session::EndPhase() {
   SetPhase("");
-  const std::vector<std::string>& unresolved = h.UnresolvedNames();
+  const std::vector<std::string>& unresolved = host.UnresolvedNames();
   for (; unresolved_ < unresolved.size(); ++unresolved_)
     Err("note: the plug-in asked for " + host::Quoted(unresolved[unresolved_]) +
         ", which this host does not offer (its binding stays nil)");
@@ -80,8 +81,8 @@ void Session::EndPhase() {
 
 const std::vector<std::string>& Session::RegistrationFaults() {
   if (!registrationFaults_) {
-    std::vector<std::string> faults = h.CheckAccounting();
-    const std::vector<std::string> more = h.Validate();
+    std::vector<std::string> faults = host.CheckAccounting();
+    const std::vector<std::string> more = host.Validate();
     faults.insert(faults.end(), more.begin(), more.end());
     registrationFaults_ = std::move(faults);
   }

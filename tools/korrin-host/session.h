@@ -17,11 +17,11 @@ std::string TraceLine(const host::LogEntry& e);
 
 class Session {
  public:
-  Session(host::Host& h, const CommandLine& cl);
+  Session(host::Host& standin, const CommandLine& given);
 
-  host::Host& h;
-  const CommandLine& cl;
-  const std::string& path() const { return cl.words[1]; }
+  host::Host& host;                // the stand-in host the plug-in is loaded into
+  const CommandLine& commandLine;  // the words and options of this run
+  const std::string& path() const { return commandLine.words[1]; }
   // The path as the system is given it (host::ExactPath), once Load has found the file.
   const std::string& file() const { return file_; }
 

@@ -21,12 +21,12 @@ constexpr std::size_t kShownServiceCalls = 16;
 }  // namespace
 
 CallTimeLimit::CallTimeLimit(Session& s)
-    : s_(s), watchdog_(std::chrono::milliseconds(TimeoutMs(s.cl)), [this] {
+    : s_(s), watchdog_(std::chrono::milliseconds(TimeoutMs(s.commandLine)), [this] {
         std::string message = "korrin-host: fault: [" + std::string(host::kCallTimeout) + "] " +
                               what_ + " did not return within " +
-                              LimitAndStop(TimeoutMs(s_.cl), start_);
+                              LimitAndStop(TimeoutMs(s_.commandLine), start_);
         if (!arguments_.empty()) message += "; arguments: " + arguments_;
-        message += "; " + ServiceCallsSoFar(s_.h, logStart_) + "\n";
+        message += "; " + ServiceCallsSoFar(s_.host, logStart_) + "\n";
         WriteUnbuffered(true, message);
         EndProcess(kExitHang);
       }) {}
@@ -34,7 +34,7 @@ CallTimeLimit::CallTimeLimit(Session& s)
 void CallTimeLimit::Begin(const std::string& what, const std::string& arguments) {
   what_ = what;
   arguments_ = arguments;
-  logStart_ = s_.h.Log().size();
+  logStart_ = s_.host.Log().size();
   start_ = std::chrono::steady_clock::now();
   watchdog_.Arm();
 }
@@ -45,7 +45,7 @@ void CallTimeLimit::End() {
   // here may run out of time on a slower machine.
   const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(
       std::chrono::steady_clock::now() - start_);
-  const std::uint32_t limit = TimeoutMs(s_.cl);
+  const std::uint32_t limit = TimeoutMs(s_.commandLine);
   if (took.count() * 2 > static_cast<long long>(limit))
     Err(host::Concat({"note: [", host::kCallSlow, "] ", what_, " took ",
                       std::to_string(took.count()), " ms of the limit of ", std::to_string(limit),
@@ -53,7 +53,7 @@ void CallTimeLimit::End() {
 }
 
 void ArmFailures(Session& s) {
-  for (const auto& [service, nth] : s.cl.run.fail) s.h.FailNth(service, nth);
+  for (const auto& [service, nth] : s.commandLine.run.fail) s.host.FailNth(service, nth);
 }
 
 std::string LimitAndStop(std::uint32_t limitMs, std::chrono::steady_clock::time_point start) {
