@@ -141,11 +141,17 @@ struct ExpReduction {
 // ---- log(v), fast ------------------------------------------------------------------------
 
 // log(v) + extra * ln2 as an unnormalised sum high + low, for a finite v = high + low >= 2^-1021
-// (|low| at most an ulp of high), within 2^-66 absolutely: z to 2^-106 of it; log(1 + z) to
-// h^8 in double (h = z.high, |h| <= 2^-8 + 2^-20: the largest term, h^2/2 <= 2^-17, within
-// 2^-69, the first left out below 2^-74); the table's values to 2^-97 and k ln2's to 2^-87;
-// the low sum's three roundings below 2^-70 each.
-[[gnu::always_inline]] inline DoubleDouble Log(DoubleDouble v, int extra = 0) {
+// (|low| at most an ulp of high; kLowPart false for a v that is a double, low 0), within 2^-66
+// absolutely: z to 2^-104 of it; log(1 + z) to h^8 in double (h = z.high, |h| <= 2^-8 + 2^-20:
+// the largest term, h^2/2 <= 2^-17, within 3 * 2^-70 (h^2, the sum with -1/2 and the product
+// rounded), the first left out below 2^-75); z.low (below 2^-51.9, or 2^-61 for a double v)
+// over 1 + h taken as z.low (1 - h), within 2^-67.9 (2^-77); the table's values to 2^-97 and
+// k ln2's to 2^-87; the low sum's three roundings below 2^-70 each: 2^-66.6 in all. The head's
+// sum with h is exact as a fast sum: k ln2 - log(r) is 0 (k = j = 0, or k = -1 and r = 1/2) or
+// larger than |h| in magnitude: at least log(1 + 1/128) - 2^-42 for k = 0, and log(256/255)
+// > 2^-8 for k = -1 and j = 127, the nearest to 0 (|z| < 2^-9 for j from 64 on).
+template <bool kLowPart>
+[[gnu::always_inline]] inline DoubleDouble LogOfParts(DoubleDouble v, int extra) {
   const uint64_t bits = std::bit_cast<uint64_t>(v.high);
   const int exponent = static_cast<int>(bits >> 52) - 1023;
   const double m = std::bit_cast<double>((bits & 0x000FFFFFFFFFFFFFu) | 0x3FF0000000000000u);
@@ -156,7 +162,9 @@ struct ExpReduction {
   // 2^-52), and so is the second product (below 2^-32, a multiple of 2^-73); when it is the
   // larger, their sum is exact, so the fast sum is exact either way.
   DoubleDouble z = FastTwoSum(mParts.high * r - 1.0, mParts.low * r);
-  z.low += v.low * PowerOfTwo(-exponent) * r;  // 0 for v.high >= 2^1023, when low is 0
+  if constexpr (kLowPart) {
+    z.low += v.low * PowerOfTwo(-exponent) * r;  // 0 for v.high >= 2^1023, when low is 0
+  }
 
   const double h = z.high;
   const double h2 = h * h;
@@ -165,9 +173,18 @@ struct ExpReduction {
 
   const int k = exponent + extra;
   const double head = k * kLn2.high + row.minusLog.high;  // exact
-  const DoubleDouble sum = TwoSum(head, h);
+  const DoubleDouble sum = FastTwoSum(head, h);
   const double low = sum.low + (k * kLn2.mid + row.minusLog.mid) + (poly + z.low * (1.0 - h));
   return {sum.high, low};
+}
+
+[[gnu::always_inline]] inline DoubleDouble Log(DoubleDouble v, int extra = 0) {
+  return LogOfParts<true>(v, extra);
+}
+
+// The same for a double v.
+[[gnu::always_inline]] inline DoubleDouble Log(double v, int extra = 0) {
+  return LogOfParts<false>({v, 0.0}, extra);
 }
 
 // ---- The accurate kernels (numeric_exp_log.cpp) ------------------------------------------

@@ -68,11 +68,11 @@ struct OddSeriesTerms {
 template <const OddSeriesTerms& kTerms>
 [[gnu::always_inline]] inline Rounding PlainOddSeries(double x) {
   static_assert(kTerms.leftOut >= 75, "the terms left out must be below 2^-62 of the first");
-  const double y = x * x, y2 = y * y;
+  const double y = x * x, y2 = y * y, xy = x * y;
   const double t =
-      x * y * ((kTerms.c3 + y * kTerms.c5) + y2 * ((kTerms.c7 + y * kTerms.c9) + y2 * kTerms.c11));
-  constexpr double kRelative = kTerms.c3 > 0 ? 0x1.bp-51 : -0x1.bp-51;  // |t| from t's sign
-  return RoundedIfClear({x, t}, t * kRelative);
+      xy * ((kTerms.c3 + y * kTerms.c5) + y2 * ((kTerms.c7 + y * kTerms.c9) + y2 * kTerms.c11));
+  constexpr double kBound = (kTerms.c3 > 0 ? kTerms.c3 : -kTerms.c3) * 0x1.b1p-51;
+  return RoundedIfClearUnnormalised({x, t}, xy * kBound);
 }
 
 // x + c x^3 + x^5 (higher) as a double-double, for x below 2^-3 and |c| of 1/6 or 1/3, written
@@ -124,6 +124,28 @@ template <const CubeTerms& kTerms>
                                              truncation + x * 0x1p-100);
   if (quick.decided) return quick;
   const CubeSeries s = OddSeries<kTerms>(x, higher);
+  return RoundedIfClear(s.value, s.error + truncation);
+}
+
+// x + c x^3 + x^5 past rounded, past = higher / x^5 (the series past c x^3 over x^5, in y =
+// x^2), for x below kSeriesArgument with |y past| <= 2^-6.5 |c|, the terms left out below
+// `truncation`. First in plain double, t = x y (c + y past): within 5.2 * 2^-53 of its value,
+// relative (y, x y, c, the sum and the product rounded; y past, below 2^-6.5 of the sum,
+// within 9.5 * 2^-53 of its own); the rounding test's own roundings below 2^-53 (|t| + error),
+// as it takes x + t unnormalised: 6.3 * 2^-53 |t| in all, and |t| <= 1.011 |c| x y, so within
+// the bound's 6.5 * 2^-53 |c| x y (rounded, a few 2^-53 of it). That bound is taken from x y
+// rather than t, so that the test need not wait for the polynomial. Where it fails, as a
+// double-double (OddSeries, with higher = x y^2 past as before).
+template <const CubeTerms& kTerms>
+[[gnu::always_inline]] inline Rounding CubeSeriesFromPast(double x, double y, double past,
+                                                          double truncation) {
+  constexpr double kBound = (kTerms.cube > 0 ? kTerms.cube : -kTerms.cube) * 0x1.ap-51;
+  const double xy = x * y;
+  const double t = xy * (kTerms.cube + y * past);
+  const Rounding quick =
+      RoundedIfClearUnnormalised({x, t}, xy * kBound + (truncation + x * 0x1p-100));
+  if (quick.decided) return quick;
+  const CubeSeries s = OddSeries<kTerms>(x, x * (y * y) * past);
   return RoundedIfClear(s.value, s.error + truncation);
 }
 
@@ -351,7 +373,7 @@ inline DoubleDouble LogOfSumWithRoot(double x, double w, double wLow) {
 // its low part below 2^-16.3 either way: its roundings of low -+ error within 2^-69.2, in the
 // bound's 0x1.5p-66.
 [[gnu::always_inline]] inline Rounding LogOfTwicePlusSeries(double x, double sign) {
-  const DoubleDouble twice = Log({x, 0.0}, 1);
+  const DoubleDouble twice = Log(x, 1);
   const double w = -sign / (x * x);
   const double w2 = w * w;
   const double error = 0x1.5p-66 + std::fabs(w) * 0x1.7p-53;
@@ -359,19 +381,23 @@ inline DoubleDouble LogOfSumWithRoot(double x, double w, double wLow) {
     const double series = (0.25 + w * (3.0 / 32)) + w2 * (5.0 / 96 + w * (35.0 / 1024));
     return RoundedIfClearUnnormalised({twice.high, twice.low - w * series}, error);
   }
+  const double w4 = w2 * w2;
   const double series =
       (0.25 + w * (3.0 / 32)) +
-      w2 * ((5.0 / 96 + w * (35.0 / 1024)) + w2 * ((63.0 / 2560 + w * (77.0 / 4096)) +
-                                                   w2 * (429.0 / 28672 + w * (6435.0 / 524288))));
+      (w2 * (5.0 / 96 + w * (35.0 / 1024)) +
+       w4 * ((63.0 / 2560 + w * (77.0 / 4096)) + w2 * (429.0 / 28672 + w * (6435.0 / 524288))));
   const DoubleDouble sum = FastTwoSum(twice.high, -w * series);
   return RoundedIfClearUnnormalised({sum.high, sum.low + twice.low}, error);
 }
 
 // log(2x), for x >= 2^32: the log's 2^-66 and the 1/(4x^2) <= 2^-66 left out.
 inline Rounding LogOfTwice(double x) {
-  const DoubleDouble twice = Log({x, 0.0}, 1);
+  const DoubleDouble twice = Log(x, 1);
   return RoundedIfClear(twice, 0x1p-65 + twice.high * 0x1p-100);
 }
+
+// 5.75 * 2^-53 / 12, rounded up: acosh's bound near 1 on |tail| <= root t / 12.
+constexpr double kTwelfthOfBound = 0x1.ecp-55;
 
 // x > 1, finite.
 [[gnu::always_inline]] inline Rounding FastACosH(double x) {
@@ -382,14 +408,17 @@ inline Rounding LogOfTwice(double x) {
     // sqrt(2t) (1 - t/12 + 3t^2/160 - 5t^3/896 + 35t^4/18432 - 63t^5/90112), the next term
     // below 2^-83 of the result: the root within 2^-78 (RootWithRest), and the series past 1
     // times it, about root t/12, within 4.5 * 2^-53 of it (-1/12 rounded, the sum, the products
-    // by t and the root, and its sum with the root's rest).
+    // by t and the root, and its sum with the root's rest). The test takes the sum
+    // unnormalised, its roundings of the low part -+ error within 2^-53 (|tail| + 2^-52 root):
+    // 5.5 * 2^-53 |tail| in all, below the bound's 5.75 * 2^-53 root t / 12 (|tail| <= root t /
+    // 12, the series past 1 alternating and falling), taken from the root and t alone.
     const DoubleDouble root = RootWithRest(2.0 * t);
     const double t2 = t * t;
     const double tail = root.high * t *
                         ((-1.0 / 12 + t * (3.0 / 160)) +
                          t2 * ((-5.0 / 896 + t * (35.0 / 18432)) + t2 * (-63.0 / 90112)));
-    return RoundedIfClear({root.high, root.low + tail},
-                          std::fabs(tail) * 0x1.7p-51 + root.high * 0x1.1p-78);
+    return RoundedIfClearUnnormalised({root.high, root.low + tail},
+                                      root.high * (t * kTwelfthOfBound + 0x1.1p-78));
   }
   if (t < kNearOne) {
     // sqrt(2t) (1 - t/12 + 3t^2/160 - ...), the series to t^11 (the next term, C(24,12) t^12 /
@@ -397,7 +426,8 @@ inline Rounding LogOfTwice(double x) {
     // below 2^-12: the series past 1 times the root within 4.6 * 2^-53 of it (the t^2 terms, below
     // 2^-5.7 of it, within 3 * 2^-53 of their own). Where the test fails: t/12 and its product with
     // the root to 2^-104; the rest (t^2 terms) within 2^-50 of it, and the low sum's roundings:
-    // within 2^-54 t^2 of the root.
+    // within 2^-54 t^2 of the root. The first test takes its sum unnormalised, as below 2^-12
+    // (4.6 * 2^-53 and 2^-53 for its roundings, within the bound's 5.75 * 2^-53).
     const DoubleDouble rootParts = RootWithRest(2.0 * t);
     const double root = rootParts.high, rootLow = rootParts.low;
     const double t2 = t * t, t4 = t2 * t2;
@@ -408,8 +438,8 @@ inline Rounding LogOfTwice(double x) {
               t4 * t4 * (46189.0 / 5637144576 + t * (-88179.0 / 24696061952)));
     const double leftOut = root * (t2 * 0x1p-59 + 0x1.1p-78);
     const double tail = root * (t * (-1.0 / 12) + rest);
-    const Rounding quick =
-        RoundedIfClear({root, rootLow + tail}, std::fabs(tail) * 0x1.7p-51 + leftOut);
+    const Rounding quick = RoundedIfClearUnnormalised(
+        {root, rootLow + tail}, root * (t * kTwelfthOfBound + (t2 * 0x1p-59 + 0x1.1p-78)));
     if (quick.decided) return quick;
     const DoubleDouble twelfth = TwoProduct(t, -0x1.5555555555555p-4);  // -1/12 rounded
     const double twelfthLow = twelfth.low - t * 0x1.5555555555555p-58;  // and its rest
@@ -443,10 +473,9 @@ inline constexpr CubeTerms kASinHCube{-21.0 / 128, -1.0 / 384, -1.0 / 6};
     // x - x^3/6 + 3x^5/40 - ... - 143x^15/10240: the first term left out, 6435x^17/557056,
     // below 2^-70.4 of x.
     const double y = x * x, y2 = y * y;
-    const double higher = x * y2 *
-                          ((3.0 / 40 + y * (-5.0 / 112)) + y2 * (35.0 / 1152 + y * (-63.0 / 2816)) +
-                           y2 * y2 * (231.0 / 13312 + y * (-143.0 / 10240)));
-    return CubeSeriesRounded<kASinHCube>(x, higher, x * 0x1p-70);
+    const double past = (3.0 / 40 + y * (-5.0 / 112)) + y2 * (35.0 / 1152 + y * (-63.0 / 2816)) +
+                        y2 * y2 * (231.0 / 13312 + y * (-143.0 / 10240));
+    return CubeSeriesFromPast<kASinHCube>(x, y, past, x * 0x1p-70);
   }
   if (x >= kLargeArgument) return LogOfTwice(x);
   if (x >= kFarther) return LogOfTwicePlusSeries(x, 1.0);
@@ -475,11 +504,10 @@ inline constexpr CubeTerms kATanHCube{21.0 / 64, 1.0 / 192, 1.0 / 3};
     // x + x^3/3 + x^5/5 + ... + x^23/23: the first term left
     // out below 2^-76 of x.
     const double y = x * x, y2 = y * y, y4 = y2 * y2;
-    const double higher = x * y2 *
-                          (((1.0 / 5 + y * (1.0 / 7)) + y2 * (1.0 / 9 + y * (1.0 / 11))) +
-                           y4 * (((1.0 / 13 + y * (1.0 / 15)) + y2 * (1.0 / 17 + y * (1.0 / 19))) +
-                                 y4 * (1.0 / 21 + y * (1.0 / 23))));
-    return CubeSeriesRounded<kATanHCube>(x, higher, x * 0x1p-75);
+    const double past = ((1.0 / 5 + y * (1.0 / 7)) + y2 * (1.0 / 9 + y * (1.0 / 11))) +
+                        y4 * (((1.0 / 13 + y * (1.0 / 15)) + y2 * (1.0 / 17 + y * (1.0 / 19))) +
+                              y4 * (1.0 / 21 + y * (1.0 / 23)));
+    return CubeSeriesFromPast<kATanHCube>(x, y, past, x * 0x1p-75);
   }
   // log((1 + x) / (1 - x)) / 2, both sums kept whole: each log within 2^-66.
   const DoubleDouble plus = Log(TwoSum(1.0, x));
