@@ -72,7 +72,17 @@ double AccurateTanH(double x) {
 // Near 1 (below 1.5), log(1 + u) with u = t + sqrt(t (2 + t)), t = x - 1 exact: u to 2^-146,
 // relative, so log(1 + u) within 2^-131. Above, log(x + sqrt((x - 1)(x + 1))), both factors
 // exact as sums: within 2^-131. From 2^60 on, log(2x) - 1/(4x^2).
+//
+// From 16 to 2^32, where the fast path's series past log(2x) could not decide (mostly below
+// 2^6, where its first term w/4 is largest and its rounding counts), the fast path's root
+// form first (ACosHFromRoot, its bound some 2^5 times smaller), which decides nearly all of
+// them at a fraction of the cost; here, and not in the fast path, so that the fast path's
+// common steps keep their code as it is.
 double AccurateACosH(double x) {
+  if (x >= kFarther && x < kLargeArgument) {
+    const Rounding root = ACosHFromRoot(x);
+    if (root.decided) return root.value;
+  }
   if (x >= kHugeArgument) {
     return RoundedToNearest(Add(AccurateLog(Triple(x), 1), Triple(-QuarterOfInverseSquare(x))));
   }
@@ -88,8 +98,13 @@ double AccurateACosH(double x) {
 }
 
 // Below 1/2, log(1 + u) with u = x + x^2 / (1 + sqrt(1 + x^2)) (no cancellation): u to 2^-145,
-// the log within 2^-131. Above, log(x + sqrt(x^2 + 1)); from 2^60 on, log(2x) + 1/(4x^2).
+// the log within 2^-131. Above, log(x + sqrt(x^2 + 1)); from 2^60 on, log(2x) + 1/(4x^2). From
+// 16 to 2^32 the fast path's root form first, as for acosh.
 double AccurateASinH(double x) {
+  if (x >= kFarther && x < kLargeArgument) {
+    const Rounding root = ASinHFromRoot(x);
+    if (root.decided) return root.value;
+  }
   if (x >= kHugeArgument) {
     return RoundedToNearest(Add(AccurateLog(Triple(x), 1), Triple(QuarterOfInverseSquare(x))));
   }

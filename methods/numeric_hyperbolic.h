@@ -45,7 +45,7 @@ constexpr double kLargeArgument = 0x1p32;
 
 // The fast log's 2^-66 (numeric_exp_log.h), with 2^-72.6 of room for its argument's error (at
 // most 2^-76.9 relative, which moves the log by as much), the rounding test's 2^-100 of a
-// result below 2^5 (the three logs that take it stay below 19), and its roundings of low -+
+// result below 2^5 (the three logs that take it stay below 23), and its roundings of low -+
 // error, as it takes the log's sum unnormalised (RoundedIfClearUnnormalised): the low part is
 // below 2^-16.8 (sum.low below an ulp, the table's and k ln2's rests below 2^-37, the
 // polynomial's h^2/2 below 2^-16.99; atanh's half the sum of two), so 2^-69.8 each.
@@ -396,6 +396,28 @@ inline Rounding LogOfTwice(double x) {
   return RoundedIfClear(twice, 0x1p-65 + twice.high * 0x1p-100);
 }
 
+// log(x + sqrt((x + 1) (x - 1))) for 1 + 2^-4 <= x < 2^32: the bits of x - 1 are kept (it is
+// exact), the product exact. The result is above 0.35: the log's 2^-66 and its argument's
+// 2^-77.
+[[gnu::always_inline]] inline Rounding ACosHFromRoot(double x) {
+  const double t = x - 1.0;
+  const DoubleDouble xPlusOne = TwoSum(x, 1.0);
+  const DoubleDouble product = TwoProduct(xPlusOne.high, t);
+  const DoubleDouble r = LogOfSumWithRoot(x, product.high, product.low + xPlusOne.low * t);
+  return RoundedIfClearUnnormalised(r, kLogErrorWithSpare);
+}
+
+// log(x + sqrt(x^2 + 1)) for 2^-4 <= x < 2^32, x^2 = xh^2 + xl (x + xh) for x's 26-bit halves,
+// the first exact and the second within 2^-77 x^2, their sum normalised exactly: the log's
+// 2^-66 and its argument's 2^-76.9.
+[[gnu::always_inline]] inline Rounding ASinHFromRoot(double x) {
+  const DoubleDouble halves = Split<27>(x);
+  const DoubleDouble square = FastTwoSum(halves.high * halves.high, halves.low * (x + halves.high));
+  const DoubleDouble w = TwoSum(square.high, 1.0);
+  const DoubleDouble r = LogOfSumWithRoot(x, w.high, w.low + square.low);
+  return RoundedIfClearUnnormalised(r, kLogErrorWithSpare);
+}
+
 // 5.75 * 2^-53 / 12, rounded up: acosh's bound near 1 on |tail| <= root t / 12.
 constexpr double kTwelfthOfBound = 0x1.ecp-55;
 
@@ -449,12 +471,7 @@ constexpr double kTwelfthOfBound = 0x1.ecp-55;
         sum.low + (lead.low + (root * (twelfthLow + rest) + rootLow * (1.0 + twelfth.high)));
     return RoundedIfClear({sum.high, low}, root * t2 * 0x1p-54 + leftOut);
   }
-  // log(x + sqrt((x + 1) t)): the bits of x - 1 are kept, the product exact. The result is
-  // above 0.35: the log's 2^-66 and its argument's 2^-77.
-  const DoubleDouble xPlusOne = TwoSum(x, 1.0);
-  const DoubleDouble product = TwoProduct(xPlusOne.high, t);
-  const DoubleDouble r = LogOfSumWithRoot(x, product.high, product.low + xPlusOne.low * t);
-  return RoundedIfClearUnnormalised(r, kLogErrorWithSpare);
+  return ACosHFromRoot(x);
 }
 
 // The series of FastASinH, as its branches below say.
@@ -479,14 +496,7 @@ inline constexpr CubeTerms kASinHCube{-21.0 / 128, -1.0 / 384, -1.0 / 6};
   }
   if (x >= kLargeArgument) return LogOfTwice(x);
   if (x >= kFarther) return LogOfTwicePlusSeries(x, 1.0);
-  // log(x + sqrt(x^2 + 1)), x^2 = xh^2 + xl (x + xh) for x's 26-bit halves, the first exact and
-  // the second within 2^-77 x^2, their sum normalised exactly: the log's 2^-66 and its
-  // argument's 2^-76.9.
-  const DoubleDouble halves = Split<27>(x);
-  const DoubleDouble square = FastTwoSum(halves.high * halves.high, halves.low * (x + halves.high));
-  const DoubleDouble w = TwoSum(square.high, 1.0);
-  const DoubleDouble r = LogOfSumWithRoot(x, w.high, w.low + square.low);
-  return RoundedIfClearUnnormalised(r, kLogErrorWithSpare);
+  return ASinHFromRoot(x);
 }
 
 // The series of FastATanH, as its branches below say.
