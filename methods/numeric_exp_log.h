@@ -157,7 +157,12 @@ template <bool kLowPart>
   const double m = std::bit_cast<double>((bits & 0x000FFFFFFFFFFFFFu) | 0x3FF0000000000000u);
   const LogRow& row = kLogTable[((bits >> 44 & 0xFF) + 1) >> 1];  // m's nearest j/128
   const double r = row.reciprocal;
-  const DoubleDouble mParts = Split<21>(m);  // 32 and 21 bits
+  // m as a head of 32 bits, m rounded to a multiple of 2^-31 by the shift (its sum with the
+  // shift, in [2^21, 2^22), has that ulp), and the rest, below 2^-32 and a multiple of 2^-52:
+  // two steps where Veltkamp's split takes three.
+  constexpr double kHeadShift = 0x1.8p21;
+  const double mHead = (m + kHeadShift) - kHeadShift;
+  const DoubleDouble mParts = {mHead, m - mHead};
   // z = m r - 1 + (low / 2^k) r: the first product and difference are exact (a multiple of
   // 2^-52), and so is the second product (below 2^-32, a multiple of 2^-73); when it is the
   // larger, their sum is exact, so the fast sum is exact either way.

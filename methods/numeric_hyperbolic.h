@@ -129,19 +129,20 @@ template <const CubeTerms& kTerms>
 
 // x + c x^3 + x^5 past rounded, past = higher / x^5 (the series past c x^3 over x^5, in y =
 // x^2), for x below kSeriesArgument with |y past| <= 2^-6.5 |c|, the terms left out below
-// `truncation`. First in plain double, t = x y (c + y past): within 5.2 * 2^-53 of its value,
-// relative (y, x y, c, the sum and the product rounded; y past, below 2^-6.5 of the sum,
-// within 9.5 * 2^-53 of its own); the rounding test's own roundings below 2^-53 (|t| + error),
-// as it takes x + t unnormalised: 6.3 * 2^-53 |t| in all, and |t| <= 1.011 |c| x y, so within
-// the bound's 6.5 * 2^-53 |c| x y (rounded, a few 2^-53 of it). That bound is taken from x y
-// rather than t, so that the test need not wait for the polynomial. Where it fails, as a
-// double-double (OddSeries, with higher = x y^2 past as before).
+// `truncation`. First in plain double, t = x y c + (x y y) past, its first term the larger:
+// within 5.2 * 2^-53 of its value, relative (y, x y, c and their product rounded, and the sum;
+// the second term, below 2^-6.5 of the first, within 9.5 * 2^-53 of its own, x y y and the
+// product with past rounded besides past's own error); the rounding test's own roundings below
+// 2^-53 (|t| + error), as it takes x + t unnormalised: 6.2 * 2^-53 |t| in all, and |t| <=
+// 1.0112 |c| x y, so within the bound's 6.5 * 2^-53 |c| x y (rounded, a few 2^-53 of it).
+// That bound is taken from x y rather than t, so that the test need not wait for the
+// polynomial. Where it fails, as a double-double (OddSeries, higher = x y^2 past).
 template <const CubeTerms& kTerms>
 [[gnu::always_inline]] inline Rounding CubeSeriesFromPast(double x, double y, double past,
                                                           double truncation) {
   constexpr double kBound = (kTerms.cube > 0 ? kTerms.cube : -kTerms.cube) * 0x1.ap-51;
   const double xy = x * y;
-  const double t = xy * (kTerms.cube + y * past);
+  const double t = xy * kTerms.cube + (xy * y) * past;
   const Rounding quick =
       RoundedIfClearUnnormalised({x, t}, xy * kBound + (truncation + x * 0x1p-100));
   if (quick.decided) return quick;
@@ -351,13 +352,15 @@ inline constexpr CubeTerms kTanHCube{-11.0 / 32, 1.0 / 96, -1.0 / 3};
 // log(x + sqrt(w + wLow)) for w + wLow within 2^-77 of x^2 -+ 1 (1/256 < w, wLow within an
 // ulp or two of w): the root's rest from its halves as in RootWithRest, within 2^-78 of the
 // root, so the log's argument within 2^-76.9 and the log within 2^-76.9 of the fast log's,
-// inside kLogErrorWithSpare's room.
-inline DoubleDouble LogOfSumWithRoot(double x, double w, double wLow) {
+// inside kLogErrorWithSpare's room. x + root is exact as a fast sum, the larger first: the root
+// for x^2 + 1 (kRootLarger), x for x^2 - 1.
+template <bool kRootLarger>
+[[gnu::always_inline]] inline DoubleDouble LogOfSumWithRoot(double x, double w, double wLow) {
   const double root = std::sqrt(w);
   const DoubleDouble halves = Split<27>(root);
   const double residual =
       ((w - halves.high * halves.high) - halves.low * (root + halves.high)) + wLow;
-  const DoubleDouble sum = TwoSum(x, root);
+  const DoubleDouble sum = kRootLarger ? FastTwoSum(root, x) : FastTwoSum(x, root);
   return Log({sum.high, sum.low + residual * (0.5 / root)});
 }
 
@@ -403,18 +406,17 @@ inline Rounding LogOfTwice(double x) {
   const double t = x - 1.0;
   const DoubleDouble xPlusOne = TwoSum(x, 1.0);
   const DoubleDouble product = TwoProduct(xPlusOne.high, t);
-  const DoubleDouble r = LogOfSumWithRoot(x, product.high, product.low + xPlusOne.low * t);
+  const DoubleDouble r = LogOfSumWithRoot<false>(x, product.high, product.low + xPlusOne.low * t);
   return RoundedIfClearUnnormalised(r, kLogErrorWithSpare);
 }
 
-// log(x + sqrt(x^2 + 1)) for 2^-4 <= x < 2^32, x^2 = xh^2 + xl (x + xh) for x's 26-bit halves,
-// the first exact and the second within 2^-77 x^2, their sum normalised exactly: the log's
-// 2^-66 and its argument's 2^-76.9.
+// log(x + sqrt(x^2 + 1)) for 2^-4 <= x < 2^32, x^2 exactly as a product and its error (the
+// product's head first, so that the root need not wait for the error): the log's 2^-66 and its
+// argument's 2^-76.9.
 [[gnu::always_inline]] inline Rounding ASinHFromRoot(double x) {
-  const DoubleDouble halves = Split<27>(x);
-  const DoubleDouble square = FastTwoSum(halves.high * halves.high, halves.low * (x + halves.high));
+  const DoubleDouble square = TwoProduct(x, x);
   const DoubleDouble w = TwoSum(square.high, 1.0);
-  const DoubleDouble r = LogOfSumWithRoot(x, w.high, w.low + square.low);
+  const DoubleDouble r = LogOfSumWithRoot<true>(x, w.high, w.low + square.low);
   return RoundedIfClearUnnormalised(r, kLogErrorWithSpare);
 }
 
