@@ -365,32 +365,33 @@ template <bool kRootLarger>
 }
 
 // log(2x) - (w/4 + 3w^2/32 + 5w^3/96 + ...) with w = -sign / x^2, for 16 <= x < 2^32: acosh
-// (sign -1, w = 1/x^2) and asinh (sign +1, the signs alternating). w within 2 * 2^-53 of its
-// value (the square and the quotient), the series (in [0.24, 0.26]) within 1.1 * 2^-53, their
-// product within 2^-53: w times the series within 4.1 * 2^-53 * 0.26 |w| < 2^-52.9 |w|.
-// Below 2^8 (|w| <= 2^-8): the series to w^8 (the next term below 2^-78), its sum with the
-// log's head exact (the log is above 3.4), the lows' sum within 2^-53 of a value below 2^-16:
-// the log's 2^-66, 2^-69 for that sum and the series left out, and 2^-52.5 |w|. From 2^8 on
-// (|w| <= 2^-16): the series to w^3 (the next term below 2^-85), its difference with the log's
-// low part (below 2^-16.9) within 2^-69: the same bound. The test takes the sum unnormalised,
-// its low part below 2^-16.3 either way: its roundings of low -+ error within 2^-69.2, in the
-// bound's 0x1.5p-66.
+// (sign -1, w = 1/x^2) and asinh (sign +1, the signs alternating), as log(2x) + q - w^2 S with
+// q = -w/4 and S = 3/32 + 5w/96 + .... w is within 2 * 2^-53 of its value (the square and the
+// quotient), so q, exact from it, within 2^-54 |w|; w^2 S (below 2^-8.6 |w|) within 9 * 2^-53
+// of its own, below 2^-61.4 |w|. Below 2^8 (|w| <= 2^-8): S to w^6 (the next term below
+// 2^-78), q's sum with the log's head exact (the log is above 3.4), the lows' two sums below
+// 2^-16.4, within 2^-70 each. From 2^8 on (|w| <= 2^-16): S to w^2 (the next term below
+// 2^-85), q and w^2 S summed into the log's low part (below 2^-16.3), within 2^-70 each. The
+// test takes the sum unnormalised, its low part below 2^-16.3 either way: its roundings of low
+// -+ error within 2^-69.2. In all the log's 2^-66, 2^-68.9 and 2^-53.97 |w|, in the bound's
+// 0x1.5p-66 and 0x1.2p-54 |w|. q leads the series's error: taken apart, exact, it is a quarter
+// of what w times the whole series would have been.
 [[gnu::always_inline]] inline Rounding LogOfTwicePlusSeries(double x, double sign) {
   const DoubleDouble twice = Log(x, 1);
   const double w = -sign / (x * x);
   const double w2 = w * w;
-  const double error = 0x1.5p-66 + std::fabs(w) * 0x1.7p-53;
+  const double q = -0.25 * w;  // exact
+  const double error = 0x1.5p-66 + std::fabs(w) * 0x1.2p-54;
   if (x >= kFartherStill) {
-    const double series = (0.25 + w * (3.0 / 32)) + w2 * (5.0 / 96 + w * (35.0 / 1024));
-    return RoundedIfClearUnnormalised({twice.high, twice.low - w * series}, error);
+    const double rest = w2 * (3.0 / 32 + w * (5.0 / 96 + w * (35.0 / 1024)));
+    return RoundedIfClearUnnormalised({twice.high, (twice.low + q) - rest}, error);
   }
   const double w4 = w2 * w2;
-  const double series =
-      (0.25 + w * (3.0 / 32)) +
-      (w2 * (5.0 / 96 + w * (35.0 / 1024)) +
-       w4 * ((63.0 / 2560 + w * (77.0 / 4096)) + w2 * (429.0 / 28672 + w * (6435.0 / 524288))));
-  const DoubleDouble sum = FastTwoSum(twice.high, -w * series);
-  return RoundedIfClearUnnormalised({sum.high, sum.low + twice.low}, error);
+  const double rest = w2 * ((3.0 / 32 + w * (5.0 / 96)) +
+                            (w2 * (35.0 / 1024 + w * (63.0 / 2560)) +
+                             w4 * ((77.0 / 4096 + w * (429.0 / 28672)) + w2 * (6435.0 / 524288))));
+  const DoubleDouble sum = FastTwoSum(twice.high, q);
+  return RoundedIfClearUnnormalised({sum.high, sum.low + (twice.low - rest)}, error);
 }
 
 // log(2x), for x >= 2^32: the log's 2^-66 and the 1/(4x^2) <= 2^-66 left out.
