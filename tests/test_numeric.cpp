@@ -156,6 +156,28 @@ TEST_F(NumericTest, OrdinaryArgumentsFollowTheFunctions) {
   }
 }
 
+// ACosH and ASinH from 16 on take log(2x) plus a series in 1/x^2 first; where its rounding test
+// fails (about once in 2,000 arguments from 16 to 32), the form log(x + sqrt(x^2 -+ 1)) is
+// tried before the slow evaluation. These arguments are such ones (found by random search,
+// the second form deciding each), with their correctly rounded results from MPFR.
+TEST_F(NumericTest, WhereTheSeriesPastLogOfTwiceCannotDecide) {
+  const struct {
+    const char* method;
+    double argument, expected;
+  } cases[] = {
+      {"ACosH", 0x1.7f1dc256db2eap+4, 0x1.ef29b78868175p+1},
+      {"ACosH", 0x1.a359fab20e527p+4, 0x1.fabd5bad7431ap+1},
+      {"ACosH", 0x1.f538aee3de6b2p+4, 0x1.08ca5e36b22efp+2},
+      {"ASinH", 0x1.17706145bec57p+4, 0x1.c6eebf9d133e4p+1},
+      {"ASinH", -0x1.33d85a6bcfc7fp+4, -0x1.d34e653363722p+1},
+      {"ASinH", 0x1.57bc8a24301ffp+4, 0x1.e167a107b5653p+1},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(Bits(Apply(c.method, c.argument)), Bits(c.expected))
+        << Describe(c.method, c.argument);
+  }
+}
+
 // ---- Against the correctly rounded table -------------------------------------------------
 
 // Doubles in the order of the real line, as integers: neighbours differ by 1, and the two
