@@ -158,8 +158,9 @@ TEST_F(NumericTest, OrdinaryArgumentsFollowTheFunctions) {
 
 // ACosH and ASinH from 16 on take log(2x) plus a series in 1/x^2 first; where its rounding test
 // fails (about once in 2,000 arguments from 16 to 32), the form log(x + sqrt(x^2 -+ 1)) is
-// tried before the slow evaluation. These arguments are such ones (found by random search,
-// the second form deciding each), with their correctly rounded results from MPFR.
+// tried before the slow evaluation. These arguments are such ones (found by random search),
+// the first six decided by the second form, the last four not even by it, with their
+// correctly rounded results from MPFR.
 TEST_F(NumericTest, WhereTheSeriesPastLogOfTwiceCannotDecide) {
   const struct {
     const char* method;
@@ -171,6 +172,10 @@ TEST_F(NumericTest, WhereTheSeriesPastLogOfTwiceCannotDecide) {
       {"ASinH", 0x1.17706145bec57p+4, 0x1.c6eebf9d133e4p+1},
       {"ASinH", -0x1.33d85a6bcfc7fp+4, -0x1.d34e653363722p+1},
       {"ASinH", 0x1.57bc8a24301ffp+4, 0x1.e167a107b5653p+1},
+      {"ACosH", 0x1.4cfc1f74a4578p+5, 0x1.1afc7327ae701p+2},
+      {"ACosH", 0x1.a7dcb59364c1p+5, 0x1.2a6effc0e23ecp+2},
+      {"ASinH", 0x1.641f40a762693p+4, 0x1.e5ee5927642fcp+1},
+      {"ASinH", -0x1.c9ab05f6a1a7bp+5, -0x1.2f5af353f6aap+2},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(Bits(Apply(c.method, c.argument)), Bits(c.expected))
