@@ -526,10 +526,12 @@ inline constexpr CubeTerms kATanHCube{21.0 / 64, 1.0 / 192, 1.0 / 3};
         x, y, first + y4 * second, x * 0x1p-64,
         [=] { return first + y4 * (second + y4 * (1.0 / 21 + y * (1.0 / 23))); }, x * 0x1p-75);
   }
-  // log((1 + x) / (1 - x)) / 2, both sums kept whole: each log within 2^-66.
-  const DoubleDouble plus = Log(TwoSum(1.0, x));
-  const DoubleDouble minus = Log(TwoSum(1.0, -x));
-  const DoubleDouble difference = TwoSum(plus.high, -minus.high);
+  // log((1 + x) / (1 - x)) / 2, both sums kept whole (fast sums: 1 is the larger): each log
+  // within 2^-66. Their difference's heads are summed exactly by a fast sum too: -log(1 - x)
+  // exceeds log(1 + x) by -log(1 - x^2) > 2^-6, far more than their heads' rests (2^-16.8).
+  const DoubleDouble plus = Log(FastTwoSum(1.0, x));
+  const DoubleDouble minus = Log(FastTwoSum(1.0, -x));
+  const DoubleDouble difference = FastTwoSum(-minus.high, plus.high);
   const DoubleDouble r = {0.5 * difference.high, 0.5 * (difference.low + (plus.low - minus.low))};
   return RoundedIfClearUnnormalised(r, kLogErrorWithSpare);
 }
