@@ -148,8 +148,8 @@ struct ExpReduction {
 // over 1 + h taken as z.low (1 - h), within 2^-67.9 (2^-77); the table's values to 2^-97 and
 // k ln2's to 2^-87; the low sum's three roundings below 2^-70 each: 2^-66.6 in all. The head's
 // sum with h is exact as a fast sum: k ln2 - log(r) is 0 (k = j = 0, or k = -1 and r = 1/2) or
-// larger than |h| in magnitude: at least log(1 + 1/128) - 2^-42 for k = 0, and log(256/255)
-// > 2^-8 for k = -1 and j = 127, the nearest to 0 (|z| < 2^-9 for j from 64 on).
+// larger than |h| in magnitude: at least log(1 + 1/128) - 2^-42 for k = 0, log(256/255) - 2^-42
+// > 2^-8 + 2^-20 for k = -1 (at j = 127, the nearest to 0), and about ln2 or more for any other k.
 template <bool kLowPart>
 [[gnu::always_inline]] inline DoubleDouble LogOfParts(DoubleDouble v, int extra) {
   const uint64_t bits = std::bit_cast<uint64_t>(v.high);
