@@ -129,15 +129,17 @@ template <const CubeTerms& kTerms>
 
 // x + c x^3 + x^5 past rounded, past = higher / x^5 (the series past c x^3 over x^5, in y =
 // x^2), for x below kSeriesArgument with |y past| <= 2^-6.5 |c|. First in plain double with
-// `past` and its terms left out below `quickTruncation`, t = x y c + (x y y) past, its first
+// `past` and its terms left out below `quickTruncation` x, t = x y c + (x y y) past, its first
 // term the larger: within 5.2 * 2^-53 of its value, relative (y, x y, c and their product
 // rounded, and the sum; the second term, below 2^-6.5 of the first, within 9.5 * 2^-53 of its
 // own, x y y and the product with past rounded besides past's own error); the rounding test's
 // own roundings below 2^-53 (|t| + error), as it takes x + t unnormalised: 6.2 * 2^-53 |t| in
 // all, and |t| <= 1.0112 |c| x y, so within the bound's 6.5 * 2^-53 |c| x y (rounded, a few
 // 2^-53 of it). That bound is taken from x y rather than t, so that the test need not wait
-// for the polynomial. Where it fails, as a double-double (OddSeries, higher = x y^2 times
-// fullPast(), the series with its terms left out below `truncation`).
+// for the polynomial; the terms left out and the test's 2^-100 are one product of x, their
+// factor a constant (rounded, 2^-53 of it, far inside the 2^-100). Where it fails, as a
+// double-double (OddSeries, higher = x y^2 times fullPast(), the series with its terms left out
+// below `truncation`).
 template <const CubeTerms& kTerms, class FullPast>
 [[gnu::always_inline]] inline Rounding CubeSeriesFromPast(double x, double y, double past,
                                                           double quickTruncation, FullPast fullPast,
@@ -146,7 +148,7 @@ template <const CubeTerms& kTerms, class FullPast>
   const double xy = x * y;
   const double t = xy * kTerms.cube + (xy * y) * past;
   const Rounding quick =
-      RoundedIfClearUnnormalised({x, t}, xy * kBound + (quickTruncation + x * 0x1p-100));
+      RoundedIfClearUnnormalised({x, t}, xy * kBound + x * (quickTruncation + 0x1p-100));
   if (quick.decided) return quick;
   const CubeSeries s = OddSeries<kTerms>(x, x * (y * y) * fullPast());
   return RoundedIfClear(s.value, s.error + truncation);
@@ -498,7 +500,7 @@ inline constexpr CubeTerms kASinHCube{-21.0 / 128, -1.0 / 384, -1.0 / 6};
     const double past = (3.0 / 40 + y * (-5.0 / 112)) + y2 * (35.0 / 1152 + y * (-63.0 / 2816)) +
                         y2 * y2 * (231.0 / 13312 + y * (-143.0 / 10240));
     return CubeSeriesFromPast<kASinHCube>(
-        x, y, past, x * 0x1p-70, [past] { return past; }, x * 0x1p-70);
+        x, y, past, 0x1p-70, [past] { return past; }, x * 0x1p-70);
   }
   if (x >= kLargeArgument) return LogOfTwice(x);
   if (x >= kFarther) return LogOfTwicePlusSeries(x, 1.0);
@@ -523,7 +525,7 @@ inline constexpr CubeTerms kATanHCube{21.0 / 64, 1.0 / 192, 1.0 / 3};
     const double first = (1.0 / 5 + y * (1.0 / 7)) + y2 * (1.0 / 9 + y * (1.0 / 11));
     const double second = (1.0 / 13 + y * (1.0 / 15)) + y2 * (1.0 / 17 + y * (1.0 / 19));
     return CubeSeriesFromPast<kATanHCube>(
-        x, y, first + y4 * second, x * 0x1p-64,
+        x, y, first + y4 * second, 0x1p-64,
         [=] { return first + y4 * (second + y4 * (1.0 / 21 + y * (1.0 / 23))); }, x * 0x1p-75);
   }
   // log((1 + x) / (1 - x)) / 2, both sums kept whole (fast sums: 1 is the larger): each log
