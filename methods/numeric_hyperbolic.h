@@ -59,19 +59,29 @@ constexpr double kLogErrorWithSpare = 0x1.19p-66;
 // products rounded: t within 5.6 * 2^-53 of its exact value, relative; the terms left out
 // below 2^-62 of t (leftOut, their bound relative to x, says it for each series: 2^-62 x^2 /
 // |c3| < 2^-75 x); the rounding test's own roundings below 2^-53 (|t| + error), as the sum's low
-// part is below |t|. In all below 6.75 * 2^-53 |t|.
+// part is below |t|. In all below 6.75 * 2^-53 |t|. A series may stop at c9 (c11 zero, one
+// product and one sum fewer, the same 2.5 * 2^-53 for its polynomial): its terms left out are
+// then too large to pass unseen and are bounded over x y instead (leftOutOverXY), added to the
+// bound.
 struct OddSeriesTerms {
   double c3, c5, c7, c9, c11;
-  int leftOut;  // the terms left out are below 2^-leftOut of x
+  int leftOut;                 // the terms left out are below 2^-leftOut of x
+  double leftOutOverXY = 0.0;  // or, c11 zero, below leftOutOverXY x y
 };
 
 template <const OddSeriesTerms& kTerms>
 [[gnu::always_inline]] inline Rounding PlainOddSeries(double x) {
-  static_assert(kTerms.leftOut >= 75, "the terms left out must be below 2^-62 of the first");
+  static_assert(kTerms.c11 == 0.0 ? kTerms.leftOutOverXY > 0.0 : kTerms.leftOut >= 75,
+                "the terms left out must be below 2^-62 of the first, or bounded");
   const double y = x * x, y2 = y * y, xy = x * y;
-  const double t =
-      xy * ((kTerms.c3 + y * kTerms.c5) + y2 * ((kTerms.c7 + y * kTerms.c9) + y2 * kTerms.c11));
-  constexpr double kBound = (kTerms.c3 > 0 ? kTerms.c3 : -kTerms.c3) * 0x1.b1p-51;
+  double t;
+  if constexpr (kTerms.c11 == 0.0) {
+    t = xy * ((kTerms.c3 + y * kTerms.c5) + y2 * (kTerms.c7 + y * kTerms.c9));
+  } else {
+    t = xy * ((kTerms.c3 + y * kTerms.c5) + y2 * ((kTerms.c7 + y * kTerms.c9) + y2 * kTerms.c11));
+  }
+  constexpr double kBound =
+      (kTerms.c3 > 0 ? kTerms.c3 : -kTerms.c3) * 0x1.b1p-51 + kTerms.leftOutOverXY;
   return RoundedIfClearUnnormalised({x, t}, xy * kBound);
 }
 
@@ -508,14 +518,17 @@ inline constexpr CubeTerms kASinHCube{-21.0 / 128, -1.0 / 384, -1.0 / 6};
 }
 
 // The series of FastATanH, as its branches below say.
-inline constexpr OddSeriesTerms kATanHSeries{1.0 / 3, 1.0 / 5, 1.0 / 7, 1.0 / 9, 1.0 / 11, 75};
+inline constexpr OddSeriesTerms kATanHSeries{1.0 / 3, 1.0 / 5, 1.0 / 7, 1.0 / 9, 0.0, 0, 0x1.8p-52};
 inline constexpr CubeTerms kATanHCube{21.0 / 64, 1.0 / 192, 1.0 / 3};
 
 // x from kTinyCubeArgument to below 1.
 [[gnu::always_inline]] inline Rounding FastATanH(double x) {
   if (x < kPlainSeriesArgument) {
-    // x + x^3/3 + x^5/5 + ... + x^11/11: the terms left out, from x^13/13 on, are below 2^-75
-    // of x.
+    // x + x^3/3 + x^5/5 + x^7/7 + x^9/9: the terms left out, x y (y^4/11 + y^5/13 + ...) with
+    // y = x^2 below 2^-12, are below x y 2^-48 / (11 (1 - y)) < 0x1.8p-52 x y. In the bound
+    // they make the test fail 2.3 times as often (about one argument in 2^8.6 right below 2^-6,
+    // four times less with every binade below), a cost below that of the product and sum saved
+    // on every argument.
     return PlainOddSeries<kATanHSeries>(x);
   }
   if (x < kSeriesArgument) {
