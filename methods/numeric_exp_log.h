@@ -6,7 +6,9 @@
 // reference/numeric_table.cpp (`numeric_table --kernel-constants`).
 //
 // e^x: x = (32 k + j) ln2/32 + r with |r| <= ln2/64, so e^x = 2^k * 2^(j/32) * e^r: a table of
-// 2^(j/32) and a polynomial for e^r - 1.
+// 2^(j/32) and a polynomial for e^r - 1. The plain-double first attempt takes steps of ln2/256
+// and a table of 2^(j/256) instead, so that r, and the rounding errors that scale with it, are
+// eight times smaller.
 // log(v): v = 2^k * m with m in [1, 2); m * r = 1 + z with r a 21-bit approximation of
 // 1 / (1 + j/128) and |z| <= 2^-8 (plus 2^-20), so log(v) = k ln2 - log(r) + log(1 + z): a table
 // of r and -log(r) and a polynomial for log(1 + z). For j = 0, r is 1 and z is m - 1 exactly,
@@ -22,6 +24,8 @@ namespace korrin::numeric {
 
 // 2^(j/32) for j = 0 to 31, to 159 bits.
 extern const TripleDouble kExp2Table[32];
+// 2^(j/256) for j = 0 to 255, to 106 bits: the table of the first attempts in plain double.
+extern const DoubleDouble kFineExp2Table[256];
 // Their heads split into halves of 26 bits (Split<27>), for products that are exact.
 struct Exp2Halves {
   DoubleDouble row[32];
@@ -39,6 +43,9 @@ extern const LogRow kLogTable[129];
 constexpr TripleDouble kLn2Over32 = {0x1.62e42fefap-6, 0x1.cf79abc9e3b3ap-45,
                                      -0x1.ff0342542fc33p-99};
 constexpr double kThirtyTwoOverLn2 = 0x1.71547652b82fep+5;
+// ln2/256 as a 34-bit head (n times it is exact for |n| < 2^19) and the rest.
+constexpr DoubleDouble kLn2Over256 = {0x1.62e42fef8p-9, 0x1.1cf79abc9e3b4p-44};
+constexpr double kTwoFiftySixOverLn2 = 0x1.71547652b82fep+8;
 // ln2 as a 42-bit head (k times it is exact for |k| < 2^11) and the rest.
 constexpr TripleDouble kLn2 = {0x1.62e42fefa38p-1, 0x1.ef35793c7673p-45, 0x1.f97b57a079a19p-103};
 // Added and taken away again, rounds a double below 2^51 in magnitude to an integer.
@@ -72,26 +79,43 @@ struct ScaledExp {
   int exponent;
 };
 
-// For a first attempt in plain double: x = steps ln2/32 + r, r rounded (x - steps times ln2/32's
-// head exact, steps times the rest within 2^-86, their difference within 2^-53 |r|, ln2/32
-// past 106 bits 2^-84), and p = e^(-+r) - 1 from Taylor's series to r^8 (the next term below
-// 2^-77) as its odd and even parts, even + odd or even - odd within 3 * 2^-53 |p| (the odd sum,
-// the even part's 2 * 2^-53 of a value 2^-7 of it, and their sum). Then T (1 + p) = T.high +
-// low, low = T.mid + T.high p, is within 5.1 * 2^-53 T |p| < 5.2 * 2^-53 |low| + 2^-103 T of
-// its value (r's rounding, p's, the product and the sum with T.mid, each 2^-53 of a value below
-// 1.01 T |p|), and of e^x's within 2^-76 T.
+// For a first attempt in plain double, on the finer table (its rounding errors scale with r):
+// x = steps ln2/256 + r, |r| <= ln2/512 (1 + 2^-33) < 2^-9.52 for |x| < 711 (|steps| < 2^18.01).
+// r rounded: x - steps times ln2/256's head exact (34 bits times 19, then Sterbenz), steps times
+// the rest within 2^-78 (below 2^-25), the rest's own rounding (2^-97) 2^-79 times steps, their
+// difference within 2^-53 |r|: within 2^-53 |r| + 2^-77.4. p = e^(-+r) - 1 from Taylor's series
+// to r^6 (the next term below 2^-79) as its odd and even parts, even + odd or even - odd within
+// 2.01 * 2^-53 |p| (the odd sum, the even part's 3 * 2^-53 of a value below 2^-10.5 of it, and
+// their sum); r's rounding moves p by 1.003 * 2^-53 |p| (e^r < 1.0014, |r| < 1.0014 |p|).
 struct QuickReduction {
   double even, odd;
   int steps;
 };
 
 [[gnu::always_inline]] inline QuickReduction QuickReducedForExp(double x) {
-  const double n = StepsNearest(x);
-  const double r = (x - n * kLn2Over32.high) - n * kLn2Over32.mid;
-  const double r2 = r * r, r4 = r2 * r2;
-  const double odd = r + r * r2 * ((1.0 / 6 + r2 * (1.0 / 120)) + r4 * (1.0 / 5040));
-  const double even = r2 * ((0.5 + r2 * (1.0 / 24)) + r4 * (1.0 / 720 + r2 * (1.0 / 40320)));
+  const double n = (x * kTwoFiftySixOverLn2 + kRoundingShift) - kRoundingShift;
+  const double r = (x - n * kLn2Over256.high) - n * kLn2Over256.low;
+  const double r2 = r * r;
+  const double odd = r + r * r2 * (1.0 / 6 + r2 * (1.0 / 120));
+  const double even = r2 * ((0.5 + r2 * (1.0 / 24)) + r2 * r2 * (1.0 / 720));
   return {even, odd, static_cast<int>(n)};
+}
+
+// e^(sign x) = 2^exponent (T.high + low), T = 2^(j/256) from the finer table, low = T.low +
+// T.high p rounded. What low leaves out or rounds, beside p's own error (above): T.low p (T.low
+// below 2^-53 T), the product and the sum, each within 2^-53 of T.high |p| or of |low|; T past
+// 106 bits 2^-106 T. With T.high |p| <= |low| + 2^-53 T: low is within 6.03 * 2^-53 |low| +
+// 2^-76.8 T of e^(sign x) / 2^exponent - T.high (the reduction's 2^-77.4 and the series' 2^-79
+// times e^r).
+struct QuickExp {
+  double high, low;
+  int exponent;
+};
+
+[[gnu::always_inline]] inline QuickExp QuickExpFromReduction(const QuickReduction& e, double sign) {
+  const int steps = static_cast<int>(sign) * e.steps;
+  const DoubleDouble& t = kFineExp2Table[steps & 255];
+  return {t.high, t.low + t.high * (e.even + sign * e.odd), steps >> 8};
 }
 
 // The shared pieces of e^x and e^-x: x = steps ln2/32 + r (within 2^-82), h = r.high split into

@@ -129,35 +129,33 @@ template <const CubeTerms& kTerms>
 
 // ---- Sums of exponentials ----------------------------------------------------------------
 
-// A first attempt at (e^x + sign e^-x) / 2 for 1/8 <= x < 40, in plain double as the kernels
-// had it before their results were correctly rounded: most arguments end here, the rest go on
-// to HalfSumOfExps. Each exponential is 2^k (T.high + low), low within 5.2 * 2^-53 |low| +
-// 2^-76 T (QuickReducedForExp); the heads' sum exact (e^-x the smaller), the lows' two sums
-// within 2 * 2^-53 of |low+| + |low-| and 2^-106 of the result: below the bound's 8.5 * 2^-53
-// (|low+| + |low-|) and 2^-70 of the result.
+// A first attempt at (e^x + sign e^-x) / 2 for 1/8 <= x < 40, in plain double on the finer
+// table (QuickExpFromReduction): most arguments end here, the rest go on to HalfSumOfExps. Each
+// exponential is 2^k (T.high + low), low within 6.03 * 2^-53 |low| + 2^-76.8 T; the heads' sum
+// exact (e^-x the smaller), the lows' two sums within 2 * 2^-53 of |low+| + |low-| (and the
+// heads' rest, 2^-106 of the result): within 8.04 * 2^-53 (|low+| + |low-|) and 2^-76.8 of the
+// heads' magnitudes, their sum, which is at most 8.04 times the result (coth(1/8), for sinh):
+// 2^-73.7 of the result, below 2^-73 of the heads' sum with the test's 2^-100 (the lows are
+// below 2^-6.5 of the result).
 [[gnu::always_inline]] inline Rounding QuickHalfSumOfExps(double x, double sign) {
   const QuickReduction e = QuickReducedForExp(x);
-  const int j = e.steps & 31, jMinus = -e.steps & 31;
-  const TripleDouble &plus = kExp2Table[j], &minus = kExp2Table[jMinus];
-  const double up = PowerOfTwo((e.steps - j) / 32 - 1);
-  const double down = sign * PowerOfTwo((-e.steps - jMinus) / 32 - 1);
-  const double lowPlus = up * (plus.mid + plus.high * (e.even + e.odd));
-  const double lowMinus = down * (minus.mid + minus.high * (e.even - e.odd));
+  const QuickExp plus = QuickExpFromReduction(e, 1.0), minus = QuickExpFromReduction(e, -1.0);
+  const double up = PowerOfTwo(plus.exponent - 1);
+  const double down = sign * PowerOfTwo(minus.exponent - 1);
+  const double lowPlus = up * plus.low, lowMinus = down * minus.low;
   const DoubleDouble heads = FastTwoSum(up * plus.high, down * minus.high);
   return RoundedIfClear(
       {heads.high, heads.low + (lowPlus + lowMinus)},
-      (std::fabs(lowPlus) + std::fabs(lowMinus)) * 0x1.1p-50 + heads.high * 0x1p-70);
+      (std::fabs(lowPlus) + std::fabs(lowMinus)) * 0x1.04p-50 + heads.high * 0x1p-73);
 }
 
 // Likewise e^x / 2 for x from 40 on, tested before scaling (the infinity past the largest): low
-// within 5.2 * 2^-53 |low| + 2^-76 T, and its sum with the head exact in the test.
+// within 6.03 * 2^-53 |low| + 2^-76.8 T (T < 2), its sum with the head normalised exactly in
+// the test.
 [[gnu::always_inline]] inline Rounding QuickHalfExp(double x) {
-  const QuickReduction e = QuickReducedForExp(x);
-  const int j = e.steps & 31;
-  const TripleDouble& t = kExp2Table[j];
-  const double low = t.mid + t.high * (e.even + e.odd);
-  const Rounding r = RoundedIfClear({t.high, low}, std::fabs(low) * 0x1.5p-51 + 0x1p-75);
-  return {Scaled(r.value, (e.steps - j) / 32 - 1), r.decided};
+  const QuickExp e = QuickExpFromReduction(QuickReducedForExp(x), 1.0);
+  const Rounding r = RoundedIfClear({e.high, e.low}, std::fabs(e.low) * 0x1.88p-51 + 0x1p-75);
+  return {Scaled(r.value, e.exponent - 1), r.decided};
 }
 
 // (e^x + sign e^-x) / 2 for 1/8 <= x < 40: both from one reduction, each within its error
@@ -296,18 +294,16 @@ inline constexpr CubeTerms kTanHCube{-11.0 / 32, 1.0 / 96, -1.0 / 3};
                y2 * (6404582.0 / 10854718875 + y * (-443861162.0 / 1856156927625))));
     return CubeSeriesRounded<kTanHCube>(x, higher, x * 0x1p-72);
   }
-  // From 1/2 on, first with e^2x in plain double (QuickReducedForExp: T.high + low, low within
-  // 5.2 * 2^-53 |low| + 2^-76 T, relative to e^2x >= 0.98 T); where its test fails, and below
-  // 1/2, with the exact-product e^2x (relative error e.error / v, v >= 0.98).
+  // From 1/2 on, first with e^2x in plain double (QuickExpFromReduction: T.high + low, low
+  // within 6.03 * 2^-53 |low| + 2^-76.8 T, relative to e^2x >= 0.998 T: 6.05 * 2^-53 |low| +
+  // 2^-76.7); where its test fails, and below 1/2, with the exact-product e^2x (relative error
+  // e.error / v, v >= 0.98).
   if (x >= 0.5) {
-    const QuickReduction e = QuickReducedForExp(2.0 * x);
-    const int j = e.steps & 31;
-    const TripleDouble& t = kExp2Table[j];
-    const double low = t.mid + t.high * (e.even + e.odd);
-    const DoubleDouble v = FastTwoSum(t.high, low);
-    const double scale = PowerOfTwo((e.steps - j) / 32);
+    const QuickExp e = QuickExpFromReduction(QuickReducedForExp(2.0 * x), 1.0);
+    const DoubleDouble v = FastTwoSum(e.high, e.low);
+    const double scale = PowerOfTwo(e.exponent);
     const Rounding quick =
-        TanHFromExp(scale * v.high, scale * v.low, (std::fabs(low) * 0x1.5p-51 + 0x1p-75) * 1.03);
+        TanHFromExp(scale * v.high, scale * v.low, std::fabs(e.low) * 0x1.88p-51 + 0x1p-76);
     if (quick.decided) return quick;
   }
   const ScaledExp e = ExpFromReduction(ReducedForExp(2.0 * x), 1.0);

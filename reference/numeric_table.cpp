@@ -268,6 +268,18 @@ void WriteKernelConstants() {
     const Split split = SplitOf(value, 53);
     std::printf("    {%a, %a},\n", split.high, split.low);
   }
+  mpfr_div_ui(value, ln2, 256, MPFR_RNDN);
+  PrintSplit("ln2/256 (34 bits + rest)", value, 34);
+  mpfr_ui_div(value, 256, ln2, MPFR_RNDN);
+  std::printf("256/ln2 = %a\n", mpfr_get_d(value, MPFR_RNDN));
+  std::printf("2^(j/256), j = 0 to 255:\n");
+  for (int j = 0; j < 256; ++j) {
+    mpfr_set_si(value, j, MPFR_RNDN);
+    mpfr_div_ui(value, value, 256, MPFR_RNDN);
+    mpfr_exp2(value, value, MPFR_RNDN);
+    const Split split = SplitOf(value, 53);
+    std::printf("    {%a, %a},\n", split.high, split.low);
+  }
   std::printf(
       "r = 1 / (1 + j/128) to 21 bits, -log(r) as a multiple of 2^-42 and the rest, j = 0 to "
       "128:\n");
