@@ -10,10 +10,20 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
+#include <type_traits>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace korrin::numeric {
 
 static_assert(FLT_EVAL_METHOD == 0, "the numeric kernels need double arithmetic (SSE2)");
+
+// |v|, as one SSE2 and: std::fabs can be x87 code behind a volatile asm in a C library's header
+// (mingw-w64's, for 32-bit x86), two trips through memory on every call and never moved or
+// dropped by the optimiser.
+constexpr double Magnitude(double v) { return __builtin_fabs(v); }
 
 struct DoubleDouble {
   double high, low;
@@ -82,8 +92,16 @@ inline DoubleDouble Divide(DoubleDouble a, DoubleDouble b) {
   return FastTwoSum(first, remainder * inverse);
 }
 
-// 2^e for e in [-1022, 1023], from its bits.
+// 2^e for e in [-1022, 1023], from its bits: at run time shifted into place in an SSE2 register.
+// Made in general registers, in 32-bit code the bits reach an SSE2 register through memory as
+// two 32-bit stores and one 64-bit load, which cannot take its value from the stores in flight:
+// a stall on every call.
 constexpr double PowerOfTwo(int e) {
+#if defined(__SSE2__)
+  if (!std::is_constant_evaluated()) {
+    return _mm_cvtsd_f64(_mm_castsi128_pd(_mm_slli_epi64(_mm_cvtsi32_si128(e + 1023), 52)));
+  }
+#endif
   return std::bit_cast<double>(static_cast<uint64_t>(e + 1023) << 52);
 }
 

@@ -301,8 +301,6 @@ namespace {
 // times 2^(1/256), and each row squared, is within 2^-100 of the row it makes (the rows' own
 // errors, 2^-107 each, and the products' roundings come to below 2^-102.8): a row off by more
 // than 2^-99 of itself, or out of place, fails.
-constexpr double Magnitude(double value) { return value < 0 ? -value : value; }
-
 constexpr bool ProductHolds(DoubleDouble a, DoubleDouble b, DoubleDouble expected) {
   const double product = a.high * b.high;
   const DoubleDouble x = Split<27>(a.high), y = Split<27>(b.high);

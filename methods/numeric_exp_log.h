@@ -158,7 +158,7 @@ struct ExpReduction {
   const double rest = (tHalves.low * rh + t.high * p) + t.mid * (1.0 + ((rh + rl) + q));
   const DoubleDouble sum = FastTwoSum(head.high, rest);
   return {{sum.high, sum.low + head.low},
-          t.high * (std::fabs(q) * 0x1.3p-50 + 0x1p-73),
+          t.high * (Magnitude(q) * 0x1.3p-50 + 0x1p-73),
           (steps - j) / 32};
 }
 

@@ -106,7 +106,7 @@ CubeSeries OddSeries(double x, double higher) {
   const double rest = p * kRest + (q * kCube + higher);
   const DoubleDouble sum = FastTwoSum(x, p * kLead);
   return {{sum.high, sum.low + rest},
-          (std::fabs(p * kRest) + 2.0 * std::fabs(higher)) * 0x1.4p-51 + x * 0x1p-100};
+          (Magnitude(p * kRest) + 2.0 * Magnitude(higher)) * 0x1.4p-51 + x * 0x1p-100};
 }
 
 // x + c x^3 + higher rounded, for x below kSeriesArgument, the terms left out below
@@ -120,7 +120,7 @@ template <const CubeTerms& kTerms>
                                                          double truncation) {
   const double cube = x * (x * x) * kTerms.cube;
   const Rounding quick =
-      RoundedIfClear({x, cube + higher}, (std::fabs(cube) + 2.0 * std::fabs(higher)) * 0x1.4p-51 +
+      RoundedIfClear({x, cube + higher}, (Magnitude(cube) + 2.0 * Magnitude(higher)) * 0x1.4p-51 +
                                              truncation + x * 0x1p-100);
   if (quick.decided) return quick;
   const CubeSeries s = OddSeries<kTerms>(x, higher);
@@ -146,7 +146,7 @@ template <const CubeTerms& kTerms>
   const DoubleDouble heads = FastTwoSum(up * plus.high, down * minus.high);
   return RoundedIfClear(
       {heads.high, heads.low + (lowPlus + lowMinus)},
-      (std::fabs(lowPlus) + std::fabs(lowMinus)) * 0x1.04p-50 + heads.high * 0x1p-73);
+      (Magnitude(lowPlus) + Magnitude(lowMinus)) * 0x1.04p-50 + heads.high * 0x1p-73);
 }
 
 // Likewise e^x / 2 for x from 40 on, tested before scaling (the infinity past the largest): low
@@ -154,7 +154,7 @@ template <const CubeTerms& kTerms>
 // the test.
 [[gnu::always_inline]] inline Rounding QuickHalfExp(double x) {
   const QuickExp e = QuickExpFromReduction(QuickReducedForExp(x), 1.0);
-  const Rounding r = RoundedIfClear({e.high, e.low}, std::fabs(e.low) * 0x1.88p-51 + 0x1p-75);
+  const Rounding r = RoundedIfClear({e.high, e.low}, Magnitude(e.low) * 0x1.88p-51 + 0x1p-75);
   return {Scaled(r.value, e.exponent - 1), r.decided};
 }
 
@@ -169,7 +169,7 @@ template <const CubeTerms& kTerms>
   const DoubleDouble heads = FastTwoSum(up * plus.value.high, down * minus.value.high);
   const double lows = up * plus.value.low + down * minus.value.low;
   return RoundedIfClear({heads.high, heads.low + lows},
-                        up * plus.error + std::fabs(down) * minus.error + heads.high * 0x1p-100);
+                        up * plus.error + Magnitude(down) * minus.error + heads.high * 0x1p-100);
 }
 
 // e^x / 2 for x from 40 on (e^-x is below 2^-115 of it), tested before scaling: the infinity
@@ -303,7 +303,7 @@ inline constexpr CubeTerms kTanHCube{-11.0 / 32, 1.0 / 96, -1.0 / 3};
     const DoubleDouble v = FastTwoSum(e.high, e.low);
     const double scale = PowerOfTwo(e.exponent);
     const Rounding quick =
-        TanHFromExp(scale * v.high, scale * v.low, std::fabs(e.low) * 0x1.88p-51 + 0x1p-76);
+        TanHFromExp(scale * v.high, scale * v.low, Magnitude(e.low) * 0x1.88p-51 + 0x1p-76);
     if (quick.decided) return quick;
   }
   const ScaledExp e = ExpFromReduction(ReducedForExp(2.0 * x), 1.0);
