@@ -135,8 +135,10 @@ template <const CubeTerms& kTerms>
 // exact (e^-x the smaller), the lows' two sums within 2 * 2^-53 of |low+| + |low-| (and the
 // heads' rest, 2^-106 of the result): within 8.04 * 2^-53 (|low+| + |low-|) and 2^-76.8 of the
 // heads' magnitudes, their sum, which is at most 8.04 times the result (coth(1/8), for sinh):
-// 2^-73.7 of the result, below 2^-73 of the heads' sum with the test's 2^-100 (the lows are
-// below 2^-6.5 of the result).
+// 2^-73.7 of the result. The test takes the sum unnormalised (a fast sum less before it): its
+// roundings of the low part -+ the bound, 2^-53 of a value below |low+| + |low-| + 2^-53 heads,
+// bring the first term to 9.04 * 2^-53; the second stays below 2^-73 of the heads' sum (the
+// lows are below 2^-6.5 of the result).
 [[gnu::always_inline]] inline Rounding QuickHalfSumOfExps(double x, double sign) {
   const QuickReduction e = QuickReducedForExp(x);
   const QuickExp plus = QuickExpFromReduction(e, 1.0), minus = QuickExpFromReduction(e, -1.0);
@@ -144,17 +146,18 @@ template <const CubeTerms& kTerms>
   const double down = sign * PowerOfTwo(minus.exponent - 1);
   const double lowPlus = up * plus.low, lowMinus = down * minus.low;
   const DoubleDouble heads = FastTwoSum(up * plus.high, down * minus.high);
-  return RoundedIfClear(
+  return RoundedIfClearUnnormalised(
       {heads.high, heads.low + (lowPlus + lowMinus)},
-      (Magnitude(lowPlus) + Magnitude(lowMinus)) * 0x1.04p-50 + heads.high * 0x1p-73);
+      (Magnitude(lowPlus) + Magnitude(lowMinus)) * 0x1.24p-50 + heads.high * 0x1p-73);
 }
 
 // Likewise e^x / 2 for x from 40 on, tested before scaling (the infinity past the largest): low
-// within 6.03 * 2^-53 |low| + 2^-76.8 T (T < 2), its sum with the head normalised exactly in
-// the test.
+// within 6.03 * 2^-53 |low| + 2^-76.8 T (T < 2), and the test's roundings of low -+ the bound,
+// as it takes the sum unnormalised, within 2^-53 (|low| + 2^-62 T): 7.03 * 2^-53 |low| + 2^-75.
 [[gnu::always_inline]] inline Rounding QuickHalfExp(double x) {
   const QuickExp e = QuickExpFromReduction(QuickReducedForExp(x), 1.0);
-  const Rounding r = RoundedIfClear({e.high, e.low}, Magnitude(e.low) * 0x1.88p-51 + 0x1p-75);
+  const Rounding r =
+      RoundedIfClearUnnormalised({e.high, e.low}, Magnitude(e.low) * 0x1.c8p-51 + 0x1p-75);
   return {Scaled(r.value, e.exponent - 1), r.decided};
 }
 
@@ -188,24 +191,25 @@ template <const CubeTerms& kTerms>
     // 1 + y (1/2 + y/24 + y^2/720 + y^3/8!) in plain double, y = x^2: the sum past 1 within
     // 4.01 * 2^-53 of it (y's rounding, the polynomial's two sums of values near 1/2, and the
     // product); the terms left out, from x^10/10!, below 2^-68 of it; the rounding test's own
-    // roundings below 2^-53 of it (the sum's low part is below it): 5.25 * 2^-53 in the bound.
+    // roundings of the sum past 1 -+ the bound, taken unnormalised, 2^-53 (1 + 2^-50) of it:
+    // 5.25 * 2^-53 in the bound.
     const double y = x * x;
     const double rest = y * ((0.5 + y * (1.0 / 24)) + y * y * (1.0 / 720 + y * (1.0 / 40320)));
-    return RoundedIfClear({1.0, rest}, rest * 0x1.5p-51);
+    return RoundedIfClearUnnormalised({1.0, rest}, rest * 0x1.5p-51);
   }
   if (x < kSeriesArgument) {
     // First as below 2^-6, in plain double, with y^5/10! and y^6/12! added (y = x^2 up to
     // 2^-6): the sum past 1 within 4.03 * 2^-53 of it (y's rounding, the polynomial's two sums
     // of values near 1/2, and the product; the smaller terms' roundings below 2^-9 of that);
-    // the term left out, x^14/14!, below 2^-71 of it; the test's own roundings below 2^-53 of
-    // it: 5.25 * 2^-53 in the bound. Most arguments end here; where the test fails (about once
-    // in 2^4.6 arguments at worst, next to 2^-3, four times less with every binade below), the
-    // double-double below.
+    // the term left out, x^14/14!, below 2^-71 of it; the test's own roundings (unnormalised)
+    // below 2^-53 (1 + 2^-50) of it: 5.25 * 2^-53 in the bound. Most arguments end here; where the
+    // test fails (about once in 2^4.6 arguments at worst, next to 2^-3, four times less with every
+    // binade below), the double-double below.
     const double y = x * x, y2 = y * y;
     const double past =
         y * ((0.5 + y * (1.0 / 24)) +
              y2 * ((1.0 / 720 + y * (1.0 / 40320)) + y2 * (1.0 / 3628800 + y * (1.0 / 479001600))));
-    const Rounding quick = RoundedIfClear({1.0, past}, past * 0x1.5p-51);
+    const Rounding quick = RoundedIfClearUnnormalised({1.0, past}, past * 0x1.5p-51);
     if (quick.decided) return quick;
     // 1 + x^2/2 + x^4 (1/4! + ... + x^8/12!): x^2/2 = xh^2/2 + xl (x + xh)/2 for x's 26-bit
     // halves, the first exact and its sum with 1 too, the second (below 2^-26 x^2) within 2^-77
@@ -260,7 +264,8 @@ inline constexpr CubeTerms kSinHCube{21.0 / 128, 1.0 / 384, 1.0 / 6};
 // quotient and its rest the remainder 2 - q D (q D.high exact as a product, its difference
 // from 2 exact) times about 1/D (q/2, to 2^-52), so q within 2^-103 of 2/D; 1 - q's head exact
 // (q <= 0.88). E's error moves q by q relativeError E / (E + 1) at most; the rest, with the
-// sums' roundings, below 2^-101 of the result (at least 0.12).
+// sums' roundings, below 2^-101 of the result (at least 0.12). The test takes 1 - q unnormalised:
+// its roundings of the low part (below 2^-51.5) -+ the bound, 2^-104.5 more.
 [[gnu::always_inline]] inline Rounding TanHFromExp(double high, double low, double relativeError) {
   const DoubleDouble d = FastTwoSum(high, 1.0);
   const double dLow = d.low + low;
@@ -268,7 +273,7 @@ inline constexpr CubeTerms kSinHCube{21.0 / 128, 1.0 / 384, 1.0 / 6};
   const DoubleDouble product = TwoProduct(q, d.high);
   const double qLow = (((2.0 - product.high) - product.low) - q * dLow) * (0.5 * q);
   const DoubleDouble t = FastTwoSum(1.0, -q);
-  return RoundedIfClear({t.high, t.low - qLow}, q * relativeError + 0x1p-101);
+  return RoundedIfClearUnnormalised({t.high, t.low - qLow}, q * relativeError + 0x1.2p-101);
 }
 
 // The series of FastTanH, as its branches below say.
