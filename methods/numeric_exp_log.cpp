@@ -333,7 +333,7 @@ static_assert(FineTableHolds());
 
 constexpr Exp2Halves kExp2Halves = [] {
   Exp2Halves halves{};
-  for (int j = 0; j < 32; ++j) halves.row[j] = Split<27>(kExp2Table[j].high);
+  for (int j = 0; j < 256; ++j) halves.row[j] = Split<27>(kFineExp2Table[j].high);
   return halves;
 }();
 

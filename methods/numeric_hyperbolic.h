@@ -131,33 +131,31 @@ template <const CubeTerms& kTerms>
 
 // A first attempt at (e^x + sign e^-x) / 2 for 1/8 <= x < 40, in plain double on the finer
 // table (QuickExpFromReduction): most arguments end here, the rest go on to HalfSumOfExps. Each
-// exponential is 2^k (T.high + low), low within 6.03 * 2^-53 |low| + 2^-76.8 T; the heads' sum
+// exponential is 2^k (T.high + low), low within 6.03 * 2^-53 size + 2^-76.8 T; the heads' sum
 // exact (e^-x the smaller), the lows' two sums within 2 * 2^-53 of |low+| + |low-| (and the
-// heads' rest, 2^-106 of the result): within 8.04 * 2^-53 (|low+| + |low-|) and 2^-76.8 of the
-// heads' magnitudes, their sum, which is at most 8.04 times the result (coth(1/8), for sinh):
-// 2^-73.7 of the result. The test takes the sum unnormalised (a fast sum less before it): its
-// roundings of the low part -+ the bound, 2^-53 of a value below |low+| + |low-| + 2^-53 heads,
-// bring the first term to 9.04 * 2^-53; the second stays below 2^-73 of the heads' sum (the
-// lows are below 2^-6.5 of the result).
+// heads' rest, 2^-106 of the result), and the test takes the sum unnormalised: its roundings of
+// the low part -+ the bound, 2^-53 of a value below |low+| + |low-| + 2^-53 heads. With |low|
+// <= 1.0016 size + 2^-53 T: within 9.04 * 2^-53 (size+ + size-) and 2^-76.7 of the heads'
+// magnitudes, their sum, at most 8.04 times the result (coth(1/8), for sinh): 2^-73.7 of the
+// result, below 2^-73 of the heads' sum (the lows are below 2^-6.5 of the result).
 [[gnu::always_inline]] inline Rounding QuickHalfSumOfExps(double x, double sign) {
   const QuickReduction e = QuickReducedForExp(x);
   const QuickExp plus = QuickExpFromReduction(e, 1.0), minus = QuickExpFromReduction(e, -1.0);
   const double up = PowerOfTwo(plus.exponent - 1);
   const double down = sign * PowerOfTwo(minus.exponent - 1);
-  const double lowPlus = up * plus.low, lowMinus = down * minus.low;
   const DoubleDouble heads = FastTwoSum(up * plus.high, down * minus.high);
-  return RoundedIfClearUnnormalised(
-      {heads.high, heads.low + (lowPlus + lowMinus)},
-      (Magnitude(lowPlus) + Magnitude(lowMinus)) * 0x1.24p-50 + heads.high * 0x1p-73);
+  const double error = (up * plus.size + Magnitude(down) * minus.size) * 0x1.24p-50;
+  return RoundedIfClearUnnormalised({heads.high, heads.low + (up * plus.low + down * minus.low)},
+                                    error + heads.high * 0x1p-73);
 }
 
 // Likewise e^x / 2 for x from 40 on, tested before scaling (the infinity past the largest): low
-// within 6.03 * 2^-53 |low| + 2^-76.8 T (T < 2), and the test's roundings of low -+ the bound,
-// as it takes the sum unnormalised, within 2^-53 (|low| + 2^-62 T): 7.03 * 2^-53 |low| + 2^-75.
+// within 6.03 * 2^-53 size + 2^-76.8 T (T < 2), and the test's roundings of low -+ the bound, as
+// it takes the sum unnormalised, within 2^-53 (1.0016 size + 2^-52 T): 7.04 * 2^-53 size +
+// 2^-75.
 [[gnu::always_inline]] inline Rounding QuickHalfExp(double x) {
   const QuickExp e = QuickExpFromReduction(QuickReducedForExp(x), 1.0);
-  const Rounding r =
-      RoundedIfClearUnnormalised({e.high, e.low}, Magnitude(e.low) * 0x1.c8p-51 + 0x1p-75);
+  const Rounding r = RoundedIfClearUnnormalised({e.high, e.low}, e.size * 0x1.c8p-51 + 0x1p-75);
   return {Scaled(r.value, e.exponent - 1), r.decided};
 }
 
@@ -300,20 +298,21 @@ inline constexpr CubeTerms kTanHCube{-11.0 / 32, 1.0 / 96, -1.0 / 3};
     return CubeSeriesRounded<kTanHCube>(x, higher, x * 0x1p-72);
   }
   // From 1/2 on, first with e^2x in plain double (QuickExpFromReduction: T.high + low, low
-  // within 6.03 * 2^-53 |low| + 2^-76.8 T, relative to e^2x >= 0.998 T: 6.05 * 2^-53 |low| +
+  // within 6.03 * 2^-53 T.high |r| + 2^-76.8 T, relative to e^2x >= 0.9986 T: 6.04 * 2^-53 |r| +
   // 2^-76.7); where its test fails, and below 1/2, with the exact-product e^2x (relative error
-  // e.error / v, v >= 0.98).
+  // e.error / v, v >= 0.9986 T.high).
   if (x >= 0.5) {
-    const QuickExp e = QuickExpFromReduction(QuickReducedForExp(2.0 * x), 1.0);
+    const QuickReduction reduction = QuickReducedForExp(2.0 * x);
+    const QuickExp e = QuickExpFromReduction(reduction, 1.0);
     const DoubleDouble v = FastTwoSum(e.high, e.low);
     const double scale = PowerOfTwo(e.exponent);
     const Rounding quick =
-        TanHFromExp(scale * v.high, scale * v.low, Magnitude(e.low) * 0x1.88p-51 + 0x1p-76);
+        TanHFromExp(scale * v.high, scale * v.low, reduction.size * 0x1.88p-51 + 0x1p-76);
     if (quick.decided) return quick;
   }
   const ScaledExp e = ExpFromReduction(ReducedForExp(2.0 * x), 1.0);
   const double scale = PowerOfTwo(e.exponent);
-  return TanHFromExp(scale * e.value.high, scale * e.value.low, e.error * 1.03);
+  return TanHFromExp(scale * e.value.high, scale * e.value.low, e.error * 1.0015);
 }
 
 // sqrt(v) for a normal v as the rounded root s and its rest (v - s^2) / 2s: s split into 26-bit
