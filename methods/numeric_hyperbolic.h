@@ -131,22 +131,22 @@ template <const CubeTerms& kTerms>
 
 // A first attempt at (e^x + sign e^-x) / 2 for 1/8 <= x < 40, in plain double on the finer
 // table (QuickExpFromReduction): most arguments end here, the rest go on to HalfSumOfExps. Each
-// exponential is 2^k (T.high + low), low within 6.03 * 2^-53 size + 2^-76.8 T; the heads' sum
-// exact (e^-x the smaller), the lows' two sums within 2 * 2^-53 of |low+| + |low-| (and the
-// heads' rest, 2^-106 of the result), and the test takes the sum unnormalised: its roundings of
+// exponential is 2^k (T.high + low), low within 6.03 * 2^-53 T.high |r| + 2^-76.8 T; the heads'
+// sum exact (e^-x the smaller), the lows' two sums within 2 * 2^-53 of |low+| + |low-| (and
+// the heads' rest, 2^-106 of them), and the test takes the sum unnormalised: its roundings of
 // the low part -+ the bound, 2^-53 of a value below |low+| + |low-| + 2^-53 heads. With |low|
-// <= 1.0016 size + 2^-53 T: within 9.04 * 2^-53 (size+ + size-) and 2^-76.7 of the heads'
-// magnitudes, their sum, at most 8.04 times the result (coth(1/8), for sinh): 2^-73.7 of the
-// result, below 2^-73 of the heads' sum (the lows are below 2^-6.5 of the result).
+// <= 1.0016 T.high |r| + 2^-53 T and H = 2^k+ T+.high + 2^k- T-.high, the heads' magnitudes:
+// within H (9.04 * 2^-53 |r| + 2^-76.6).
 [[gnu::always_inline]] inline Rounding QuickHalfSumOfExps(double x, double sign) {
   const QuickReduction e = QuickReducedForExp(x);
   const QuickExp plus = QuickExpFromReduction(e, 1.0), minus = QuickExpFromReduction(e, -1.0);
   const double up = PowerOfTwo(plus.exponent - 1);
   const double down = sign * PowerOfTwo(minus.exponent - 1);
-  const DoubleDouble heads = FastTwoSum(up * plus.high, down * minus.high);
-  const double error = (up * plus.size + Magnitude(down) * minus.size) * 0x1.24p-50;
+  const double headPlus = up * plus.high, headMinus = down * minus.high;
+  const DoubleDouble heads = FastTwoSum(headPlus, headMinus);
+  const double error = (headPlus + Magnitude(headMinus)) * (e.size * 0x1.24p-50 + 0x1p-76);
   return RoundedIfClearUnnormalised({heads.high, heads.low + (up * plus.low + down * minus.low)},
-                                    error + heads.high * 0x1p-73);
+                                    error);
 }
 
 // Likewise e^x / 2 for x from 40 on, tested before scaling (the infinity past the largest): low
