@@ -10,7 +10,6 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
-#include <type_traits>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -92,17 +91,16 @@ inline DoubleDouble Divide(DoubleDouble a, DoubleDouble b) {
   return FastTwoSum(first, remainder * inverse);
 }
 
-// 2^e for e in [-1022, 1023], from its bits: at run time shifted into place in an SSE2 register.
-// Made in general registers, in 32-bit code the bits reach an SSE2 register through memory as
-// two 32-bit stores and one 64-bit load, which cannot take its value from the stores in flight:
-// a stall on every call.
-constexpr double PowerOfTwo(int e) {
+// 2^e for e in [-1022, 1023], from its bits, shifted into place in an SSE2 register: made in
+// general registers, in 32-bit code the bits reach an SSE2 register through memory as two 32-bit
+// stores and one 64-bit load, which cannot take its value from the stores in flight, a stall
+// on every call.
+inline double PowerOfTwo(int e) {
 #if defined(__SSE2__)
-  if (!std::is_constant_evaluated()) {
-    return _mm_cvtsd_f64(_mm_castsi128_pd(_mm_slli_epi64(_mm_cvtsi32_si128(e + 1023), 52)));
-  }
-#endif
+  return _mm_cvtsd_f64(_mm_castsi128_pd(_mm_slli_epi64(_mm_cvtsi32_si128(e + 1023), 52)));
+#else
   return std::bit_cast<double>(static_cast<uint64_t>(e + 1023) << 52);
+#endif
 }
 
 // value * 2^e, for e in [-2044, 2046]: exact when the result is a normal double, and the
