@@ -149,6 +149,13 @@ template <const CubeTerms& kTerms>
                                     error);
 }
 
+// value * 2^(exponent - 1) for e^x / 2, x from 40 to below 711 (exponent from 57 to 1025, value
+// below 4): 2 value exactly, then one power of two, 2^(exponent - 2) <= 2^1023. Past the
+// largest double the product is the infinity, as the rounded value times 2^(exponent - 1) is.
+[[gnu::always_inline]] inline double HalvedAndScaled(double value, int exponent) {
+  return 2.0 * value * PowerOfTwo(exponent - 2);
+}
+
 // Likewise e^x / 2 for x from 40 on, tested before scaling (the infinity past the largest): low
 // within 6.03 * 2^-53 size + 2^-76.8 T (T < 2), and the test's roundings of low -+ the bound, as
 // it takes the sum unnormalised, within 2^-53 (1.0016 size + 2^-52 T): 7.04 * 2^-53 size +
@@ -156,7 +163,7 @@ template <const CubeTerms& kTerms>
 [[gnu::always_inline]] inline Rounding QuickHalfExp(double x) {
   const QuickExp e = QuickExpFromReduction(QuickReducedForExp(x), 1.0);
   const Rounding r = RoundedIfClearUnnormalised({e.high, e.low}, e.size * 0x1.c8p-51 + 0x1p-75);
-  return {Scaled(r.value, e.exponent - 1), r.decided};
+  return {HalvedAndScaled(r.value, e.exponent), r.decided};
 }
 
 // (e^x + sign e^-x) / 2 for 1/8 <= x < 40: both from one reduction, each within its error
@@ -178,7 +185,7 @@ template <const CubeTerms& kTerms>
 [[gnu::always_inline]] inline Rounding HalfExp(double x) {
   const ScaledExp e = ExpFromReduction(ReducedForExp(x), 1.0);
   const Rounding r = RoundedIfClear(e.value, e.error);
-  return {Scaled(r.value, e.exponent - 1), r.decided};
+  return {HalvedAndScaled(r.value, e.exponent), r.decided};
 }
 
 // ---- The fast paths: magnitudes from kSmallArgument on -----------------------------------
