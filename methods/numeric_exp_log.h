@@ -59,7 +59,7 @@ struct ScaledTripleDouble {
 
 // ---- e^x, fast ---------------------------------------------------------------------------
 
-// The number of steps of ln2/32 nearest x, as a double (an integer, exactly).
+// The number of steps of ln2/32 nearest x, as a double (an integer, exactly): the accurate e^x's.
 [[gnu::always_inline]] inline double StepsNearest(double x) {
   return (x * kThirtyTwoOverLn2 + kRoundingShift) - kRoundingShift;
 }
@@ -69,7 +69,7 @@ struct ScaledTripleDouble {
   return (x * kTwoFiftySixOverLn2 + kRoundingShift) - kRoundingShift;
 }
 
-// e^x = 2^exponent * value, value = T (1 + p) with T = 2^(j/32) and p = e^r - 1, within `error`
+// e^x = 2^exponent * value, value = T (1 + p) with T = 2^(j/256) and p = e^r - 1, within `error`
 // of it (absolutely, on the same scale).
 struct ScaledExp {
   DoubleDouble value;
