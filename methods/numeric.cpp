@@ -88,7 +88,7 @@ constexpr double kTinyArgument = 0x1p-52;
 
 double CosH(double value) {
   if (HoldsNaN(value)) return value;
-  const double magnitude = std::fabs(value);
+  const double magnitude = numeric::Magnitude(value);
   if (magnitude >= kOverflowArgument) return kInfinity;  // the infinities included
   if (magnitude < numeric::kSmallArgument) return 1.0;
   return CorrectlyRounded<numeric::FastCosH, numeric::AccurateCosH>(magnitude);
@@ -97,7 +97,7 @@ constexpr char kCosHDeclaration[] = "CosH(value as double) as double";
 
 double SinH(double value) {
   if (HoldsNaN(value)) return value;
-  const double magnitude = std::fabs(value);
+  const double magnitude = numeric::Magnitude(value);
   if (magnitude >= kOverflowArgument) return std::copysign(kInfinity, value);
   if (magnitude < numeric::kSmallArgument) return value;  // -0.0 included
   return std::copysign(CorrectlyRounded<numeric::FastSinH, numeric::AccurateSinH>(magnitude),
@@ -107,7 +107,7 @@ constexpr char kSinHDeclaration[] = "SinH(value as double) as double";
 
 double TanH(double value) {
   if (HoldsNaN(value)) return value;
-  const double magnitude = std::fabs(value);
+  const double magnitude = numeric::Magnitude(value);
   if (magnitude >= kSaturationArgument) return std::copysign(1.0, value);
   if (magnitude < numeric::kTinyCubeArgument) return value;
   return std::copysign(CorrectlyRounded<numeric::FastTanH, numeric::AccurateTanH>(magnitude),

@@ -11,9 +11,18 @@
 #include <cmath>
 #include <cstdint>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace korrin::numeric {
 
 static_assert(FLT_EVAL_METHOD == 0, "the numeric kernels need double arithmetic (SSE2)");
+
+// |v|, as one SSE2 and: std::fabs can be x87 code behind a volatile asm in a C library's header
+// (mingw-w64's, for 32-bit x86), two trips through memory on every call and never moved or
+// dropped by the optimiser.
+constexpr double Magnitude(double v) { return __builtin_fabs(v); }
 
 struct DoubleDouble {
   double high, low;
@@ -82,9 +91,16 @@ inline DoubleDouble Divide(DoubleDouble a, DoubleDouble b) {
   return FastTwoSum(first, remainder * inverse);
 }
 
-// 2^e for e in [-1022, 1023], from its bits.
-constexpr double PowerOfTwo(int e) {
+// 2^e for e in [-1022, 1023], from its bits, shifted into place in an SSE2 register: made in
+// general registers, in 32-bit code the bits reach an SSE2 register through memory as two 32-bit
+// stores and one 64-bit load, which cannot take its value from the stores in flight, a stall
+// on every call.
+inline double PowerOfTwo(int e) {
+#if defined(__SSE2__)
+  return _mm_cvtsd_f64(_mm_castsi128_pd(_mm_slli_epi64(_mm_cvtsi32_si128(e + 1023), 52)));
+#else
   return std::bit_cast<double>(static_cast<uint64_t>(e + 1023) << 52);
+#endif
 }
 
 // value * 2^e, for e in [-2044, 2046]: exact when the result is a normal double, and the

@@ -6,7 +6,9 @@
 // reference/numeric_table.cpp (`numeric_table --kernel-constants`).
 //
 // e^x: x = (32 k + j) ln2/32 + r with |r| <= ln2/64, so e^x = 2^k * 2^(j/32) * e^r: a table of
-// 2^(j/32) and a polynomial for e^r - 1.
+// 2^(j/32) and a polynomial for e^r - 1 (the accurate e^x). The fast e^x takes steps of ln2/256
+// and a table of 2^(j/256) instead, so that r, and the rounding errors that scale with it, are
+// eight times smaller.
 // log(v): v = 2^k * m with m in [1, 2); m * r = 1 + z with r a 21-bit approximation of
 // 1 / (1 + j/128) and |z| <= 2^-8 (plus 2^-20), so log(v) = k ln2 - log(r) + log(1 + z): a table
 // of r and -log(r) and a polynomial for log(1 + z). For j = 0, r is 1 and z is m - 1 exactly,
@@ -22,9 +24,11 @@ namespace korrin::numeric {
 
 // 2^(j/32) for j = 0 to 31, to 159 bits.
 extern const TripleDouble kExp2Table[32];
+// 2^(j/256) for j = 0 to 255, to 106 bits: the table of the fast e^x.
+extern const DoubleDouble kFineExp2Table[256];
 // Their heads split into halves of 26 bits (Split<27>), for products that are exact.
 struct Exp2Halves {
-  DoubleDouble row[32];
+  DoubleDouble row[256];
 };
 extern const Exp2Halves kExp2Halves;
 
@@ -39,6 +43,9 @@ extern const LogRow kLogTable[129];
 constexpr TripleDouble kLn2Over32 = {0x1.62e42fefap-6, 0x1.cf79abc9e3b3ap-45,
                                      -0x1.ff0342542fc33p-99};
 constexpr double kThirtyTwoOverLn2 = 0x1.71547652b82fep+5;
+// ln2/256 as a 34-bit head (n times it is exact for |n| < 2^19) and the rest.
+constexpr DoubleDouble kLn2Over256 = {0x1.62e42fef8p-9, 0x1.1cf79abc9e3b4p-44};
+constexpr double kTwoFiftySixOverLn2 = 0x1.71547652b82fep+8;
 // ln2 as a 42-bit head (k times it is exact for |k| < 2^11) and the rest.
 constexpr TripleDouble kLn2 = {0x1.62e42fefa38p-1, 0x1.ef35793c7673p-45, 0x1.f97b57a079a19p-103};
 // Added and taken away again, rounds a double below 2^51 in magnitude to an integer.
@@ -52,19 +59,17 @@ struct ScaledTripleDouble {
 
 // ---- e^x, fast ---------------------------------------------------------------------------
 
-// The number of steps of ln2/32 nearest x, as a double (an integer, exactly).
+// The number of steps of ln2/32 nearest x, as a double (an integer, exactly): the accurate e^x's.
 [[gnu::always_inline]] inline double StepsNearest(double x) {
   return (x * kThirtyTwoOverLn2 + kRoundingShift) - kRoundingShift;
 }
 
-// x - n ln2/32 for |n| < 2^16, within 2^-82: x - n times the head is exact, the product with
-// the rest is rounded once (below 2^-29 for |x| < 745) and the rest of ln2/32 past 106 bits is
-// dropped.
-[[gnu::always_inline]] inline DoubleDouble ReducedArgument(double x, double n) {
-  return TwoSum(x - n * kLn2Over32.high, -n * kLn2Over32.mid);
+// The number of steps of ln2/256 nearest x, as a double (an integer, exactly).
+[[gnu::always_inline]] inline double FineStepsNearest(double x) {
+  return (x * kTwoFiftySixOverLn2 + kRoundingShift) - kRoundingShift;
 }
 
-// e^x = 2^exponent * value, value = T (1 + p) with T = 2^(j/32) and p = e^r - 1, within `error`
+// e^x = 2^exponent * value, value = T (1 + p) with T = 2^(j/256) and p = e^r - 1, within `error`
 // of it (absolutely, on the same scale).
 struct ScaledExp {
   DoubleDouble value;
@@ -72,31 +77,51 @@ struct ScaledExp {
   int exponent;
 };
 
-// For a first attempt in plain double: x = steps ln2/32 + r, r rounded (x - steps times ln2/32's
-// head exact, steps times the rest within 2^-86, their difference within 2^-53 |r|, ln2/32
-// past 106 bits 2^-84), and p = e^(-+r) - 1 from Taylor's series to r^8 (the next term below
-// 2^-77) as its odd and even parts, even + odd or even - odd within 3 * 2^-53 |p| (the odd sum,
-// the even part's 2 * 2^-53 of a value 2^-7 of it, and their sum). Then T (1 + p) = T.high +
-// low, low = T.mid + T.high p, is within 5.1 * 2^-53 T |p| < 5.2 * 2^-53 |low| + 2^-103 T of
-// its value (r's rounding, p's, the product and the sum with T.mid, each 2^-53 of a value below
-// 1.01 T |p|), and of e^x's within 2^-76 T.
+// For a first attempt in plain double, on the finer table (its rounding errors scale with r):
+// x = steps ln2/256 + r, |r| <= ln2/512 (1 + 2^-33) < 2^-9.52 for |x| < 711 (|steps| < 2^18.01).
+// r rounded: x - steps times ln2/256's head exact (34 bits times 19, then Sterbenz), steps times
+// the rest within 2^-78 (below 2^-25), the rest's own rounding (2^-97) 2^-79 times steps, their
+// difference within 2^-53 |r|: within 2^-53 |r| + 2^-77.4. p = e^(-+r) - 1 from Taylor's series
+// to r^6 (the next term below 2^-79) as its odd and even parts, even + odd or even - odd within
+// 2.01 * 2^-53 |p| (the odd sum, the even part's 3 * 2^-53 of a value below 2^-10.5 of it, and
+// their sum); r's rounding moves p by 1.003 * 2^-53 |p| (e^r < 1.0014, |r| < 1.0014 |p|), and
+// |p| < 1.0015 |r|. The bounds of the callers' rounding tests scale with |r| (size), which is
+// ready well before the sums they test.
 struct QuickReduction {
-  double even, odd;
+  double even, odd, size;
   int steps;
 };
 
 [[gnu::always_inline]] inline QuickReduction QuickReducedForExp(double x) {
-  const double n = StepsNearest(x);
-  const double r = (x - n * kLn2Over32.high) - n * kLn2Over32.mid;
-  const double r2 = r * r, r4 = r2 * r2;
-  const double odd = r + r * r2 * ((1.0 / 6 + r2 * (1.0 / 120)) + r4 * (1.0 / 5040));
-  const double even = r2 * ((0.5 + r2 * (1.0 / 24)) + r4 * (1.0 / 720 + r2 * (1.0 / 40320)));
-  return {even, odd, static_cast<int>(n)};
+  const double n = FineStepsNearest(x);
+  const double r = (x - n * kLn2Over256.high) - n * kLn2Over256.low;
+  const double r2 = r * r;
+  const double odd = r + r * r2 * (1.0 / 6 + r2 * (1.0 / 120));
+  const double even = r2 * ((0.5 + r2 * (1.0 / 24)) + r2 * r2 * (1.0 / 720));
+  return {even, odd, Magnitude(r), static_cast<int>(n)};
 }
 
-// The shared pieces of e^x and e^-x: x = steps ln2/32 + r (within 2^-82), h = r.high split into
-// 26-bit halves, and e^r - 1 - r as its even and odd parts past h (to h^8: the first term left
-// out, h^9/9!, below 2^-77 for |h| <= 2^-6.5).
+// e^(sign x) = 2^exponent (T.high + low), T = 2^(j/256) from the finer table, low = T.low +
+// T.high p rounded, |low| <= 1.0016 size + 2^-53 T with size = T.high |r|. What low leaves out or
+// rounds, beside p's own error (above): T.low p (T.low below 2^-53 T), the product and the sum,
+// each within 2^-53 of T.high |p| or of |low|; T past 106 bits 2^-106 T. In all low is within
+// 6.03 * 2^-53 size + 2^-76.8 T of e^(sign x) / 2^exponent - T.high (the reduction's 2^-77.4
+// and the series' 2^-79 times e^r).
+struct QuickExp {
+  double high, low, size;
+  int exponent;
+};
+
+[[gnu::always_inline]] inline QuickExp QuickExpFromReduction(const QuickReduction& e, double sign) {
+  const int steps = static_cast<int>(sign) * e.steps;
+  const DoubleDouble& t = kFineExp2Table[steps & 255];
+  return {t.high, t.low + t.high * (e.even + sign * e.odd), t.high * e.size, steps >> 8};
+}
+
+// The shared pieces of e^x and e^-x: x = steps ln2/256 + r, r = r.high + r.low within 2^-77.4
+// (as for the first attempt, the difference now kept whole by a sum), h = r.high split into
+// 26-bit halves, and e^r - 1 - r as its even and odd parts past h (to h^6: the first term left
+// out, h^7/7!, below 2^-79 for |h| < 2^-9.52).
 struct ExpReduction {
   DoubleDouble r, halves;
   double even, odd;
@@ -104,38 +129,37 @@ struct ExpReduction {
 };
 
 [[gnu::always_inline]] inline ExpReduction ReducedForExp(double x) {
-  const double n = StepsNearest(x);
-  const DoubleDouble r = ReducedArgument(x, n);
-  const double h = r.high, h2 = h * h, h4 = h2 * h2;
-  const double even = 0.5 * h2 + h4 * ((1.0 / 24 + h2 * (1.0 / 720)) + h4 * (1.0 / 40320));
-  const double odd = h * h2 * ((1.0 / 6 + h2 * (1.0 / 120)) + h4 * (1.0 / 5040));
+  const double n = FineStepsNearest(x);
+  const DoubleDouble r = TwoSum(x - n * kLn2Over256.high, -n * kLn2Over256.low);
+  const double h = r.high, h2 = h * h;
+  const double even = 0.5 * h2 + h2 * h2 * (1.0 / 24 + h2 * (1.0 / 720));
+  const double odd = h * h2 * (1.0 / 6 + h2 * (1.0 / 120));
   return {r, Split<27>(h), even, odd, static_cast<int>(n)};
 }
 
-// 2^(steps/32) (1 + p) for p = e^(sign r) - 1 = sign (h + r.low) + q + r.low h, q the even part
-// plus sign times the odd one (|q| <= 2^-14): T times the head of h exact (T's head split into
-// 26-bit halves, T1 rh exact and T2 rh, below 2^-33 T, to 2^-86), its sum with T's head exact,
-// and the rest in plain double. The error is within 1.19 * 2^-50 T |q| + 2^-73 T: q within
+// 2^(steps/256) (1 + p) for p = e^(sign r) - 1 = sign (h + r.low) + q + r.low h, q the even part
+// plus sign times the odd one (|q| <= 2^-20): T times the head of h exact (T's head split into
+// 26-bit halves, T1 rh exact and T2 rh, below 2^-35.5 T, to 2^-88), its sum with T's head exact,
+// and the rest in plain double. The error is within 1.19 * 2^-50 T |q| + 2^-76 T: q within
 // 3 * 2^-53 of it (h^2, the even sum, and the sum of the two parts rounded), its sum with
 // r.low h within 2^-53 |q|, and five roundings of sums and a product, each within 2^-53 of a
-// value below T (|q| + 2^-32): 9 * 2^-53 T |q| in all; the terms left out (h^9/9!, r.low h^2/2)
-// below 2^-74 T, the reduction's 2^-82, the table's 2^-106. The value is within 1.011 of T, its
-// head and rest summed exactly (the last rounding within 2^-104).
+// value below T (|q| + 2^-34): 9 * 2^-53 T |q| and 2^-84.6 T in all; the terms left out (h^7/7!,
+// r.low h^2/2) below 2^-78.9 T, the reduction's 2^-77.4, the table's 2^-106. The value is within
+// 1.0014 of T, its head and rest summed exactly (the last rounding within 2^-104).
 [[gnu::always_inline]] inline ScaledExp ExpFromReduction(const ExpReduction& e, double sign) {
   const int steps = static_cast<int>(sign) * e.steps;
-  const int j = steps & 31;
-  const TripleDouble& t = kExp2Table[j];
+  const int j = steps & 255;
+  const DoubleDouble& t = kFineExp2Table[j];
   const DoubleDouble tHalves = kExp2Halves.row[j];
   const double rh = sign * e.halves.high, rl = sign * e.halves.low;
   const double rLow = sign * e.r.low;
   const double q = e.even + sign * e.odd;
   const DoubleDouble head = FastTwoSum(t.high, tHalves.high * rh);  // the product exact
   const double p = (rl + rLow) + (q + e.r.low * e.r.high);
-  const double rest = (tHalves.low * rh + t.high * p) + t.mid * (1.0 + ((rh + rl) + q));
+  const double rest = (tHalves.low * rh + t.high * p) + t.low * (1.0 + ((rh + rl) + q));
   const DoubleDouble sum = FastTwoSum(head.high, rest);
-  return {{sum.high, sum.low + head.low},
-          t.high * (std::fabs(q) * 0x1.3p-50 + 0x1p-73),
-          (steps - j) / 32};
+  return {
+      {sum.high, sum.low + head.low}, t.high * (Magnitude(q) * 0x1.3p-50 + 0x1p-76), steps >> 8};
 }
 
 // ---- log(v), fast ------------------------------------------------------------------------

@@ -116,7 +116,7 @@ CubeSeries OddSeries(double x, double higher) {
   const double rest = p * kRest + (q * kCube + higher);
   const DoubleDouble sum = FastTwoSum(x, p * kLead);
   return {{sum.high, sum.low + rest},
-          (std::fabs(p * kRest) + 2.0 * std::fabs(higher)) * 0x1.4p-51 + x * 0x1p-100};
+          (Magnitude(p * kRest) + 2.0 * Magnitude(higher)) * 0x1.4p-51 + x * 0x1p-100};
 }
 
 // x + c x^3 + higher rounded, for x below kSeriesArgument, the terms left out below
@@ -130,7 +130,7 @@ template <const CubeTerms& kTerms>
                                                          double truncation) {
   const double cube = x * (x * x) * kTerms.cube;
   const Rounding quick =
-      RoundedIfClear({x, cube + higher}, (std::fabs(cube) + 2.0 * std::fabs(higher)) * 0x1.4p-51 +
+      RoundedIfClear({x, cube + higher}, (Magnitude(cube) + 2.0 * Magnitude(higher)) * 0x1.4p-51 +
                                              truncation + x * 0x1p-100);
   if (quick.decided) return quick;
   const CubeSeries s = OddSeries<kTerms>(x, higher);
@@ -166,35 +166,41 @@ template <const CubeTerms& kTerms, class FullPast>
 
 // ---- Sums of exponentials ----------------------------------------------------------------
 
-// A first attempt at (e^x + sign e^-x) / 2 for 1/8 <= x < 40, in plain double as the kernels
-// had it before their results were correctly rounded: most arguments end here, the rest go on
-// to HalfSumOfExps. Each exponential is 2^k (T.high + low), low within 5.2 * 2^-53 |low| +
-// 2^-76 T (QuickReducedForExp); the heads' sum exact (e^-x the smaller), the lows' two sums
-// within 2 * 2^-53 of |low+| + |low-| and 2^-106 of the result: below the bound's 8.5 * 2^-53
-// (|low+| + |low-|) and 2^-70 of the result.
+// A first attempt at (e^x + sign e^-x) / 2 for 1/8 <= x < 40, in plain double on the finer
+// table (QuickExpFromReduction): most arguments end here, the rest go on to HalfSumOfExps. Each
+// exponential is 2^k (T.high + low), low within 6.03 * 2^-53 T.high |r| + 2^-76.8 T; the heads'
+// sum exact (e^-x the smaller), the lows' two sums within 2 * 2^-53 of |low+| + |low-| (and
+// the heads' rest, 2^-106 of them), and the test takes the sum unnormalised: its roundings of
+// the low part -+ the bound, 2^-53 of a value below |low+| + |low-| + 2^-53 heads. With |low|
+// <= 1.0016 T.high |r| + 2^-53 T and H = 2^k+ T+.high + 2^k- T-.high, the heads' magnitudes:
+// within H (9.04 * 2^-53 |r| + 2^-76.6).
 [[gnu::always_inline]] inline Rounding QuickHalfSumOfExps(double x, double sign) {
   const QuickReduction e = QuickReducedForExp(x);
-  const int j = e.steps & 31, jMinus = -e.steps & 31;
-  const TripleDouble &plus = kExp2Table[j], &minus = kExp2Table[jMinus];
-  const double up = PowerOfTwo((e.steps - j) / 32 - 1);
-  const double down = sign * PowerOfTwo((-e.steps - jMinus) / 32 - 1);
-  const double lowPlus = up * (plus.mid + plus.high * (e.even + e.odd));
-  const double lowMinus = down * (minus.mid + minus.high * (e.even - e.odd));
-  const DoubleDouble heads = FastTwoSum(up * plus.high, down * minus.high);
-  return RoundedIfClear(
-      {heads.high, heads.low + (lowPlus + lowMinus)},
-      (std::fabs(lowPlus) + std::fabs(lowMinus)) * 0x1.1p-50 + heads.high * 0x1p-70);
+  const QuickExp plus = QuickExpFromReduction(e, 1.0), minus = QuickExpFromReduction(e, -1.0);
+  const double up = PowerOfTwo(plus.exponent - 1);
+  const double down = sign * PowerOfTwo(minus.exponent - 1);
+  const double headPlus = up * plus.high, headMinus = down * minus.high;
+  const DoubleDouble heads = FastTwoSum(headPlus, headMinus);
+  const double error = (headPlus + Magnitude(headMinus)) * (e.size * 0x1.24p-50 + 0x1p-76);
+  return RoundedIfClearUnnormalised({heads.high, heads.low + (up * plus.low + down * minus.low)},
+                                    error);
+}
+
+// value * 2^(exponent - 1) for e^x / 2, x from 40 to below 711 (exponent from 57 to 1025, value
+// below 4): 2 value exactly, then one power of two, 2^(exponent - 2) <= 2^1023. Past the
+// largest double the product is the infinity, as the rounded value times 2^(exponent - 1) is.
+[[gnu::always_inline]] inline double HalvedAndScaled(double value, int exponent) {
+  return 2.0 * value * PowerOfTwo(exponent - 2);
 }
 
 // Likewise e^x / 2 for x from 40 on, tested before scaling (the infinity past the largest): low
-// within 5.2 * 2^-53 |low| + 2^-76 T, and its sum with the head exact in the test.
+// within 6.03 * 2^-53 size + 2^-76.8 T (T < 2), and the test's roundings of low -+ the bound, as
+// it takes the sum unnormalised, within 2^-53 (1.0016 size + 2^-52 T): 7.04 * 2^-53 size +
+// 2^-75.
 [[gnu::always_inline]] inline Rounding QuickHalfExp(double x) {
-  const QuickReduction e = QuickReducedForExp(x);
-  const int j = e.steps & 31;
-  const TripleDouble& t = kExp2Table[j];
-  const double low = t.mid + t.high * (e.even + e.odd);
-  const Rounding r = RoundedIfClear({t.high, low}, std::fabs(low) * 0x1.5p-51 + 0x1p-75);
-  return {Scaled(r.value, (e.steps - j) / 32 - 1), r.decided};
+  const QuickExp e = QuickExpFromReduction(QuickReducedForExp(x), 1.0);
+  const Rounding r = RoundedIfClearUnnormalised({e.high, e.low}, e.size * 0x1.c8p-51 + 0x1p-75);
+  return {HalvedAndScaled(r.value, e.exponent), r.decided};
 }
 
 // (e^x + sign e^-x) / 2 for 1/8 <= x < 40: both from one reduction, each within its error
@@ -208,7 +214,7 @@ template <const CubeTerms& kTerms, class FullPast>
   const DoubleDouble heads = FastTwoSum(up * plus.value.high, down * minus.value.high);
   const double lows = up * plus.value.low + down * minus.value.low;
   return RoundedIfClear({heads.high, heads.low + lows},
-                        up * plus.error + std::fabs(down) * minus.error + heads.high * 0x1p-100);
+                        up * plus.error + Magnitude(down) * minus.error + heads.high * 0x1p-100);
 }
 
 // e^x / 2 for x from 40 on (e^-x is below 2^-115 of it), tested before scaling: the infinity
@@ -216,7 +222,7 @@ template <const CubeTerms& kTerms, class FullPast>
 [[gnu::always_inline]] inline Rounding HalfExp(double x) {
   const ScaledExp e = ExpFromReduction(ReducedForExp(x), 1.0);
   const Rounding r = RoundedIfClear(e.value, e.error);
-  return {Scaled(r.value, e.exponent - 1), r.decided};
+  return {HalvedAndScaled(r.value, e.exponent), r.decided};
 }
 
 // ---- The fast paths: magnitudes from kSmallArgument on -----------------------------------
@@ -227,24 +233,25 @@ template <const CubeTerms& kTerms, class FullPast>
     // 1 + y (1/2 + y/24 + y^2/720 + y^3/8!) in plain double, y = x^2: the sum past 1 within
     // 4.01 * 2^-53 of it (y's rounding, the polynomial's two sums of values near 1/2, and the
     // product); the terms left out, from x^10/10!, below 2^-68 of it; the rounding test's own
-    // roundings below 2^-53 of it (the sum's low part is below it): 5.25 * 2^-53 in the bound.
+    // roundings of the sum past 1 -+ the bound, taken unnormalised, 2^-53 (1 + 2^-50) of it:
+    // 5.25 * 2^-53 in the bound.
     const double y = x * x;
     const double rest = y * ((0.5 + y * (1.0 / 24)) + y * y * (1.0 / 720 + y * (1.0 / 40320)));
-    return RoundedIfClear({1.0, rest}, rest * 0x1.5p-51);
+    return RoundedIfClearUnnormalised({1.0, rest}, rest * 0x1.5p-51);
   }
   if (x < kSeriesArgument) {
     // First as below 2^-6, in plain double, with y^5/10! and y^6/12! added (y = x^2 up to
     // 2^-6): the sum past 1 within 4.03 * 2^-53 of it (y's rounding, the polynomial's two sums
     // of values near 1/2, and the product; the smaller terms' roundings below 2^-9 of that);
-    // the term left out, x^14/14!, below 2^-71 of it; the test's own roundings below 2^-53 of
-    // it: 5.25 * 2^-53 in the bound. Most arguments end here; where the test fails (about once
-    // in 2^4.6 arguments at worst, next to 2^-3, four times less with every binade below), the
-    // double-double below.
+    // the term left out, x^14/14!, below 2^-71 of it; the test's own roundings (unnormalised)
+    // below 2^-53 (1 + 2^-50) of it: 5.25 * 2^-53 in the bound. Most arguments end here; where the
+    // test fails (about once in 2^4.6 arguments at worst, next to 2^-3, four times less with every
+    // binade below), the double-double below.
     const double y = x * x, y2 = y * y;
     const double past =
         y * ((0.5 + y * (1.0 / 24)) +
              y2 * ((1.0 / 720 + y * (1.0 / 40320)) + y2 * (1.0 / 3628800 + y * (1.0 / 479001600))));
-    const Rounding quick = RoundedIfClear({1.0, past}, past * 0x1.5p-51);
+    const Rounding quick = RoundedIfClearUnnormalised({1.0, past}, past * 0x1.5p-51);
     if (quick.decided) return quick;
     // 1 + x^2/2 + x^4 (1/4! + ... + x^8/12!): x^2/2 = xh^2/2 + xl (x + xh)/2 for x's 26-bit
     // halves, the first exact and its sum with 1 too, the second (below 2^-26 x^2) within 2^-77
@@ -299,7 +306,8 @@ inline constexpr CubeTerms kSinHCube{21.0 / 128, 1.0 / 384, 1.0 / 6};
 // quotient and its rest the remainder 2 - q D (q D.high exact as a product, its difference
 // from 2 exact) times about 1/D (q/2, to 2^-52), so q within 2^-103 of 2/D; 1 - q's head exact
 // (q <= 0.88). E's error moves q by q relativeError E / (E + 1) at most; the rest, with the
-// sums' roundings, below 2^-101 of the result (at least 0.12).
+// sums' roundings, below 2^-101 of the result (at least 0.12). The test takes 1 - q unnormalised:
+// its roundings of the low part (below 2^-51.5) -+ the bound, 2^-104.5 more.
 [[gnu::always_inline]] inline Rounding TanHFromExp(double high, double low, double relativeError) {
   const DoubleDouble d = FastTwoSum(high, 1.0);
   const double dLow = d.low + low;
@@ -307,7 +315,7 @@ inline constexpr CubeTerms kSinHCube{21.0 / 128, 1.0 / 384, 1.0 / 6};
   const DoubleDouble product = TwoProduct(q, d.high);
   const double qLow = (((2.0 - product.high) - product.low) - q * dLow) * (0.5 * q);
   const DoubleDouble t = FastTwoSum(1.0, -q);
-  return RoundedIfClear({t.high, t.low - qLow}, q * relativeError + 0x1p-101);
+  return RoundedIfClearUnnormalised({t.high, t.low - qLow}, q * relativeError + 0x1.2p-101);
 }
 
 // The series of FastTanH, as its branches below say.
@@ -333,23 +341,22 @@ inline constexpr CubeTerms kTanHCube{-11.0 / 32, 1.0 / 96, -1.0 / 3};
                y2 * (6404582.0 / 10854718875 + y * (-443861162.0 / 1856156927625))));
     return CubeSeriesRounded<kTanHCube>(x, higher, x * 0x1p-72);
   }
-  // From 1/2 on, first with e^2x in plain double (QuickReducedForExp: T.high + low, low within
-  // 5.2 * 2^-53 |low| + 2^-76 T, relative to e^2x >= 0.98 T); where its test fails, and below
-  // 1/2, with the exact-product e^2x (relative error e.error / v, v >= 0.98).
+  // From 1/2 on, first with e^2x in plain double (QuickExpFromReduction: T.high + low, low
+  // within 6.03 * 2^-53 T.high |r| + 2^-76.8 T, relative to e^2x >= 0.9986 T: 6.04 * 2^-53 |r| +
+  // 2^-76.7); where its test fails, and below 1/2, with the exact-product e^2x (relative error
+  // e.error / v, v >= 0.9986 T.high).
   if (x >= 0.5) {
-    const QuickReduction e = QuickReducedForExp(2.0 * x);
-    const int j = e.steps & 31;
-    const TripleDouble& t = kExp2Table[j];
-    const double low = t.mid + t.high * (e.even + e.odd);
-    const DoubleDouble v = FastTwoSum(t.high, low);
-    const double scale = PowerOfTwo((e.steps - j) / 32);
+    const QuickReduction reduction = QuickReducedForExp(2.0 * x);
+    const QuickExp e = QuickExpFromReduction(reduction, 1.0);
+    const DoubleDouble v = FastTwoSum(e.high, e.low);
+    const double scale = PowerOfTwo(e.exponent);
     const Rounding quick =
-        TanHFromExp(scale * v.high, scale * v.low, (std::fabs(low) * 0x1.5p-51 + 0x1p-75) * 1.03);
+        TanHFromExp(scale * v.high, scale * v.low, reduction.size * 0x1.88p-51 + 0x1p-76);
     if (quick.decided) return quick;
   }
   const ScaledExp e = ExpFromReduction(ReducedForExp(2.0 * x), 1.0);
   const double scale = PowerOfTwo(e.exponent);
-  return TanHFromExp(scale * e.value.high, scale * e.value.low, e.error * 1.03);
+  return TanHFromExp(scale * e.value.high, scale * e.value.low, e.error * 1.0015);
 }
 
 // sqrt(v) for a normal v as the rounded root s and its rest (v - s^2) / 2s: s split into 26-bit

@@ -250,24 +250,36 @@ void PrintSplit(const char* name, const mpfr_t value, int bits) {
   std::printf("%s = {%a, %a}\n", name, split.high, split.low);
 }
 
+// ln2/n as a head of `headBits` bits and the rest, n/ln2, and 2^(j/n) for j = 0 to n - 1 as a
+// double and the rest: the constants of e^x in steps of ln2/n.
+void PrintExpSteps(const mpfr_t ln2, int n, int headBits) {
+  mpfr_t value;
+  mpfr_init2(value, 256);
+  char name[48];
+  std::snprintf(name, sizeof name, "ln2/%d (%d bits + rest)", n, headBits);
+  mpfr_div_ui(value, ln2, static_cast<unsigned long>(n), MPFR_RNDN);
+  PrintSplit(name, value, headBits);
+  mpfr_ui_div(value, static_cast<unsigned long>(n), ln2, MPFR_RNDN);
+  std::printf("%d/ln2 = %a\n", n, mpfr_get_d(value, MPFR_RNDN));
+  std::printf("2^(j/%d), j = 0 to %d:\n", n, n - 1);
+  for (int j = 0; j < n; ++j) {
+    mpfr_set_si(value, j, MPFR_RNDN);
+    mpfr_div_ui(value, value, static_cast<unsigned long>(n), MPFR_RNDN);
+    mpfr_exp2(value, value, MPFR_RNDN);
+    const Split split = SplitOf(value, 53);
+    std::printf("    {%a, %a},\n", split.high, split.low);
+  }
+  mpfr_clear(value);
+}
+
 void WriteKernelConstants() {
   mpfr_t value, ln2;
   mpfr_init2(value, 256);
   mpfr_init2(ln2, 256);
   mpfr_const_log2(ln2, MPFR_RNDN);
   PrintSplit("ln2 (42 bits + rest)", ln2, 42);
-  mpfr_div_ui(value, ln2, 32, MPFR_RNDN);
-  PrintSplit("ln2/32 (37 bits + rest)", value, 37);
-  mpfr_ui_div(value, 32, ln2, MPFR_RNDN);
-  std::printf("32/ln2 = %a\n", mpfr_get_d(value, MPFR_RNDN));
-  std::printf("2^(j/32), j = 0 to 31:\n");
-  for (int j = 0; j < 32; ++j) {
-    mpfr_set_si(value, j, MPFR_RNDN);
-    mpfr_div_ui(value, value, 32, MPFR_RNDN);
-    mpfr_exp2(value, value, MPFR_RNDN);
-    const Split split = SplitOf(value, 53);
-    std::printf("    {%a, %a},\n", split.high, split.low);
-  }
+  PrintExpSteps(ln2, 32, 37);
+  PrintExpSteps(ln2, 256, 34);
   std::printf(
       "r = 1 / (1 + j/128) to 21 bits, -log(r) as a multiple of 2^-42 and the rest, j = 0 to "
       "128:\n");
