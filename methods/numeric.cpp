@@ -126,7 +126,7 @@ constexpr char kACosHDeclaration[] = "ACosH(value as double) as double";
 
 double ASinH(double value) {
   if (HoldsNaN(value)) return value;
-  const double magnitude = std::fabs(value);
+  const double magnitude = numeric::Magnitude(value);
   if (magnitude < numeric::kSmallArgument) return value;  // sign included, -0.0 too
   if (magnitude == kInfinity) return value;
   return std::copysign(CorrectlyRounded<numeric::FastASinH, numeric::AccurateASinH>(magnitude),

@@ -59,9 +59,12 @@ constexpr double kLogErrorWithSpare = 0x1.19p-66;
 // products rounded: t within 5.6 * 2^-53 of its exact value, relative; the terms left out
 // below 2^-62 of t (leftOut, their bound relative to x, says it for each series: 2^-62 x^2 /
 // |c3| < 2^-75 x); the rounding test's own roundings below 2^-53 (|t| + error), as the sum's low
-// part is below |t|. In all below 6.75 * 2^-53 |t|. A series may stop at c9 (c11 zero, one
-// product and one sum fewer, the same 2.5 * 2^-53 for its polynomial): its terms left out are
-// then too large to pass unseen and are bounded over x y instead (leftOutOverXY), added to the
+// part is below |t|. In all below 6.75 * 2^-53 |t|, taken from x y |c3| so that the bound is
+// ready before t: |t| is below 1.0002 x y |c3| for these series (c5 y, below 2^-12 |c5|, is at
+// most 3/5 of 2^-12 |c3| where it has c3's sign), and 0x1.b1p-51 is 1.0023 times 6.75 * 2^-53.
+// The test takes x + t as it stands (its roundings are those counted). A series may stop at c9 (c11
+// zero, one product and one sum fewer, the same 2.5 * 2^-53 for its polynomial): its terms left out
+// are then too large to pass unseen and are bounded over x y instead (leftOutOverXY), added to the
 // bound.
 struct OddSeriesTerms {
   double c3, c5, c7, c9, c11;
@@ -402,7 +405,7 @@ template <bool kRootLarger>
   const double w = -sign / (x * x);
   const double w2 = w * w;
   const double q = -0.25 * w;  // exact
-  const double error = 0x1.5p-66 + std::fabs(w) * 0x1.2p-54;
+  const double error = 0x1.5p-66 + Magnitude(w) * 0x1.2p-54;
   if (x >= kFartherStill) {
     const double rest = w2 * (3.0 / 32 + w * (5.0 / 96 + w * (35.0 / 1024)));
     return RoundedIfClearUnnormalised({twice.high, (twice.low + q) - rest}, error);
