@@ -7,15 +7,43 @@
 # After the soak, the DLL's calls are compared with the native i386 build's, one seed in
 # lockstep (scripts/lockstep.sh).
 #
-# The soaks and the lockstep run one process each (and Wine's server), a core or so, for about
-# a minute: the fuzz builds run beside them at the lowest priority (nice 19), which takes the
-# cores they leave and never theirs, and the release check after them. Their output is kept in
-# build/fuzz-builds.log and shown when they are waited for.
+# The Windows suite under Wine, the soaks and the lockstep leave part of the cores idle (Wine's
+# waits; one process each): the builds that come later run beside them at the lowest priority
+# (nice 19), which takes the time they leave and never theirs. Such a step's output is kept in
+# build/STEP.log and printed when it is waited for.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash scripts/setup.sh
 jobs=${KORRIN_JOBS:-$(nproc)}
+
+# beside STEP COMMAND...: runs COMMAND (a function or a program) at nice 19 in a process group
+# of its own (set -m), so that a failure of the script stops it all; after STEP waits for it,
+# prints its output and fails when it failed.
+declare -A beside_pids=()
+stop_beside() {
+  local pid
+  for pid in "${beside_pids[@]}"; do kill -- "-$pid" 2>/dev/null || true; done
+}
+trap stop_beside EXIT
+beside() {
+  local step=$1
+  shift
+  set -m
+  (renice -n 19 -p "$BASHPID" >/dev/null && "$@") </dev/null >"build/$step.log" 2>&1 &
+  beside_pids[$step]=$!
+  set +m
+}
+after() {
+  local step=$1 status=0
+  wait "${beside_pids[$step]}" || status=$?
+  unset "beside_pids[$step]"
+  cat "build/$step.log"
+  if ((status != 0)); then
+    echo "test.sh: $step failed (exit $status)" >&2
+    exit "$status"
+  fi
+}
 
 echo "== native =="
 cmake --preset native >/dev/null
@@ -27,33 +55,37 @@ cmake --preset native32 >/dev/null
 cmake --build --preset native32 -j "$jobs"
 ctest --preset native32 -j "$jobs"
 
-echo "== soak32: the soak on the i386 Release build (no sanitizers), its memory judged =="
-# AddressSanitizer's quarantine grows on its own, so only a build without it can judge memory.
-# Just the soak and the plug-in module it loads are built here; it runs after the win32 suite.
-cmake --preset soak32 >/dev/null
-cmake --build --preset soak32 -j "$jobs"
-
 echo "== win32 (under Wine) =="
 cmake --preset win32 >/dev/null
 cmake --build --preset win32 -j "$jobs"
+# AddressSanitizer's quarantine grows on its own, so only a build without it can judge memory:
+# soak32 builds just the soak and the plug-in module it loads, beside the Windows suite.
+mkdir -p build
+soak32_build() {
+  cmake --preset soak32 >/dev/null
+  cmake --build --preset soak32 -j "$jobs"
+}
+beside soak32-build soak32_build
 # CTest starts each test program through cmake/wine-run.sh, which brings up one persistent
 # Wine server and Wine's services, apart from the tests' output, for all of them.
 ctest --preset win32 -j "$jobs"
 
-echo "== fuzz builds (clang, libFuzzer + ASan + UBSan; x86_64 and i386), beside the soaks, at nice 19 =="
-fuzz_builds() {
+echo "== soak32 build (beside the Windows suite), waited for =="
+after soak32-build
+
+# The release check and the fuzz builds, beside the soaks and the lockstep.
+release_and_fuzz_builds() {
+  echo "== release: the win32 build's and one built afresh in another folder, byte for byte the same =="
+  bash scripts/check-reproducible.sh --first-from build/win32
   local preset
   for preset in fuzz fuzz32; do
+    echo "== $preset build (clang, libFuzzer + ASan + UBSan) =="
     cmake --preset "$preset" >/dev/null
     cmake --build --preset "$preset" -j "$jobs"
   done
 }
-# A process group of their own (set -m), so that a failure below stops them all.
-set -m
-(renice -n 19 -p "$BASHPID" >/dev/null && fuzz_builds) </dev/null >build/fuzz-builds.log 2>&1 &
-fuzz_builds_pid=$!
-set +m
-trap 'kill -- "-$fuzz_builds_pid" 2>/dev/null || true' EXIT
+beside release-fuzz-builds release_and_fuzz_builds
+
 # The soaks' memory phase: each target alone, 1024 calls to warm up and 1024 judged (the
 # default judges 2048), at most 2 bytes a call either way; the heaps' figure moves by 0 bytes.
 repeats=1024
@@ -69,18 +101,8 @@ echo "== soak: every method of the DLL under Wine, with a fresh seed =="
 echo "== lockstep: one seed through the shipped DLL under Wine and the native i386 module, compared call by call =="
 bash scripts/lockstep.sh --calls "${KORRIN_LOCKSTEP_CALLS:-10000}"
 
-echo "== release: the win32 build's and one built afresh in another folder, byte for byte the same =="
-bash scripts/check-reproducible.sh --first-from build/win32
-
-echo "== fuzz builds, waited for =="
-fuzz_status=0
-wait "$fuzz_builds_pid" || fuzz_status=$?
-trap - EXIT
-cat build/fuzz-builds.log
-if ((fuzz_status != 0)); then
-  echo "test.sh: the fuzz builds failed (exit $fuzz_status)" >&2
-  exit "$fuzz_status"
-fi
+echo "== the release check and the fuzz builds (beside the soaks), waited for =="
+after release-fuzz-builds
 
 echo "== fuzzers (clang, libFuzzer + ASan + UBSan; x86_64 and i386), bounded runs from the seeds =="
 bash scripts/fuzz.sh "${KORRIN_FUZZ_SECONDS:-45}"
