@@ -89,10 +89,11 @@ for file in "${files[@]}"; do
       status=1
     fi
   done
+  name=${file/#BUILD/${builds[1]}}
   if [[ ${sums[0]} == "${sums[1]}" ]]; then
-    echo "same      ${sums[0]}  $file"
+    echo "same      ${sums[0]}  $name"
   else
-    printf 'DIFFERENT %s\n          %s  %s\n' "${sums[0]}" "${sums[1]}" "$file"
+    printf 'DIFFERENT %s\n          %s  %s\n' "${sums[0]}" "${sums[1]}" "$name"
     status=1
   fi
 done
