@@ -103,27 +103,13 @@ inline constexpr char kLeastWorkLibrary[] = "least_work.dll";
 // The plug-in library timed: kTimedPlugin unless a program names another before the first call.
 inline const char* gTimedPlugin = kTimedPlugin;
 
-// The stand-in host with the plug-in library loaded, for the whole run; exits when it can't be.
-inline host::Host& LibraryHost() {
-  static host::Host* const h = [] {
-    auto* made = new host::Host;
-    std::string error;
-    if (!made->LoadLibraryFile(gTimedPlugin, &error)) {
-      std::fprintf(stderr, "%s: %s\n", gTimedPlugin, error.c_str());
-      std::exit(2);
-    }
-    return made;
-  }();
-  return *h;
-}
-
 // The function the host's registry holds for the global method, as the host calls it; exits
 // when the method is not registered exactly once.
 inline TimedFunction RegisteredFunction(const IntegerMethod& method) {
   host::Address address = 0;
   try {
-    address = host::GlobalFunctionAddress(LibraryHost(), method.name);
-  } catch (const std::logic_error& e) {
+    address = host::GlobalFunctionAddress(host::SharedHost(gTimedPlugin), method.name);
+  } catch (const std::exception& e) {
     std::fprintf(stderr, "%s: %s\n", gTimedPlugin, e.what());
     std::exit(2);
   }

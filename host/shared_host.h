@@ -3,6 +3,7 @@
 // function found by its name, typed as the host calls it.
 #pragma once
 
+#include <string>
 #include <string_view>
 #include <type_traits>
 
@@ -14,6 +15,11 @@ namespace host {
 // It is never destroyed, so code that runs at the program's exit may still call the plug-in.
 // Every call must name the same entry; another one throws std::logic_error.
 Host& SharedHost(PluginEntry entry);
+
+// The same with the plug-in library file `libraryFile` loaded (LoadLibraryFile) at the first
+// call; throws std::runtime_error with the loader's words when it can't be, and
+// std::logic_error when the program's host holds another plug-in (an entry or another file).
+Host& SharedHost(const std::string& libraryFile);
 
 // The function of the one global method registered under `name` (case-insensitive, as
 // FindMethods). Throws std::logic_error, naming how many there are, when that is not one.

@@ -2,8 +2,6 @@
 
 namespace host {
 
-namespace {}  // namespace
-
 void AppendEscaped(std::string& out, std::string_view bytes) {
   for (const char ch : bytes) {
     const auto c = static_cast<unsigned char>(ch);
@@ -78,6 +76,24 @@ std::string Hex(std::uint64_t value, int width) {
   std::string out = "0x";
   while (n > 0) out += digits[--n];
   return out;
+}
+
+std::string CommandLineWord(std::string_view word) {
+  if (!word.empty() && word.find_first_of(" \t\n\v\"") == std::string_view::npos)
+    return std::string(word);
+  std::string out = "\"";
+  std::size_t backslashes = 0;
+  for (const char c : word) {
+    if (c == '\\') {
+      ++backslashes;
+      continue;
+    }
+    out.append(c == '"' ? 2 * backslashes + 1 : backslashes, '\\');
+    backslashes = 0;
+    out += c;
+  }
+  out.append(2 * backslashes, '\\');
+  return out + "\"";
 }
 
 }  // namespace host

@@ -1,5 +1,6 @@
 // Text shown to a person by the host side (the stand-in host, korrin-host, the soak, the
-// tests): one escaping convention for bytes, plurals and the placeholder for a missing name.
+// tests): one escaping convention for bytes, plurals and the placeholder for a missing name;
+// and the one quoting of a word for a Windows command line.
 #pragma once
 
 #include <cstddef>
@@ -38,5 +39,11 @@ std::string Hex(std::uint64_t value, int width = 1);
 // std::string at -O3 (a false -Wrestrict warning; whether it does depends on what it inlines),
 // the message is written Concat({"literal", text, ...}) instead.
 std::string Concat(std::initializer_list<std::string_view> parts);
+
+// One word of a Windows command line, quoted so that the C runtime's parser (and
+// CommandLineToArgvW) reads it back as it was: as it is when it is not empty and holds no blank
+// or quote; else in quotes, each quote escaped with a backslash and the backslashes before a
+// quote or the closing quote doubled. UTF-8 in, UTF-8 out (the characters that matter are ASCII).
+std::string CommandLineWord(std::string_view word);
 
 }  // namespace host

@@ -29,6 +29,8 @@ TEST(SharedHost, OneHostLoadedOnceForTheProgram) {
   EXPECT_EQ(first.VersionAnnouncements(), 1) << "loaded once";
   EXPECT_FALSE(first.GlobalMethods().empty());
   EXPECT_THROW(host::SharedHost(&OtherEntry), std::logic_error);
+  EXPECT_THROW(host::SharedHost(std::string("KorrinPlugin.dll")), std::logic_error)
+      << "a library file is another plug-in than the entry loaded";
   EXPECT_THROW(host::Host(), std::logic_error) << "the shared host stays current";
 }
 

@@ -1,5 +1,6 @@
 // The host side's text for a person (host/text): one escaping convention for bytes, cuts that
-// never split an escape, plurals and the placeholder for a missing name.
+// never split an escape, plurals and the placeholder for a missing name; the quoting of a
+// command line's words.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -41,6 +42,27 @@ TEST(HostText, EscapesEveryByteOneWay) {
   EXPECT_EQ(host::NameOrPlaceholder("T\xE4g"), R"(T\xE4g)");
   EXPECT_EQ(host::Concat({}), "");
   EXPECT_EQ(host::Concat({"'", std::string("a\0b", 3), "", "'"}), std::string("'a\0b'", 5));
+}
+
+// The quoting every Windows process start uses (korrin-host's children, the tests' programs):
+// the C runtime's parser reads each word back whole, so blanks, quotes and the backslashes
+// before them must come through as they were.
+TEST(HostText, QuotesCommandLineWordsToReadBackWhole) {
+  const struct {
+    std::string word, quoted;
+  } cases[] = {
+      {"plain", "plain"},
+      {R"(C:\dir\file.dll)", R"(C:\dir\file.dll)"},  // backslashes alone are literal
+      {"", R"("")"},
+      {"two words", R"("two words")"},
+      {"tab\tand\vvertical", "\"tab\tand\vvertical\""},
+      {R"(say "hi")", R"("say \"hi\"")"},
+      {R"(a\"b)", R"("a\\\"b")"},                     // the backslash before a quote doubled
+      {R"(C:\with space\)", R"("C:\with space\\")"},  // and before the closing quote
+      {R"(\\server\share)", R"(\\server\share)"},
+      {"T\xC3\xA4g und Nacht", "\"T\xC3\xA4g und Nacht\""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(host::CommandLineWord(c.word), c.quoted) << c.word;
 }
 
 }  // namespace

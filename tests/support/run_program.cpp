@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "host/loader.h"
+#include "host/text.h"
 #include "tests/support/utf8_path.h"
 
 #if defined(_WIN32)
@@ -90,29 +91,12 @@ std::string ProgramFolder() {
   return Utf8(fs::path(self).parent_path());
 }
 
-std::string QuoteArgument(const std::string& arg) {
-  if (!arg.empty() && arg.find_first_of(" \t\n\v\"") == std::string::npos) return arg;
-  std::string out = "\"";
-  std::size_t backslashes = 0;
-  for (char c : arg) {
-    if (c == '\\') {
-      ++backslashes;
-      continue;
-    }
-    out.append(c == '"' ? 2 * backslashes + 1 : backslashes, '\\');
-    backslashes = 0;
-    out += c;
-  }
-  out.append(2 * backslashes, '\\');
-  return out + "\"";
-}
-
 ProgramRun RunWithTail(const std::string& program, const std::vector<std::string>& args,
                        const std::string& folder, std::size_t tail) {
-  std::string line = QuoteArgument(program);
+  std::string line = CommandLineWord(program);
   for (const std::string& a : args) {
     line += ' ';
-    line += QuoteArgument(a);
+    line += CommandLineWord(a);
   }
   const fs::path outFile = ScratchFile("out.txt"), errFile = ScratchFile("err.txt");
   SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};

@@ -46,9 +46,4 @@ std::string ProgramFolder();
 // found beside the test program; natively its full path already.
 std::string BuiltFile(const char* name);
 
-#if defined(_WIN32)
-// One argument as the C runtime's command-line parser reads it back.
-std::string QuoteArgument(const std::string& arg);
-#endif
-
 }  // namespace host

@@ -9,6 +9,7 @@
 #include <windows.h>
 
 #include "host/loader.h"
+#include "host/text.h"
 #else
 #include <signal.h>
 #include <sys/wait.h>
@@ -70,30 +71,6 @@ struct Child::State {
   }
 };
 
-namespace {
-
-#if defined(_WIN32)
-// One word as CommandLineToArgvW reads it back.
-std::wstring QuotedForWindows(const std::wstring& word) {
-  if (!word.empty() && word.find_first_of(L" \t\"") == std::wstring::npos) return word;
-  std::wstring out = L"\"";
-  std::size_t backslashes = 0;
-  for (const wchar_t c : word) {
-    if (c == L'\\') {
-      ++backslashes;
-      continue;
-    }
-    out.append(c == L'"' ? 2 * backslashes + 1 : backslashes, L'\\');
-    backslashes = 0;
-    out += c;
-  }
-  out.append(2 * backslashes, L'\\');
-  return out + L"\"";
-}
-#endif
-
-}  // namespace
-
 Child::Child() : state_(std::make_unique<State>()) {}
 
 Child::~Child() {
@@ -112,8 +89,9 @@ bool Child::Start(const std::vector<std::string>& args, std::string* why) {
     *why = "korrin-host cannot find its own file";
     return false;
   }
-  std::wstring command = QuotedForWindows(self);
-  for (const std::string& a : args) command += L" " + QuotedForWindows(host::WideFromUtf8(a));
+  std::string line = host::CommandLineWord(host::Utf8FromWide(self));
+  for (const std::string& a : args) line += ' ' + host::CommandLineWord(a);
+  std::wstring command = host::WideFromUtf8(line);
   SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
   HANDLE read = nullptr, write = nullptr;
   if (!CreatePipe(&read, &write, &inherit, 0)) {
