@@ -7,10 +7,11 @@
 # After the soak, the DLL's calls are compared with the native i386 build's, one seed in
 # lockstep (scripts/lockstep.sh).
 #
-# The Windows suite under Wine, the soaks and the lockstep leave part of the cores idle (Wine's
-# waits; one process each): the builds that come later run beside them at the lowest priority
-# (nice 19), which takes the time they leave and never theirs. Such a step's output is kept in
-# build/STEP.log and printed when it is waited for.
+# Compiling leaves part of the cores idle at the end of each build (its last long files), and so
+# do the test suites, Wine's waits and the soaks and the lockstep (a process each): the builds
+# that are needed later (soak32, the fuzz builds, the release check's) run beside the rest at the
+# lowest priority (nice 19), which takes the time the steps in front leave and never theirs. Such
+# a step's output is kept in build/STEP.log and printed when it is waited for.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -45,6 +46,15 @@ after() {
   fi
 }
 
+# AddressSanitizer's quarantine grows on its own, so only a build without it can judge memory:
+# soak32 builds just the soak and the plug-in module it loads.
+mkdir -p build
+soak32_build() {
+  cmake --preset soak32 >/dev/null
+  cmake --build --preset soak32 -j "$jobs"
+}
+beside soak32-build soak32_build
+
 echo "== native =="
 cmake --preset native >/dev/null
 cmake --build --preset native -j "$jobs"
@@ -55,28 +65,7 @@ cmake --preset native32 >/dev/null
 cmake --build --preset native32 -j "$jobs"
 ctest --preset native32 -j "$jobs"
 
-echo "== win32 (under Wine) =="
-cmake --preset win32 >/dev/null
-cmake --build --preset win32 -j "$jobs"
-# AddressSanitizer's quarantine grows on its own, so only a build without it can judge memory:
-# soak32 builds just the soak and the plug-in module it loads, beside the Windows suite.
-mkdir -p build
-soak32_build() {
-  cmake --preset soak32 >/dev/null
-  cmake --build --preset soak32 -j "$jobs"
-}
-beside soak32-build soak32_build
-# CTest starts each test program through cmake/wine-run.sh, which brings up one persistent
-# Wine server and Wine's services, apart from the tests' output, for all of them.
-ctest --preset win32 -j "$jobs"
-
-echo "== soak32 build (beside the Windows suite), waited for =="
-after soak32-build
-
-# The release check and the fuzz builds, beside the soaks and the lockstep.
-release_and_fuzz_builds() {
-  echo "== release: the win32 build's and one built afresh in another folder, byte for byte the same =="
-  bash scripts/check-reproducible.sh --first-from build/win32
+fuzz_builds() {
   local preset
   for preset in fuzz fuzz32; do
     echo "== $preset build (clang, libFuzzer + ASan + UBSan) =="
@@ -84,7 +73,20 @@ release_and_fuzz_builds() {
     cmake --build --preset "$preset" -j "$jobs"
   done
 }
-beside release-fuzz-builds release_and_fuzz_builds
+beside fuzz-builds fuzz_builds
+
+echo "== win32 (under Wine) =="
+cmake --preset win32 >/dev/null
+cmake --build --preset win32 -j "$jobs"
+# CTest starts each test program through cmake/wine-run.sh, which brings up one persistent
+# Wine server and Wine's services, apart from the tests' output, for all of them.
+ctest --preset win32 -j "$jobs"
+
+# The Windows build's DLL and tool against a release built afresh in another folder.
+beside release-check bash scripts/check-reproducible.sh --first-from build/win32
+
+echo "== soak32 build (beside the steps above), waited for =="
+after soak32-build
 
 # The soaks' memory phase: each target alone, 1024 calls to warm up and 1024 judged (the
 # default judges 2048), at most 2 bytes a call either way; the heaps' figure moves by 0 bytes.
@@ -101,8 +103,11 @@ echo "== soak: every method of the DLL under Wine, with a fresh seed =="
 echo "== lockstep: one seed through the shipped DLL under Wine and the native i386 module, compared call by call =="
 bash scripts/lockstep.sh --calls "${KORRIN_LOCKSTEP_CALLS:-10000}"
 
-echo "== the release check and the fuzz builds (beside the soaks), waited for =="
-after release-fuzz-builds
+echo "== release: the win32 build's and one built afresh in another folder, byte for byte the same (beside the soaks) =="
+after release-check
+
+echo "== fuzz builds (beside the steps above), waited for =="
+after fuzz-builds
 
 echo "== fuzzers (clang, libFuzzer + ASan + UBSan; x86_64 and i386), bounded runs from the seeds =="
 bash scripts/fuzz.sh "${KORRIN_FUZZ_SECONDS:-45}"
