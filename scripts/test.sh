@@ -8,10 +8,10 @@
 # lockstep (scripts/lockstep.sh).
 #
 # Compiling leaves part of the cores idle at the end of each build (its last long files), and so
-# do the test suites, Wine's waits and the soaks and the lockstep (a process each): the builds
-# that are needed later (soak32, the fuzz builds, the release check's) run beside the rest at the
-# lowest priority (nice 19), which takes the time the steps in front leave and never theirs. Such
-# a step's output is kept in build/STEP.log and printed when it is waited for.
+# do the soaks and the lockstep (a process each): the builds that are needed later (soak32, the
+# fuzz builds, the release check's) run beside the rest at the lowest priority (nice 19), which
+# takes the time the steps in front leave and never theirs, and are held while a test suite
+# runs. Such a step's output is kept in build/STEP.log and printed when it is waited for.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -20,13 +20,41 @@ jobs=${KORRIN_JOBS:-$(nproc)}
 
 # beside STEP COMMAND...: runs COMMAND (a function or a program) at nice 19 in a process group
 # of its own (set -m), so that a failure of the script stops it all; after STEP waits for it,
-# prints its output and fails when it failed.
+# prints its output and fails when it failed. While a test suite runs, what runs beside is held
+# (hold_beside ... go_on_beside): some tests time threads against each other, so a suite runs
+# on the cores alone, as it would without the steps beside.
 declare -A beside_pids=()
 stop_beside() {
   local pid
   for pid in "${beside_pids[@]}"; do kill -- "-$pid" 2>/dev/null || true; done
 }
 trap stop_beside EXIT
+# Sends SIGNAL to PID and every process under it, a parent before its children, so that none
+# starts another unseen (ninja starts each compiler in a process group of its own). The children
+# are read from /proc (no ps on a minimal machine).
+signal_tree() {
+  local signal=$1 pid=$2 child
+  kill "-$signal" "$pid" 2>/dev/null || return 0
+  for child in $(cat /proc/"$pid"/task/*/children 2>/dev/null); do
+    signal_tree "$signal" "$child"
+  done
+}
+hold_beside() {
+  local pid
+  for pid in "${beside_pids[@]}"; do signal_tree STOP "$pid"; done
+}
+go_on_beside() {
+  local pid
+  for pid in "${beside_pids[@]}"; do signal_tree CONT "$pid"; done
+}
+# A test suite, with the steps beside held.
+suite() {
+  local status=0
+  hold_beside
+  ctest --preset "$1" -j "$jobs" || status=$?
+  go_on_beside
+  return "$status"
+}
 beside() {
   local step=$1
   shift
@@ -58,12 +86,12 @@ beside soak32-build soak32_build
 echo "== native =="
 cmake --preset native >/dev/null
 cmake --build --preset native -j "$jobs"
-ctest --preset native -j "$jobs"
+suite native
 
 echo "== native32 (i386, ASan + UBSan) =="
 cmake --preset native32 >/dev/null
 cmake --build --preset native32 -j "$jobs"
-ctest --preset native32 -j "$jobs"
+suite native32
 
 fuzz_builds() {
   local preset
@@ -80,7 +108,7 @@ cmake --preset win32 >/dev/null
 cmake --build --preset win32 -j "$jobs"
 # CTest starts each test program through cmake/wine-run.sh, which brings up one persistent
 # Wine server and Wine's services, apart from the tests' output, for all of them.
-ctest --preset win32 -j "$jobs"
+suite win32
 
 # The Windows build's DLL and tool against a release built afresh in another folder.
 beside release-check bash scripts/check-reproducible.sh --first-from build/win32
