@@ -121,7 +121,7 @@ after soak32-build
 repeats=1024
 
 echo "== soak32: the soak on the i386 Release build (no sanitizers), its memory judged =="
-# 20000 random calls, then each target alone 2048 times: about 6 s.
+# 20000 random calls, then each target alone 2048 times: about 8 s.
 timeout 300 build/soak32/soak --calls 20000 --repeats "$repeats"
 
 echo "== soak: every method of the DLL under Wine, with a fresh seed =="
