@@ -15,7 +15,9 @@ root=$PWD
 
 version=$(sed -n 's/^project(KorrinPlugin VERSION \([0-9.]*\) .*/\1/p' CMakeLists.txt)
 name=KorrinPlugin-$version-win32
-build=build/release
+# KORRIN_RELEASE_BUILD=DIR stages it from DIR instead, a win32 build folder configured already
+# (scripts/check-reproducible.sh --first-from).
+build=${KORRIN_RELEASE_BUILD:-build/release}
 if [[ -z ${SOURCE_DATE_EPOCH:-} ]]; then
   # "## [1.0.0] - 2026-12-30": the first such heading is the newest release.
   released=$(sed -n -E 's/^## \[[0-9]+\.[0-9]+\.[0-9]+\] - ([0-9]{4}-[0-9]{2}-[0-9]{2})$/\1/p' \
@@ -25,7 +27,7 @@ if [[ -z ${SOURCE_DATE_EPOCH:-} ]]; then
   SOURCE_DATE_EPOCH=$(date -u -d "$released" +%s)
 fi
 
-cmake --preset win32 -B "$build" -DKORRIN_TESTS=OFF >/dev/null
+[[ -n ${KORRIN_RELEASE_BUILD:-} ]] || cmake --preset win32 -B "$build" -DKORRIN_TESTS=OFF >/dev/null
 cmake --build "$build" -j "${KORRIN_JOBS:-$(nproc)}" --target KorrinPlugin korrin-host
 
 stage=$build/stage

@@ -11,12 +11,14 @@ namespace {
 void PrintUsage() {
   std::fprintf(stderr,
                "usage: soak [--seconds N | --calls N] [--seed S] [--plugin FILE] [--timeout-ms T]\n"
-               "            [--record FILE]\n"
+               "            [--record FILE] [--repeats N]\n"
                "  calls every registered method, constructor and property with random edge\n"
                "  and ordinary arguments; default --seconds 10; a call that takes over T ms\n"
                "  (default 5000) is a hang; exit 0 when nothing was found\n"
                "  --record writes every call, a line each, for lockstep_compare (the random\n"
-               "  rounds only)\n");
+               "  rounds only)\n"
+               "  --repeats N: each target's judged calls in the memory phase, after 1024 that\n"
+               "  warm up (default 2048; 1 to 1073741824)\n");
 }
 
 bool ReadNumber(const char* text, std::uint64_t* out) {
@@ -41,6 +43,7 @@ std::optional<Options> ReadCommandLine(int argc, char** argv, const char* defaul
                             : a == "--calls"      ? &o.calls
                             : a == "--seed"       ? &seed
                             : a == "--timeout-ms" ? &o.timeoutMs
+                            : a == "--repeats"    ? &o.repeats
                                                   : nullptr;
     if (number != nullptr && i + 1 < argc && ReadNumber(argv[i + 1], number)) {
       seeded |= number == &seed;
@@ -54,7 +57,8 @@ std::optional<Options> ReadCommandLine(int argc, char** argv, const char* defaul
       return std::nullopt;
     }
   }
-  if ((o.seconds != 0 && o.calls != 0) || o.timeoutMs == 0) {
+  if ((o.seconds != 0 && o.calls != 0) || o.timeoutMs == 0 || o.repeats == 0 ||
+      o.repeats > kMostRepeats) {
     PrintUsage();
     return std::nullopt;
   }

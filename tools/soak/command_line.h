@@ -1,6 +1,7 @@
 // The soak's command line:
 //
 //   soak [--seconds N | --calls N] [--seed S] [--plugin FILE] [--timeout-ms T] [--record FILE]
+//        [--repeats N]
 #pragma once
 
 #include <cstdint>
@@ -26,7 +27,12 @@ struct Options {
   // Where each call of the random rounds is written, a line each (record.h); empty: nowhere.
   // A recording run makes the random rounds only.
   std::string record;
+  // The memory phase's judged calls of each target, after its warm-up (soak.cpp).
+  std::uint64_t repeats = 2048;
 };
+
+// The most judged calls a target may be given: the phase's counts stay within an int.
+inline constexpr std::uint64_t kMostRepeats = std::uint64_t{1} << 30;
 
 // The options of `argv`, with the defaults filled in (10 seconds, `defaultPlugin`); nothing for
 // a wrong command line, after the usage was printed to stderr.

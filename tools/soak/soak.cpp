@@ -7,6 +7,7 @@
 // smallest leak.
 //
 //   soak [--seconds N | --calls N] [--seed S] [--plugin FILE] [--timeout-ms T] [--record FILE]
+//        [--repeats N]
 //
 // The seed is printed first; the same seed with --calls gives the same calls again, so a
 // failure can be replayed. Exit 0 only when nothing was found. With --record every call of the
@@ -49,12 +50,13 @@ namespace {
 //    compares floors, and the late one may lie at most kPrivateSlack above the early one.
 // 2. After that, each target alone, called over and over with one and the same arguments (the
 //    same draws each time), so the quarantine holds objects of the same sizes and the heaps'
-//    bytes in use settle to one figure: after kFocusWarmUp calls, kFocusCalls more may leave
-//    them at most kFocusSlack higher. That sees a leak of 2 bytes a call in any one target.
+//    bytes in use settle to one figure: after kFocusWarmUp calls (twice the quarantine's 512
+//    objects, so it is full whatever a call releases), the judged calls (--repeats, 2048 unless
+//    said) may leave them at most kFocusSlackPerCall bytes a call higher: a leak of 2 bytes a
+//    call in any one target is seen, however many calls are judged.
 constexpr std::int64_t kPrivateSlack = std::int64_t{1} << 20;
 constexpr int kFocusWarmUp = 1024;
-constexpr int kFocusCalls = 2048;
-constexpr std::int64_t kFocusSlack = 4096;
+constexpr std::int64_t kFocusSlackPerCall = 2;
 // A run stops after this many failures.
 constexpr int kMostFailures = 10;
 
@@ -118,18 +120,19 @@ int RandomRounds(std::vector<host::Entry>& targets, host::Engine& engine, const 
   return failures;
 }
 
-// The second phase: each target in registration order, kFocusWarmUp + kFocusCalls times with
-// the draws of a seed of its own; the heaps' bytes judged over the last kFocusCalls. Returns
-// the failures, counted on from `failures`.
+// The second phase: each target in registration order, kFocusWarmUp + `judged` times with the
+// draws of a seed of its own; the heaps' bytes judged over the last `judged` calls. Returns the
+// failures, counted on from `failures`.
 int FocusedRepeats(const std::vector<host::Entry>& fixed, host::Engine& engine, Progress& progress,
-                   int failures) {
+                   int judged, int failures) {
+  const std::int64_t slack = kFocusSlackPerCall * judged;
   std::int64_t most = INT64_MIN;
   std::string mostBy;
   for (std::size_t i = 0; i < fixed.size() && failures < kMostFailures; ++i) {
     const host::Entry& t = fixed[i];
     progress.current = t.display.c_str();
     std::int64_t before = 0;
-    for (int k = 0; k < kFocusWarmUp + kFocusCalls; ++k) {
+    for (int k = 0; k < kFocusWarmUp + judged; ++k) {
       if (k == kFocusWarmUp) before = HeapBytes();
       engine.Reseed(progress.seed + 1 + i);
       ++progress.call;
@@ -145,11 +148,11 @@ int FocusedRepeats(const std::vector<host::Entry>& fixed, host::Engine& engine, 
       most = grew;
       mostBy = t.display;
     }
-    if (grew > kFocusSlack) {
+    if (grew > slack) {
       std::fprintf(stderr,
                    "soak: FAILED: %s: the heaps hold %" PRId64
                    " bytes more after %d more calls with the same arguments (%s)\n",
-                   t.display.c_str(), grew, kFocusCalls, engine.Arguments().c_str());
+                   t.display.c_str(), grew, judged, engine.Arguments().c_str());
       ++failures;
     }
   }
@@ -157,7 +160,7 @@ int FocusedRepeats(const std::vector<host::Entry>& fixed, host::Engine& engine, 
   std::printf(
       "soak: each of %zu targets %d times with the same arguments: the heaps' bytes in"
       " use moved by at most %" PRId64 " over the last %d calls (most by: %s)\n",
-      fixed.size(), kFocusWarmUp + kFocusCalls, most, kFocusCalls, mostBy.c_str());
+      fixed.size(), kFocusWarmUp + judged, most, judged, mostBy.c_str());
   return failures;
 }
 
@@ -219,7 +222,8 @@ int Run(int argc, char** argv) {
   }
   std::printf("soak: %s\n", values.Summary(fixed).c_str());
   if (kMemoryJudged && !recorder && failures == 0)
-    failures = FocusedRepeats(fixed, engine, progress, failures);
+    failures =
+        FocusedRepeats(fixed, engine, progress, static_cast<int>(options->repeats), failures);
   if (failures != 0) {
     std::fprintf(stderr, "soak: %s; replay with --seed %" PRIu64 " --calls %" PRIu64 "\n",
                  host::Plural(static_cast<std::size_t>(failures), "failure", "failures").c_str(),
