@@ -121,8 +121,11 @@ after soak32-build
 repeats=1024
 
 echo "== soak32: the soak on the i386 Release build (no sanitizers), its memory judged =="
-# 20000 random calls, then each target alone 2048 times: about 8 s.
-timeout 300 build/soak32/soak --calls 20000 --repeats "$repeats"
+# 100000 random calls, then each target alone 2048 times: about 9 s. The random phase judges
+# the resident memory's floors, and the heaps only reach their working size once the largest
+# draws have come: over 20000 calls, a seed that draws them late (15799479361967) reads as 1.1
+# MiB of growth; over 40000 and more it reads as some 50 KiB.
+timeout 300 build/soak32/soak --calls 100000 --repeats "$repeats"
 
 echo "== soak: every method of the DLL under Wine, with a fresh seed =="
 (cd build/win32 && ../../cmake/wine-run.sh soak.exe --seconds "${KORRIN_SOAK_SECONDS:-25}" \
