@@ -21,6 +21,7 @@
 #include <utility>
 #include <vector>
 
+#include "bench/timed_library.h"
 #include "host/shared_host.h"
 
 #if defined(_WIN32)
@@ -90,29 +91,10 @@ struct TimedFunction {
   IntegerOfFour integerOfFour = nullptr;
 };
 
-// Where the plug-in library and the least-work library are: natively the modules' paths, on
-// Windows the DLLs by name, which the system finds beside the program.
-#ifdef KORRIN_TIMED_PLUGIN
-inline constexpr char kTimedPlugin[] = KORRIN_TIMED_PLUGIN;
-inline constexpr char kLeastWorkLibrary[] = KORRIN_LEAST_WORK_LIBRARY;
-#else
-inline constexpr char kTimedPlugin[] = "KorrinPlugin.dll";
-inline constexpr char kLeastWorkLibrary[] = "least_work.dll";
-#endif
-
-// The plug-in library timed: kTimedPlugin unless a program names another before the first call.
-inline const char* gTimedPlugin = kTimedPlugin;
-
 // The function the host's registry holds for the global method, as the host calls it; exits
 // when the method is not registered exactly once.
 inline TimedFunction RegisteredFunction(const IntegerMethod& method) {
-  host::Address address = 0;
-  try {
-    address = host::GlobalFunctionAddress(host::SharedHost(gTimedPlugin), method.name);
-  } catch (const std::exception& e) {
-    std::fprintf(stderr, "%s: %s\n", gTimedPlugin, e.what());
-    std::exit(2);
-  }
+  const host::Address address = RegisteredAddress(method.name);
   TimedFunction f;
   switch (method.convention) {
     case Convention::kDoubleOfOne:

@@ -1,5 +1,6 @@
 // What the hyperbolic benchmark and its timing program both measure, per function: the method
-// as the host calls it (the function the stand-in host's registry holds); the plug-in's kernels
+// as the host calls it (the function the registry holds of the plug-in library loaded into the
+// stand-in host, bench/timed_library.h); the plug-in's kernels
 // before they were correctly rounded (within 1 ulp, bench/numeric_within_one_ulp.h); the C
 // library's function behind the same edge rules; the C library's function alone; the accurate
 // path alone, on the hard cases; and a function of the same calling convention that does no
@@ -19,9 +20,8 @@
 #include <vector>
 
 #include "bench/numeric_within_one_ulp.h"
-#include "host/shared_host.h"
+#include "bench/timed_library.h"
 #include "methods/numeric_hyperbolic.h"
-#include "plugin/plugin.h"
 #include "reference/numeric_arguments.h"
 
 namespace bench {
@@ -170,12 +170,10 @@ inline double AccurateShare(const Hyperbolic& f, const std::vector<double>& argu
 // A function of the methods' calling convention that does no work: the floor under a call.
 inline double Bare(double x) { return x; }
 
-// The stand-in host with the plug-in loaded, for the whole run.
-inline host::Host& NumericHost() { return host::SharedHost(&REALPluginMain); }
-
-// The function the host's registry holds for the global method `name`, as the host calls it.
+// The function the loaded plug-in library's registry holds for the global method `name`, as the
+// host calls it.
 inline Unary RegisteredFunction(const char* name) {
-  return host::GlobalFunction<Unary>(NumericHost(), name);
+  return host::FunctionAt<Unary>(RegisteredAddress(name));
 }
 
 // Every argument through `f` once; the sum keeps the calls from being dropped.
